@@ -1,0 +1,21 @@
+#pragma once
+// The run settings: the key/value pairs of the -config option, extended by the upload workflow with
+// "cameras", "camera_ver" and "fileId", and sent (without "password") as the render task.
+
+#include <map>
+#include <string>
+
+namespace vantorel {
+
+// Ordered map from key to value; keys compare byte by byte and iterate in key order. Keys and values
+// that come from -config are UTF-8.
+using RunSettings = std::map<std::string, std::string>;
+
+// Builds the run settings from the -config option text as received on the command line (local
+// encoding). The text is converted to UTF-8, trimmed of blanks and double quotes at both ends, split at
+// every ";" and each piece stored as key=value (first "=" separates; every "-" is removed from the key;
+// a piece without "=" is stored as piece=piece; a piece that starts with "=" is skipped). Later pieces
+// replace earlier values of the same key. Never fails: an empty text gives the single entry "" -> "".
+RunSettings parseRunSettings(const std::string& configText);
+
+}  // namespace vantorel
