@@ -3,4 +3,11 @@
 #ifndef VRK_VRK_H
 #define VRK_VRK_H
 
+// Math layer
+#include "math/CVec2.h"
+#include "math/CVec3.h"
+#include "math/CMatrix3.h"
+#include "math/CMatrix4.h"
+#include "math/CQuaternion.h"
+
 #endif  // VRK_VRK_H
