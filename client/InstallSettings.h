@@ -1,0 +1,44 @@
+#pragma once
+
+// Installation settings of the uploader, read from install.json beside the executable. No address,
+// key or secret is compiled into the program.
+//
+// {
+//   "renderServiceAddress": "https://host:port",
+//   "fileServiceAddress":   "https://host:port",
+//   "apiServiceAddress":    "https://host:port",
+//   "accountTokenUrls": { "production": "https://host/v3/api/oauth2/token", "test": "..." },
+//   "appCredentials":   { "production": { "key": "...", "secret": "..." }, "test": { ... } }
+// }
+
+#include <string>
+
+struct AccountEnvironmentSettings
+{
+    std::string tokenUrl;  // account service token endpoint
+    std::string appKey;    // default application key
+    std::string appSecret; // default application secret
+};
+
+struct InstallSettings
+{
+    std::string renderServiceAddress;
+    std::string fileServiceAddress;
+    std::string apiServiceAddress;
+    AccountEnvironmentSettings production;
+    AccountEnvironmentSettings test;
+
+    // The production settings for accountEnv 0, the test settings for any other value.
+    const AccountEnvironmentSettings& forAccountEnvironment(int accountEnv) const
+    {
+        return accountEnv == 0 ? production : test;
+    }
+
+    // Path of install.json in the folder of the running executable.
+    static std::string defaultPath();
+
+    // Reads and checks the file: every member above must be present and a string.
+    // Throws Poco::Exception (FileNotFoundException, OpenFileException, JSON or data-format
+    // errors) with a message that names the file or the missing member, never a value.
+    static InstallSettings load(const std::string& path);
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Percent-encodes text byte by byte for a URL query or an URL-encoded form: ASCII letters, digits
+// and "-", "_", "." and "~" stay; every other byte becomes "%" and two upper-case hex digits.
+std::string percentEncode(const std::string& text);
