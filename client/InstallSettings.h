@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace vantorel {
+
 struct AccountEnvironmentSettings
 {
     std::string tokenUrl;  // account service token endpoint
@@ -42,3 +44,5 @@ struct InstallSettings
     // errors) with a message that names the file or the missing member, never a value.
     static InstallSettings load(const std::string& path);
 };
+
+}  // namespace vantorel

@@ -26,16 +26,15 @@
 // TLS 1.2 or later; strong ciphers; a refused certificate fails the operation). Destroying the
 // client shuts that set-up down, so only one client should exist at a time.
 
+#include "app/RunSettings.h"
 #include "client/InstallSettings.h"
 #include "client/PercentEncoding.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
-// The run settings as the program entry builds them: ordered map, keys compared byte by byte.
-using RunSettings = std::map<std::string, std::string>;
+namespace vantorel {
 
 class KestrovaClient
 {
@@ -136,3 +135,5 @@ private:
 // Decodes the configured password (standard Base64; blanks and line breaks are skipped).
 // Throws Poco::DataFormatException on malformed input.
 std::string decodePassword(const std::string& base64Text);
+
+}  // namespace vantorel
