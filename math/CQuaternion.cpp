@@ -6,13 +6,15 @@ namespace vrk {
 
 // Intermediate results are computed in double so that float inputs keep their full precision.
 
-CQuaternion::CQuaternion(float angle, const CVec3<float>& axis) : CQuaternion() { FromAngleAxis(angle, axis); }
+CQuaternion::CQuaternion(float angle, const CVec3<float>& axis) : CQuaternion() {
+    FromAngleAxis(angle, axis);
+}
 
 void CQuaternion::ToRotationMatrix(CMatrix3<float>& matrix) const {
     const double w = W, x = X, y = Y, z = Z;
     const double normSquared = w * w + x * x + y * y + z * z;
     // Dividing by the squared norm makes the matrix that of the normalised quaternion.
-    const double s = normSquared > 0.0 ? 2.0 / normSquared : 0.0;
+    const double s = normSquared == 0.0 ? 0.0 : 2.0 / normSquared;
     const double xx = s * x * x, yy = s * y * y, zz = s * z * z;
     const double xy = s * x * y, xz = s * x * z, yz = s * y * z;
     const double wx = s * w * x, wy = s * w * y, wz = s * w * z;

@@ -19,7 +19,7 @@ namespace vrk {
 /// rotation. The operations never fail: non-finite input gives non-finite output, and a quaternion
 /// that is not of unit length is treated as the unit quaternion in its direction where stated.
 class CQuaternion {
-public:
+  public:
     float W;
     float X;
     float Y;
