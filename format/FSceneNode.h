@@ -1,0 +1,23 @@
+#ifndef VRK_FORMAT_FSCENENODE_H
+#define VRK_FORMAT_FSCENENODE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "format/FTransform.h"
+
+namespace vrk {
+
+/// A node of the scene tree. Children are held by value, so a whole tree is one value.
+///
+/// `Indices` follow the scene's index convention: 1-based with 0 for none in a file and in a scene
+/// built for writing, 0-based with -1 for none after reading.
+struct FSceneNode {
+    FTransform Transform;
+    std::vector<std::int32_t> Indices;
+    std::vector<FSceneNode> Children;
+};
+
+}  // namespace vrk
+
+#endif  // VRK_FORMAT_FSCENENODE_H

@@ -1,0 +1,42 @@
+#ifndef VRK_FORMAT_FTRANSFORM_H
+#define VRK_FORMAT_FTRANSFORM_H
+
+#include "format/FMatrix3.h"
+#include "format/FQuaternion.h"
+#include "format/FVector.h"
+#include "math/CMatrix4.h"
+
+namespace vrk {
+
+/// A placement: translation, scale and rotation. In a file it takes exactly 40 bytes: Translation
+/// (X, Y, Z), Scale (X, Y, Z), then Rotation as X, Y, Z, W.
+struct FTransform {
+    FVector Translation;
+    /// Note: the default scale is (0, 0, 0), not (1, 1, 1).
+    FVector Scale;
+    FQuaternion Rotation;
+
+    /// Zero translation, zero scale, identity rotation.
+    FTransform() = default;
+    FTransform(const FVector& translation, const FVector& scale, const FQuaternion& rotation)
+        : Translation(translation), Scale(scale), Rotation(rotation) {}
+    /// Both of these ignore their arguments and give the default transform; they do not decompose
+    /// a matrix into translation, scale and rotation.
+    FTransform(const FMatrix3& matrix, const FVector& translation);
+    explicit FTransform(const CMatrix4<float>& matrix);
+
+    /// The scaled rotation as a 3 x 3 matrix: element (i, j) = Scale[i] * R(j, i), R being the
+    /// rotation matrix of `Rotation`. When `Rotation` does not survive a round trip through its
+    /// rotation matrix (beyond 1e-12 per component) the rotation is first replaced by the one of
+    /// angle 6.2832 - angle about the same axis.
+    FMatrix3 getMatrix3() const;
+
+    /// The whole transform as a row-major 4 x 4 matrix in row-vector form (p' = (p, 1) x M): the
+    /// upper 3 x 3 block as in `getMatrix3` (without the angle replacement), the translation in
+    /// elements 12 to 14, elements 3, 7, 11 zero and element 15 one.
+    CMatrix4<float> toVRKMatrix() const;
+};
+
+}  // namespace vrk
+
+#endif  // VRK_FORMAT_FTRANSFORM_H

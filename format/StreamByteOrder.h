@@ -1,0 +1,97 @@
+#ifndef VRK_FORMAT_STREAMBYTEORDER_H
+#define VRK_FORMAT_STREAMBYTEORDER_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vrk {
+
+/// Byte order of the values a `BinaryReader` reads or a `BinaryWriter` writes.
+/// Only `BigEndianByteOrder` selects big-endian (most significant byte first); every other value,
+/// `NativeByteOrder` included, selects little-endian, the order of the machines that write the files.
+enum StreamByteOrder : std::int32_t {
+    NativeByteOrder = 1,
+    BigEndianByteOrder = 2,
+    LittleEndianByteOrder = 3,
+};
+
+/// Layout description used by `PlainBinaryElement`: the type is a packed run of `UnitSize`-byte
+/// units, each stored least significant byte first in little-endian order and reversed in big-endian.
+template <std::size_t UnitSize>
+struct PlainBinaryLayout {
+    static constexpr std::size_t unitSize = UnitSize;
+};
+
+/// Tells the counted-sequence reader and writer whether a type's stream encoding is its memory image.
+///
+/// `unitSize` 0 (the default) means no: elements are read and written one by one through their own
+/// `operator>>` / `operator<<`. A non-zero `unitSize` promises that the type is trivially copyable and
+/// that its little-endian encoding is exactly its `sizeof(T)` bytes in memory order, made of units of
+/// `unitSize` bytes (for big-endian streams each unit is byte-reversed). Such sequences are copied in
+/// bulk. The fixed-width numbers opt in below; a record whose encoding is its fields in declaration
+/// order with no padding opts in with, for example:
+///
+///     template <> struct PlainBinaryElement<FVector> : PlainBinaryLayout<4> {};
+///
+/// The specialisation must be visible wherever a sequence of the type is read or written (put it in the
+/// record's header). `bool` is not plain: any non-zero byte reads as true.
+template <class T>
+struct PlainBinaryElement : PlainBinaryLayout<0> {};
+
+template <> struct PlainBinaryElement<char> : PlainBinaryLayout<1> {};
+template <> struct PlainBinaryElement<signed char> : PlainBinaryLayout<1> {};
+template <> struct PlainBinaryElement<unsigned char> : PlainBinaryLayout<1> {};
+template <> struct PlainBinaryElement<std::int16_t> : PlainBinaryLayout<2> {};
+template <> struct PlainBinaryElement<std::uint16_t> : PlainBinaryLayout<2> {};
+template <> struct PlainBinaryElement<char16_t> : PlainBinaryLayout<2> {};
+template <> struct PlainBinaryElement<std::int32_t> : PlainBinaryLayout<4> {};
+template <> struct PlainBinaryElement<std::uint32_t> : PlainBinaryLayout<4> {};
+template <> struct PlainBinaryElement<std::int64_t> : PlainBinaryLayout<8> {};
+template <> struct PlainBinaryElement<std::uint64_t> : PlainBinaryLayout<8> {};
+template <> struct PlainBinaryElement<float> : PlainBinaryLayout<4> {};
+template <> struct PlainBinaryElement<double> : PlainBinaryLayout<8> {};
+
+namespace detail {
+template <class Unit, class Swap>
+inline void reverseEachUnit(unsigned char* data, std::size_t unitCount, Swap swap) {
+    for (std::size_t index = 0; index < unitCount; ++index) {
+        Unit unit;
+        std::memcpy(&unit, data + index * sizeof(Unit), sizeof(Unit));
+        unit = swap(unit);
+        std::memcpy(data + index * sizeof(Unit), &unit, sizeof(Unit));
+    }
+}
+}  // namespace detail
+
+/// Reverses the bytes of every `unitSize`-byte unit in `data[0, byteCount)` in place; a trailing
+/// incomplete unit is left as it is. `unitSize` 0 or 1 changes nothing.
+inline void reverseUnitBytes(unsigned char* data, std::size_t byteCount, std::size_t unitSize) {
+    switch (unitSize) {
+        case 0:
+        case 1:
+            return;
+        case 2:
+            detail::reverseEachUnit<std::uint16_t>(data, byteCount / 2, [](std::uint16_t unit) {
+                return static_cast<std::uint16_t>(__builtin_bswap16(unit));
+            });
+            return;
+        case 4:
+            detail::reverseEachUnit<std::uint32_t>(data, byteCount / 4,
+                                                   [](std::uint32_t unit) { return __builtin_bswap32(unit); });
+            return;
+        case 8:
+            detail::reverseEachUnit<std::uint64_t>(data, byteCount / 8,
+                                                   [](std::uint64_t unit) { return __builtin_bswap64(unit); });
+            return;
+        default:
+            for (std::size_t offset = 0; byteCount - offset >= unitSize; offset += unitSize) {
+                std::reverse(data + offset, data + offset + unitSize);
+            }
+    }
+}
+
+}  // namespace vrk
+
+#endif  // VRK_FORMAT_STREAMBYTEORDER_H
