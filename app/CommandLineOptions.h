@@ -1,0 +1,47 @@
+#pragma once
+// The command line of one run: collecting the arguments, finding option values, reading numbers.
+
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+// The arguments after the program name, in order, exactly as the process received them.
+using ArgumentList = std::vector<std::string>;
+
+// The values of every option the program knows, each empty when the option is absent or last.
+struct OptionValues {
+    std::string packagePath;     // -f
+    std::string userToken;       // -t
+    std::string appKey;          // -k
+    std::string appSecret;       // -s
+    std::string uploadMode;      // -m ("api" selects the file-service upload)
+    std::string attemptLimit;    // -n
+    std::string threadNumber;    // -threadnum (looked up, not used)
+    std::string priority;        // -priority (looked up, not used)
+    std::string config;          // -config
+    std::string serviceAddress;  // -address
+};
+
+// Every argument after the first (the program name).
+ArgumentList collectArguments(int argc, const char* const argv[]);
+
+// True when there are no arguments (argc below 2) or any argument is exactly "-h" or "-help".
+bool helpWanted(int argc, const ArgumentList& arguments);
+
+// The argument that follows the first one equal to `name` (case-sensitive, whole argument), whatever
+// it looks like; a shared empty string when `name` is absent or is the last argument. The reference
+// stays valid as long as `arguments` does.
+const std::string& optionValue(const ArgumentList& arguments, const std::string& name);
+
+// Looks up every known option in the arguments.
+OptionValues lookUpOptions(const ArgumentList& arguments);
+
+// Reads a number the way C's atoi does (leading white space, optional sign, decimal digits up to the
+// first other character; no digits give 0), saturating at the limits of int instead of overflowing.
+int leadingInteger(const std::string& text);
+
+// The number of upload attempts: the -n value when it reads as a number above 0, else 10.
+int attemptLimitFrom(const std::string& value);
+
+}  // namespace vantorel

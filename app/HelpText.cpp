@@ -1,0 +1,48 @@
+#include "app/HelpText.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/UserLocale.h"
+#include "util/StringConvert.h"
+
+namespace vantorel {
+namespace {
+
+// Kept as UTF-8 in the source; converted when printed.
+const char* const helpLines[] = {
+    "----Kestrova Vantorel help----",
+    "-f {filepath} 完整文件路径",
+    "-t {token} 服务集成方的用户token，可以通过调用用户中心的API获得，缺省可以为空",
+    "-k {appkey},  申请集成云渲染服务的产品appKey，缺省可以为空",
+    "-s {appsercet} ,  申请集成云渲染服务的产品appSercet，缺省可以为空",
+    "-m [api|oss], api表示采用plintex上传接口,oss表示采用直传到云空间对象存储中，缺省采用api方式，大文件采用oss直传",
+    "-n {max try number}，当网络异常时，最大重试次数，缺省值30",
+    "-threadnum  设置渲染线程数，缺省值8",
+    "-priority  设置渲染任务优先级，缺省值1",
+    "-config 设置key/value格式的配置，缺省可以为空",
+    "-address 指定云服务的入口地址，缺省可以为空",
+    "-h 帮助文档",
+};
+
+std::string inConsoleEncoding(const std::string& utf8Line, const std::locale& locale) {
+    try {
+        const std::string local =
+            vrk::StringConvert::wstringToLocal(vrk::StringConvert::utf8ToWstring(utf8Line), locale);
+        return local.empty() ? utf8Line : local;
+    } catch (const std::range_error&) {
+        return utf8Line;
+    }
+}
+
+}  // namespace
+
+void printHelp(std::ostream& out) {
+    const std::locale locale = userLocale();
+    for (const char* line : helpLines) {
+        out << inConsoleEncoding(line, locale) << '\n';
+    }
+    out.flush();
+}
+
+}  // namespace vantorel

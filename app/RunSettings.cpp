@@ -1,0 +1,69 @@
+#include "app/RunSettings.h"
+
+#include "app/UserLocale.h"
+#include "util/StringConvert.h"
+
+namespace vantorel {
+namespace {
+
+std::string toUtf8(const std::string& localText) {
+    return vrk::StringConvert::wstringToUtf8(vrk::StringConvert::localToWstring(localText, userLocale()));
+}
+
+std::string trimBlanksAndQuotes(const std::string& text) {
+    const char* const trimmed = " \"";
+    const std::size_t first = text.find_first_not_of(trimmed);
+    if (first == std::string::npos) {
+        std::string rest;
+        for (char character : text) {
+            if (character != ' ') {
+                rest += character;
+            }
+        }
+        return rest;
+    }
+    const std::size_t last = text.find_last_not_of(trimmed);
+    return text.substr(first, last - first + 1);
+}
+
+std::string withoutDashes(const std::string& text) {
+    std::string result;
+    for (char character : text) {
+        if (character != '-') {
+            result += character;
+        }
+    }
+    return result;
+}
+
+void storePiece(const std::string& piece, RunSettings& settings) {
+    const std::size_t equals = piece.find('=');
+    if (equals == 0) {
+        return;
+    }
+    if (equals == std::string::npos) {
+        settings[withoutDashes(piece)] = piece;
+        return;
+    }
+    settings[withoutDashes(piece.substr(0, equals))] = piece.substr(equals + 1);
+}
+
+}  // namespace
+
+RunSettings parseRunSettings(const std::string& configText) {
+    const std::string text = trimBlanksAndQuotes(toUtf8(configText));
+    RunSettings settings;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t separator = text.find(';', start);
+        storePiece(text.substr(start, separator == std::string::npos ? std::string::npos : separator - start),
+                   settings);
+        if (separator == std::string::npos) {
+            break;
+        }
+        start = separator + 1;
+    }
+    return settings;
+}
+
+}  // namespace vantorel

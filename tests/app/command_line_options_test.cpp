@@ -1,0 +1,75 @@
+#include "app/CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace vantorel {
+namespace {
+
+ArgumentList arguments(std::initializer_list<const char*> items) {
+    return ArgumentList(items.begin(), items.end());
+}
+
+TEST(CommandLineOptionsTest, CollectsEverythingAfterTheProgramName) {
+    const char* argv[] = {"vantorel", "-f", "a b.zip", "-m"};
+    EXPECT_EQ(collectArguments(4, argv), arguments({"-f", "a b.zip", "-m"}));
+    EXPECT_TRUE(collectArguments(1, argv).empty());
+}
+
+TEST(CommandLineOptionsTest, HelpOnNoArgumentsOrExactHelpOption) {
+    EXPECT_TRUE(helpWanted(1, {}));
+    EXPECT_TRUE(helpWanted(4, arguments({"-f", "x", "-h"})));
+    EXPECT_TRUE(helpWanted(2, arguments({"-help"})));
+    EXPECT_FALSE(helpWanted(3, arguments({"-f", "-H"})));
+    EXPECT_FALSE(helpWanted(2, arguments({"--help"})));
+}
+
+TEST(CommandLineOptionsTest, ValueIsWhateverFollowsTheFirstOccurrence) {
+    const ArgumentList list = arguments({"-f", "-t", "x", "-t", "y", "-k"});
+    EXPECT_EQ(optionValue(list, "-f"), "-t");
+    EXPECT_EQ(optionValue(list, "-t"), "x");
+    EXPECT_EQ(optionValue(list, "-k"), "");  // last argument
+    EXPECT_EQ(optionValue(list, "-s"), "");  // absent
+    EXPECT_EQ(optionValue(list, "-F"), "");  // case-sensitive
+}
+
+TEST(CommandLineOptionsTest, LooksUpEveryKnownOption) {
+    const OptionValues values = lookUpOptions(arguments({"-f", "p.zip", "-t", "tok", "-k", "key", "-s", "sec", "-m",
+                                                         "api", "-n", "3", "-threadnum", "4", "-priority", "2",
+                                                         "-config", "a=1", "-address", "https://h"}));
+    EXPECT_EQ(values.packagePath, "p.zip");
+    EXPECT_EQ(values.userToken, "tok");
+    EXPECT_EQ(values.appKey, "key");
+    EXPECT_EQ(values.appSecret, "sec");
+    EXPECT_EQ(values.uploadMode, "api");
+    EXPECT_EQ(values.attemptLimit, "3");
+    EXPECT_EQ(values.threadNumber, "4");
+    EXPECT_EQ(values.priority, "2");
+    EXPECT_EQ(values.config, "a=1");
+    EXPECT_EQ(values.serviceAddress, "https://h");
+}
+
+TEST(CommandLineOptionsTest, NumbersReadLikeAtoi) {
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {{"3", 3}, {"3x", 3}, {"  +12", 12}, {"-2", -2}, {"abc", 0}, {"", 0}, {" - 1", 0},
+                 {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(leadingInteger(c.text), c.number) << c.text;
+    }
+}
+
+TEST(CommandLineOptionsTest, AttemptLimitDefaultsToTen) {
+    const struct {
+        const char* value;
+        int limit;
+    } cases[] = {{"3", 3}, {"3x", 3}, {"1", 1}, {"0", 10}, {"-2", 10}, {"-3", 10}, {"abc", 10}, {"", 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(attemptLimitFrom(c.value), c.limit) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel

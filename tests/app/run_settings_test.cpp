@@ -1,0 +1,39 @@
+#include "app/RunSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel {
+namespace {
+
+TEST(RunSettingsTest, ParsesPieces) {
+    const struct {
+        const char* config;
+        RunSettings expected;
+    } cases[] = {
+        {"", {{"", ""}}},
+        {"username=u;password=cGFzcw==;projectname=p",
+         {{"username", "u"}, {"password", "cGFzcw=="}, {"projectname", "p"}}},
+        {"  \" a=1;b=2 \"  ", {{"a", "1"}, {"b", "2"}}},
+        {"a = 1", {{"a ", " 1"}}},
+        {"a=1;;b=2;", {{"a", "1"}, {"b", "2"}, {"", ""}}},
+        {"flag", {{"flag", "flag"}}},
+        {"-x-y", {{"xy", "-x-y"}}},
+        {"=skipped;k=v", {{"k", "v"}}},
+        {"-user-name=a=b", {{"username", "a=b"}}},
+        {"k=1;k=2", {{"k", "2"}}},
+        {"a b=c d", {{"a b", "c d"}}},
+        {" \" \" ", {{"\"\"", "\"\""}}},  // only blanks and quotes: blanks removed, quotes kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseRunSettings(c.config), c.expected) << "config: [" << c.config << "]";
+    }
+}
+
+TEST(RunSettingsTest, Utf8TextArrivesUnchanged) {
+    // With a C or UTF-8 locale the local text is UTF-8 already.
+    const std::string name = "\xE9\xA1\xB9\xE7\x9B\xAE";  // a two-character Chinese project name
+    EXPECT_EQ(parseRunSettings("projectname=" + name).at("projectname"), name);
+}
+
+}  // namespace
+}  // namespace vantorel

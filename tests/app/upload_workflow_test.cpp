@@ -1,0 +1,60 @@
+#include "app/UploadWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+TEST(UploadWorkflowTest, JobIdMustBeAPlainToken) {
+    const std::string longest(128, 'x');
+    const std::string tooLong(129, 'x');
+    for (const std::string id : {std::string("57"), std::string("0"), std::string("-1"), std::string("job_2020.12-a"),
+                                 std::string("..a"), longest}) {
+        EXPECT_TRUE(isPlainToken(id)) << id;
+    }
+    for (const std::string id : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+                                 std::string("..\\x"), std::string("a b"), std::string("a\nb"), tooLong,
+                                 std::string("\xE4\xB8\xAD")}) {
+        EXPECT_FALSE(isPlainToken(id)) << id;
+    }
+}
+
+TEST(UploadWorkflowTest, ProgressIsReportedInStepsOfFivePercent) {
+    std::uint64_t last = 0;
+    std::vector<int> reports;
+    for (std::uint64_t sent : {0, 49, 50, 99, 100, 1000}) {
+        reports.push_back(progressToReport(sent, 1000, last));
+    }
+    EXPECT_EQ(reports, (std::vector<int>{-1, -1, 5, -1, 10, 100}));
+    // Completion in the step already reported is announced again.
+    EXPECT_EQ(progressToReport(1000, 1000, last), 100);
+    // The last step carries over into the next attempt: its reports start again from the bottom.
+    EXPECT_EQ(progressToReport(50, 1000, last), 5);
+}
+
+TEST(UploadWorkflowTest, ProgressOfAFourGigabytePackageReachesEveryStep) {
+    const std::uint64_t total = 5ull << 30;
+    std::uint64_t last = 0;
+    std::vector<int> reports;
+    for (std::uint64_t sent = 4096; sent <= total; sent += total / 40) {
+        const int report = progressToReport(sent, total, last);
+        if (report >= 0) {
+            reports.push_back(report);
+        }
+    }
+    reports.push_back(progressToReport(total, total, last));
+    ASSERT_EQ(reports.size(), 20u);
+    EXPECT_EQ(reports.front(), 5);
+    EXPECT_EQ(reports.back(), 100);
+}
+
+TEST(UploadWorkflowTest, CopyLiesBesideThePackage) {
+    EXPECT_EQ(copyPathFor("/data/exports/scene.zip", "57"), "/data/exports/57.zip");
+    EXPECT_EQ(copyPathFor("scene.zip", "57"), "57.zip");
+    EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), "/tmp/CloudRender/a.b.zip");
+}
+
+}  // namespace
+}  // namespace vantorel
