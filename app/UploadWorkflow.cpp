@@ -7,6 +7,8 @@
 #include <Poco/Path.h>
 #include <Poco/Thread.h>
 
+#include "app/PackageCopy.h"
+#include "app/UploadProgress.h"
 #include "client/PercentEncoding.h"
 #include "package/TaskPackageReader.h"
 
@@ -192,40 +194,6 @@ int logExitCode(int code) {
 }
 
 }  // namespace
-
-bool isPlainToken(const std::string& jobId) {
-    if (jobId.empty() || jobId.size() > 128 || jobId == "." || jobId == "..") {
-        return false;
-    }
-    for (char character : jobId) {
-        const bool letterOrDigit = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                                   (character >= '0' && character <= '9');
-        if (!letterOrDigit && character != '-' && character != '_' && character != '.') {
-            return false;
-        }
-    }
-    return true;
-}
-
-int progressToReport(std::uint64_t sent, std::uint64_t total, std::uint64_t& lastReportedStep) {
-    if (total == 0 || sent > total) {
-        return -1;
-    }
-    // Single precision on purpose: the steps are those the service has always been sent.
-    const float twentieth = static_cast<float>(total) / 20.0f;
-    const std::uint64_t step = static_cast<std::uint64_t>(static_cast<float>(sent) / twentieth);
-    if (step != lastReportedStep) {
-        lastReportedStep = step;
-        return static_cast<int>(step) * 5;
-    }
-    return sent == total ? 100 : -1;
-}
-
-std::string copyPathFor(const std::string& packagePath, const std::string& jobId) {
-    Poco::Path path(packagePath);
-    path.setFileName(jobId + ".zip");
-    return path.toString();
-}
 
 int runUploadWorkflow(const WorkflowInput& input) {
     Run run(input);

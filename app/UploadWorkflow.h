@@ -3,8 +3,6 @@
 // (host configuration, user token, service token, render job, cameras, package copy, upload attempts
 // with progress reports, task submission) and returns the program's exit code.
 
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/CommandLineOptions.h"
@@ -28,16 +26,5 @@ struct WorkflowInput {
 // job cannot be created (or its id cannot name a file) or the task is refused, 102/103 when the
 // package cannot be copied, otherwise the last upload attempt's status. Logs under "Main".
 int runUploadWorkflow(const WorkflowInput& input);
-
-// True when `jobId` can be part of a file name: 1 to 128 ASCII letters, digits, '-', '_' or '.',
-// and neither "." nor "..".
-bool isPlainToken(const std::string& jobId);
-
-// The percentage steps of the progress callback: given the last reported step (updated in place) and
-// (sent, total), returns the percentage to report, or -1 when nothing is to be reported.
-int progressToReport(std::uint64_t sent, std::uint64_t total, std::uint64_t& lastReportedStep);
-
-// The copy of the package: the package's folder, then jobId and ".zip".
-std::string copyPathFor(const std::string& packagePath, const std::string& jobId);
 
 }  // namespace vantorel

@@ -1,4 +1,5 @@
-#include "app/UploadWorkflow.h"
+#include "app/PackageCopy.h"
+#include "app/UploadProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 namespace vantorel {
 namespace {
 
-TEST(UploadWorkflowTest, JobIdMustBeAPlainToken) {
+TEST(UploadStepsTest, JobIdMustBeAPlainToken) {
     const std::string longest(128, 'x');
     const std::string tooLong(129, 'x');
     for (const std::string id : {std::string("57"), std::string("0"), std::string("-1"), std::string("job_2020.12-a"),
@@ -21,7 +22,7 @@ TEST(UploadWorkflowTest, JobIdMustBeAPlainToken) {
     }
 }
 
-TEST(UploadWorkflowTest, ProgressIsReportedInStepsOfFivePercent) {
+TEST(UploadStepsTest, ProgressIsReportedInStepsOfFivePercent) {
     std::uint64_t last = 0;
     std::vector<int> reports;
     for (std::uint64_t sent : {0, 49, 50, 99, 100, 1000}) {
@@ -34,7 +35,7 @@ TEST(UploadWorkflowTest, ProgressIsReportedInStepsOfFivePercent) {
     EXPECT_EQ(progressToReport(50, 1000, last), 5);
 }
 
-TEST(UploadWorkflowTest, ProgressOfAFourGigabytePackageReachesEveryStep) {
+TEST(UploadStepsTest, ProgressOfAFourGigabytePackageReachesEveryStep) {
     const std::uint64_t total = 5ull << 30;
     std::uint64_t last = 0;
     std::vector<int> reports;
@@ -50,7 +51,7 @@ TEST(UploadWorkflowTest, ProgressOfAFourGigabytePackageReachesEveryStep) {
     EXPECT_EQ(reports.back(), 100);
 }
 
-TEST(UploadWorkflowTest, CopyLiesBesideThePackage) {
+TEST(UploadStepsTest, CopyLiesBesideThePackage) {
     EXPECT_EQ(copyPathFor("/data/exports/scene.zip", "57"), "/data/exports/57.zip");
     EXPECT_EQ(copyPathFor("scene.zip", "57"), "57.zip");
     EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), "/tmp/CloudRender/a.b.zip");

@@ -1,0 +1,15 @@
+#pragma once
+// The steps in which upload progress is reported to the render service.
+
+#include <cstdint>
+
+namespace vantorel {
+
+// For a progress call with (sent, total) and the last reported step (a twentieth of the total, kept
+// by the caller across attempts and updated here), returns the percentage to report (5, 10, ..., 100)
+// or -1 when nothing is to be reported. The step is sent / (total / 20) in single precision,
+// truncated; a new step is reported as step * 5; completion in an already reported step reports 100
+// again. Nothing is reported for a total of 0 or sent above total.
+int progressToReport(std::uint64_t sent, std::uint64_t total, std::uint64_t& lastReportedStep);
+
+}  // namespace vantorel
