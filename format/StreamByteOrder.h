@@ -54,6 +54,11 @@ template <> struct PlainBinaryElement<float> : PlainBinaryLayout<4> {};
 template <> struct PlainBinaryElement<double> : PlainBinaryLayout<8> {};
 
 namespace detail {
+
+/// Scratch size for bulk copies: small enough for any thread's stack, large enough that per-call
+/// costs vanish against the copying.
+constexpr std::size_t kBinaryChunkBytes = 16 * 1024;
+
 template <class Unit, class Swap>
 inline void reverseEachUnit(unsigned char* data, std::size_t unitCount, Swap swap) {
     for (std::size_t index = 0; index < unitCount; ++index) {

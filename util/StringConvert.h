@@ -1,0 +1,50 @@
+#ifndef VRK_UTIL_STRINGCONVERT_H
+#define VRK_UTIL_STRINGCONVERT_H
+
+#include <locale>
+#include <string>
+
+namespace vrk {
+
+/// Conversions between the user's locale encoding, UTF-8 and the library's wide strings
+/// (`std::u16string`, UTF-16 code units), and a strict UTF-8 test. Stateless; every operation is
+/// static and re-entrant.
+///
+/// Characters outside U+0000..U+FFFF travel as UTF-16 surrogate pairs in both directions.
+/// The local encoding is the codeset of the locale handed in; a locale whose character handling is
+/// "C"/"POSIX" (no LANG set, as in services and CI) is taken as UTF-8.
+class StringConvert {
+public:
+    StringConvert() = delete;
+
+    /// True when `text` (zero-terminated; null and empty count as valid) is strictly well-formed
+    /// UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF. Never reads past the
+    /// terminator.
+    static bool isUtf8(const char* text);
+
+    /// Converts `text` from the encoding of `locale` to a wide string. The result ends at the first
+    /// zero character. Returns the empty string when the text cannot be converted completely.
+    static std::u16string localToWstring(const std::string& text, const std::locale& locale);
+
+    /// Converts `text` to the encoding of `locale`. The result ends at the first zero byte. Returns
+    /// the empty string when the text cannot be converted completely.
+    static std::string wstringToLocal(const std::u16string& text, const std::locale& locale);
+
+    /// `wstringToUtf8(localToWstring(text, locale))`.
+    static std::string localToUtf8(const std::string& text, const std::locale& locale);
+
+    /// Decodes UTF-8 leniently: overlong forms and encoded surrogates are accepted and give their
+    /// value; values above U+FFFF become surrogate pairs. Throws `std::range_error("bad conversion")`
+    /// for a stray continuation byte, a bad continuation byte, a sequence cut off by the end, or a value
+    /// above U+10FFFF; no partial result is returned.
+    static std::u16string utf8ToWstring(const std::string& text);
+
+    /// Encodes every unit as UTF-8 (1 to 3 bytes); a high surrogate followed by a low surrogate is
+    /// encoded as the 4-byte form of the character they stand for, a lone surrogate as its own 3-byte
+    /// form. Never fails; no byte-order mark.
+    static std::string wstringToUtf8(const std::u16string& text);
+};
+
+}  // namespace vrk
+
+#endif  // VRK_UTIL_STRINGCONVERT_H
