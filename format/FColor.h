@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/StreamByteOrder.h"
+
 namespace vrk {
 
 /// An 8-bit-per-channel colour, also handled as one 32-bit unsigned value. The channels are kept in
@@ -29,6 +31,10 @@ struct FColor {
 };
 
 static_assert(sizeof(FColor) == 4, "FColor must be four bytes");
+
+/// Sequences of FColor are copied in bulk: the encoding is the memory image in 4-byte units.
+template <>
+struct PlainBinaryElement<FColor> : PlainBinaryLayout<4> {};
 
 }  // namespace vrk
 

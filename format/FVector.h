@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "format/StreamByteOrder.h"
+
 #include "math/CVec3.h"
 
 namespace vrk {
@@ -36,6 +38,10 @@ struct FVector {
 static_assert(sizeof(FVector) == 3 * sizeof(float), "FVector must be three packed floats");
 static_assert(sizeof(CVec3<float>) == sizeof(FVector), "FVector shares its layout with CVec3<float>");
 static_assert(std::is_standard_layout<FVector>::value, "FVector must be standard layout");
+
+/// Sequences of FVector are copied in bulk: the encoding is the memory image in 4-byte units.
+template <>
+struct PlainBinaryElement<FVector> : PlainBinaryLayout<4> {};
 
 }  // namespace vrk
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "format/StreamByteOrder.h"
+
 #include "math/CVec2.h"
 
 namespace vrk {
@@ -34,6 +36,10 @@ struct FVector2D {
 static_assert(sizeof(FVector2D) == 2 * sizeof(float), "FVector2D must be two packed floats");
 static_assert(sizeof(CVec2<float>) == sizeof(FVector2D), "FVector2D shares its layout with CVec2<float>");
 static_assert(std::is_standard_layout<FVector2D>::value, "FVector2D must be standard layout");
+
+/// Sequences of FVector2D are copied in bulk: the encoding is the memory image in 4-byte units.
+template <>
+struct PlainBinaryElement<FVector2D> : PlainBinaryLayout<4> {};
 
 }  // namespace vrk
 

@@ -35,5 +35,9 @@
 #include "format/FTaskHeader.h"
 #include "format/FCamera.h"
 #include "format/FCRTask.h"
+#include "format/FCRSceneReader.h"
+#include "format/FCRSceneWriter.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRTaskDeserializer.h"
 
 #endif  // VRK_VRK_H

@@ -1,0 +1,192 @@
+#include "format/FCRSceneDeserializer.h"
+
+#include <fstream>
+#include <utility>
+
+namespace vrk {
+namespace {
+
+// Fewest bytes a record takes in a file (version-1 layouts): bounds reservations made from counts.
+constexpr std::uint64_t kMeshBytes = 6 * 4 + 4;
+constexpr std::uint64_t kMaterialBytes = 1 + 4 * 6 + 100;
+constexpr std::uint64_t kModelBytes = 6 + 40;
+constexpr std::uint64_t kPropertyBytes = 6 + 4 + 4;
+
+enum LightTag : std::uint16_t {
+    kPointLightTag = 1,
+    kSpotLightTag = 2,
+    kDirectLightTag = 3,
+    kAuxiliaryPointLightTag = 4,
+    kAuxiliarySpotLightTag = 5,
+    kLineLightTag = 6,
+    kMeshLightTag = 7,
+    kRectangleLightTag = 8,
+};
+
+template <class Record>
+void appendRead(FCRSceneReader& reader, std::vector<Record>& records) {
+    Record record;
+    reader >> record;
+    records.push_back(std::move(record));
+}
+
+}  // namespace
+
+FCRSceneDeserializer::~FCRSceneDeserializer() = default;
+
+bool FCRSceneDeserializer::deserialize(const std::string& path) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        return false;
+    }
+    return deserialize(file);
+}
+
+bool FCRSceneDeserializer::deserialize(std::istream& stream) {
+    stream.clear();
+    stream.seekg(0);
+    FCRSceneReader reader(stream, NativeByteOrder);
+    reader >> Scene.Header;
+    reader.SetVersion(static_cast<int>(Scene.Header.Version));
+    // A header cut short must not pass: the default header already holds the scene magic.
+    if (reader.fail() || !Scene.Header.isVaild()) {
+        return false;
+    }
+    sectionFailed_ = false;
+    deSerializeSceneNodeSection(reader);
+    deSerializeGeometrySection(reader);
+    deSerializeLightSection(reader);
+    deSerializeMaterialSection(reader);
+    deSerializeModelSection(reader);
+    deSerializPropertiesSection(reader);
+    if (sectionFailed_ || stream.fail()) {
+        stream.setstate(std::ios_base::failbit);
+    }
+    return true;
+}
+
+// Sections are independent: a damaged one must not hide the others, so the stream's flags are
+// cleared before each seek and remembered afterwards.
+bool FCRSceneDeserializer::seekToSection(FCRSceneReader& reader, std::uint32_t offset) {
+    std::istream& stream = reader.stream();
+    if (stream.fail()) {
+        sectionFailed_ = true;
+    }
+    if (offset == 0) {
+        return false;
+    }
+    stream.clear();
+    stream.seekg(offset);
+    return true;
+}
+
+bool FCRSceneDeserializer::deSerializeSceneNodeSection(FCRSceneReader& reader) {
+    if (!seekToSection(reader, Scene.Header.SceneNodeOffset)) return false;
+    reader >> Scene.SceneRoot;
+    return true;
+}
+
+bool FCRSceneDeserializer::deSerializeGeometrySection(FCRSceneReader& reader) {
+    if (!seekToSection(reader, Scene.Header.GeometryOffset)) return false;
+    std::uint32_t count = 0;
+    reader >> count;
+    Scene.Meshes.clear();
+    if (!reader.good()) return true;
+    Scene.Meshes.reserve(reader.boundedCount(count, kMeshBytes));
+    for (std::uint32_t i = 0; i < count && reader.good(); ++i) {
+        appendRead(reader, Scene.Meshes);
+    }
+    return true;
+}
+
+bool FCRSceneDeserializer::deSerializeLightSection(FCRSceneReader& reader) {
+    if (!seekToSection(reader, Scene.Header.LightOffset)) return false;
+    std::uint32_t count = 0;
+    reader >> count;
+    Scene.LightPoints.clear();
+    Scene.LightSpots.clear();
+    Scene.LightDirects.clear();
+    Scene.AuxLightPoints.clear();
+    Scene.AuxLightSpots.clear();
+    for (std::uint32_t i = 0; i < count && reader.good(); ++i) {
+        std::uint16_t tag = 0;
+        reader >> tag;
+        if (!reader.good()) break;
+        readLight(reader, tag);
+    }
+    return true;
+}
+
+void FCRSceneDeserializer::readLight(FCRSceneReader& reader, std::uint16_t tag) {
+    switch (tag) {
+        case kPointLightTag:
+            appendRead(reader, Scene.LightPoints);
+            return;
+        case kSpotLightTag:
+            appendRead(reader, Scene.LightSpots);
+            return;
+        case kDirectLightTag:
+            appendRead(reader, Scene.LightDirects);
+            return;
+        case kAuxiliaryPointLightTag:
+            appendRead(reader, Scene.AuxLightPoints);
+            return;
+        case kAuxiliarySpotLightTag:
+            appendRead(reader, Scene.AuxLightSpots);
+            return;
+        case kLineLightTag:
+            appendRead(reader, Scene.LightLines);
+            Scene.LightLines.back().Index -= 1u;
+            return;
+        case kMeshLightTag:
+            appendRead(reader, Scene.LightMeshes);
+            Scene.LightMeshes.back().Index -= 1u;
+            return;
+        case kRectangleLightTag:
+            appendRead(reader, Scene.LightRects);
+            return;
+        default:
+            // An unknown tag carries no record; the next light's tag follows directly.
+            return;
+    }
+}
+
+bool FCRSceneDeserializer::deSerializeMaterialSection(FCRSceneReader& reader) {
+    if (!seekToSection(reader, Scene.Header.MaterialOffset)) return false;
+    std::uint32_t count = 0;
+    reader >> count;
+    Scene.Materials.clear();
+    if (!reader.good()) return true;
+    Scene.Materials.reserve(reader.boundedCount(count, kMaterialBytes));
+    for (std::uint32_t i = 0; i < count && reader.good(); ++i) {
+        appendRead(reader, Scene.Materials);
+    }
+    return true;
+}
+
+bool FCRSceneDeserializer::deSerializeModelSection(FCRSceneReader& reader) {
+    if (!seekToSection(reader, Scene.Header.ModelOffset)) return false;
+    std::uint32_t count = 0;
+    reader >> count;
+    if (!reader.good()) return true;
+    Scene.Models.reserve(Scene.Models.size() + reader.boundedCount(count, kModelBytes));
+    for (std::uint32_t i = 0; i < count && reader.good(); ++i) {
+        appendRead(reader, Scene.Models);
+    }
+    return true;
+}
+
+bool FCRSceneDeserializer::deSerializPropertiesSection(FCRSceneReader& reader) {
+    if (Scene.Header.Version < 3u) return false;
+    if (!seekToSection(reader, Scene.Header.PropertyOffset)) return false;
+    std::uint32_t count = 0;
+    reader >> count;
+    if (!reader.good()) return true;
+    Scene.Properties.reserve(Scene.Properties.size() + reader.boundedCount(count, kPropertyBytes));
+    for (std::uint32_t i = 0; i < count && reader.good(); ++i) {
+        appendRead(reader, Scene.Properties);
+    }
+    return true;
+}
+
+}  // namespace vrk

@@ -1,0 +1,74 @@
+#ifndef VRK_FORMAT_FCRSCENEDESERIALIZER_H
+#define VRK_FORMAT_FCRSCENEDESERIALIZER_H
+
+#include <istream>
+#include <string>
+
+#include "format/FCRScene.h"
+#include "format/FCRSceneReader.h"
+
+namespace vrk {
+
+/// Reads a whole scene file into `Scene`.
+///
+/// Scene file layout (little-endian): the header (`FHeader`, 52 bytes, 60 from version 3 on, starting
+/// with the magic "zcrm") at byte 0, then sections at the offsets the header gives, in any physical
+/// order (the size fields are not used):
+///   - scene nodes: the root `FSceneNode` with its subtree;
+///   - geometry: a 32-bit mesh count, then the `FMesh` records;
+///   - lights: a 32-bit light count, then per light a 16-bit kind tag and the record: 1 `FLightPoint`,
+///     2 `FLightSpot`, 3 `FLightDirect`, 4 `FAuxiliaryLightPoint`, 5 `FAuxiliaryLightSpot`,
+///     6 `FMeshLight` (line light), 7 `FMeshLight` (mesh light), 8 `FRectangleLight`; any other tag
+///     stands alone (nothing follows it);
+///   - materials: a 32-bit count, then the `FMaterial` records;
+///   - models: a 32-bit count, then per model its name (wide string) and `FTransform`;
+///   - properties (version 3 and later): a 32-bit count, then the `FProperty` records.
+/// An offset of 0 marks an absent section. Records use the layouts of the header's version.
+///
+/// What a read does to `Scene`: the header, the meshes, the materials and the point, spot,
+/// directional and both auxiliary light lists are replaced; the line, mesh and rectangle lights, the
+/// models, the properties and the root node's indices and children are appended to what `Scene`
+/// already holds. Index fields come out 0-based (-1 for none): mesh material indices, node indices,
+/// and line and mesh light indices (lowered by 1 here).
+///
+/// Failure: `deserialize` returns false only for a file that cannot be opened or a stream that does
+/// not start with a complete header whose magic is "zcrm". A damaged or truncated file still gives
+/// true; `Scene` then holds what could be read, every section is still tried, and the stream is left
+/// failed. Counts never reserve more than the stream can deliver and the node tree's depth is bounded
+/// (`FCRSceneReader::kMaxSceneNodeDepth`), so damaged input never exhausts memory or the call stack.
+class FCRSceneDeserializer {
+public:
+    FCRScene Scene;
+
+    FCRSceneDeserializer() = default;
+    FCRSceneDeserializer(const FCRSceneDeserializer& other) = default;
+    FCRSceneDeserializer& operator=(const FCRSceneDeserializer& other) = default;
+    virtual ~FCRSceneDeserializer();
+
+    /// Opens the file at `path` for binary reading and reads it; false, with `Scene` untouched, when it
+    /// cannot be opened. The file is closed before returning.
+    bool deserialize(const std::string& path);
+    /// Reads a scene starting at the stream's position 0, whatever its current position or flags.
+    bool deserialize(std::istream& stream);
+
+protected:
+    /// Each section reader positions the stream at its section and reads it into `Scene`; it returns
+    /// false without reading when the section is absent (offset 0, or below version 3 for properties).
+    bool deSerializeSceneNodeSection(FCRSceneReader& reader);
+    bool deSerializeGeometrySection(FCRSceneReader& reader);
+    bool deSerializeLightSection(FCRSceneReader& reader);
+    bool deSerializeMaterialSection(FCRSceneReader& reader);
+    bool deSerializeModelSection(FCRSceneReader& reader);
+    bool deSerializPropertiesSection(FCRSceneReader& reader);
+
+private:
+    bool seekToSection(FCRSceneReader& reader, std::uint32_t offset);
+    void readLight(FCRSceneReader& reader, std::uint16_t tag);
+
+    /// Set when a section ended with the stream failed; a later section still gets its chance.
+    bool sectionFailed_ = false;
+};
+
+}  // namespace vrk
+
+#endif  // VRK_FORMAT_FCRSCENEDESERIALIZER_H

@@ -1,0 +1,76 @@
+#ifndef VRK_FORMAT_FCRSCENEWRITER_H
+#define VRK_FORMAT_FCRSCENEWRITER_H
+
+#include <cstdint>
+#include <ostream>
+
+#include "format/BinaryWriter.h"
+#include "format/FCRScene.h"
+#include "format/FColor.h"
+
+namespace vrk {
+
+/// Writes the records of the scene file: a `BinaryWriter` plus the format `version` of the record
+/// layouts it produces. A new writer has version 1 and writes the earliest layout of every record;
+/// after `SetVersion(n)` it writes the fields that version n carries, exactly the fields that an
+/// `FCRSceneReader` with the same version reads (see there for the version table), so records read
+/// back unchanged. The header's layout follows the header's own `Version` (60 bytes from 3 on, else 52).
+///
+/// Index fields (`FMesh::MaterialIndex`, `FSceneNode::Indices`, `FMeshLight::Index`) are written as
+/// held: a scene built for writing holds them 1-based with 0 for none.
+///
+/// Each material written also prints one line on standard output, in the console's encoding:
+/// " Category:<c> DiffuseMap:<d> NormalMap:<n> Specular:<s> Shininess:<s> Metal:<m>
+/// NormalIntensity:<i> Rotation:<r>" (floats with at most six significant digits), then a flushed end
+/// of line.
+///
+/// Failure: nothing is checked or raised here; write failures only set the stream's flags. The writer
+/// borrows its stream (see `BinaryWriter`).
+class FCRSceneWriter : public BinaryWriter {
+public:
+    /// Binds `output`; `version` starts at 1.
+    FCRSceneWriter(std::ostream& output, StreamByteOrder order);
+    FCRSceneWriter(const FCRSceneWriter& other) = default;
+    ~FCRSceneWriter() override;
+
+    /// Makes `newVersion` the format version of the record layouts written from now on.
+    void SetVersion(int newVersion) { version = newVersion; }
+    int GetVersion() const { return version; }
+
+    using BinaryWriter::operator<<;
+
+    FCRSceneWriter& operator<<(const FVector& value);
+    FCRSceneWriter& operator<<(const FVector2D& value);
+    FCRSceneWriter& operator<<(const FQuaternion& value);
+    FCRSceneWriter& operator<<(const FTransform& value);
+    FCRSceneWriter& operator<<(const FLinearColor& value);
+    FCRSceneWriter& operator<<(const FColor& value);
+
+    FCRSceneWriter& operator<<(const FHeader& header);
+    FCRSceneWriter& operator<<(const FMesh& mesh);
+    FCRSceneWriter& operator<<(const FMaterial& material);
+    FCRSceneWriter& operator<<(const FModel& model);
+    FCRSceneWriter& operator<<(const FProperty& property);
+    /// The node, then depth first its subtree.
+    FCRSceneWriter& operator<<(const FSceneNode& node);
+    FCRSceneWriter& operator<<(const FLightPoint& light);
+    /// `Value4` is stored as one byte: 0 for 1.0, 1 for any other value.
+    FCRSceneWriter& operator<<(const FAuxiliaryLightPoint& light);
+    FCRSceneWriter& operator<<(const FLightSpot& light);
+    /// `Value6` is stored as one byte: 0 for 1.0, 1 for any other value.
+    FCRSceneWriter& operator<<(const FAuxiliaryLightSpot& light);
+    FCRSceneWriter& operator<<(const FLightDirect& light);
+    FCRSceneWriter& operator<<(const FMeshLight& light);
+    FCRSceneWriter& operator<<(const FRectangleLight& light);
+
+protected:
+    std::int32_t version = 1;
+
+private:
+    bool versionAtLeast(int threshold) const { return version >= threshold; }
+    void printMaterialLine(const FMaterial& material);
+};
+
+}  // namespace vrk
+
+#endif  // VRK_FORMAT_FCRSCENEWRITER_H
