@@ -40,4 +40,9 @@
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRTaskDeserializer.h"
 
+// Scene processing
+#include "scene/MaterialEquality.h"
+#include "scene/FCRSceneOptimize.h"
+#include "scene/CoordinateConversion.h"
+
 #endif  // VRK_VRK_H
