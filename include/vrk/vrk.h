@@ -38,6 +38,7 @@
 #include "format/FCRSceneReader.h"
 #include "format/FCRSceneWriter.h"
 #include "format/FCRSceneDeserializer.h"
+#include "format/FCRSceneSerializer.h"
 #include "format/FCRTaskDeserializer.h"
 
 // Scene processing

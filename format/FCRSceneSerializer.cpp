@@ -1,0 +1,154 @@
+#include "format/FCRSceneSerializer.h"
+
+#include <fstream>
+#include <limits>
+
+namespace vrk {
+namespace {
+
+enum LightTag : std::uint16_t {
+    kPointLightTag = 1,
+    kSpotLightTag = 2,
+    kDirectLightTag = 3,
+    kAuxiliaryPointLightTag = 4,
+    kAuxiliarySpotLightTag = 5,
+    kLineLightTag = 6,
+    kMeshLightTag = 7,
+    kRectangleLightTag = 8,
+};
+
+template <class Light>
+void writeTaggedLights(FCRSceneWriter& writer, std::uint16_t tag, const std::vector<Light>& lights) {
+    for (const Light& light : lights) {
+        writer << tag;
+        writer << light;
+    }
+}
+
+template <class Record>
+void writeCountedRecords(FCRSceneWriter& writer, const std::vector<Record>& records) {
+    if (!writer.writeCount(records.size())) return;
+    for (const Record& record : records) writer << record;
+}
+
+FHeader headerWithoutSections(const FHeader& sceneHeader) {
+    FHeader header;
+    for (int i = 0; i < 4; ++i) header.Magic[i] = sceneHeader.Magic[i];
+    header.Version = sceneHeader.Version;
+    header.Reserved = sceneHeader.Reserved;
+    return header;
+}
+
+}  // namespace
+
+FCRSceneSerializer::FCRSceneSerializer(const FCRScene& scene) : scene_(scene) {}
+
+FCRSceneSerializer::~FCRSceneSerializer() = default;
+
+bool FCRSceneSerializer::serialize(const std::string& path) {
+    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) {
+        return false;
+    }
+    const bool written = serialize(file);
+    file.close();
+    return written && !file.fail();
+}
+
+// The header goes first with empty offsets, so that the sections never start beyond the end of a
+// stream that cannot seek there; it is written again once every section is measured.
+bool FCRSceneSerializer::serialize(std::ostream& stream) {
+    start_ = stream.tellp();
+    if (start_ < 0) {
+        stream.setstate(std::ios_base::failbit);
+        return false;
+    }
+    FCRSceneWriter writer(stream, NativeByteOrder);
+    FHeader header = headerWithoutSections(scene_.Header);
+    writer.SetVersion(static_cast<int>(header.Version));
+    writer << header;
+    serializeSceneNodeSection(writer, header);
+    serializeLightSection(writer, header);
+    serializeGeometrySection(writer, header);
+    serializeMaterialSection(writer, header);
+    serializeModelSection(writer, header);
+    serializePropertySection(writer, header);
+    const std::streampos end = stream.tellp();
+    serializeHeaderSection(writer, header);
+    stream.seekp(end);
+    stream.flush();
+    return stream.good();
+}
+
+std::uint32_t FCRSceneSerializer::sectionPosition(FCRSceneWriter& writer) {
+    const std::streamoff position = static_cast<std::streamoff>(writer.stream().tellp()) - start_;
+    if (position < 0 || position > std::numeric_limits<std::uint32_t>::max()) {
+        writer.stream().setstate(std::ios_base::failbit);
+        return 0;
+    }
+    return static_cast<std::uint32_t>(position);
+}
+
+template <class WriteBody>
+void FCRSceneSerializer::writeSection(FCRSceneWriter& writer, std::uint32_t& offset, std::uint32_t& size,
+                                      WriteBody writeBody) {
+    offset = sectionPosition(writer);
+    writeBody();
+    size = sectionPosition(writer) - offset;
+}
+
+bool FCRSceneSerializer::serializeHeaderSection(FCRSceneWriter& writer, FHeader& header) {
+    writer.stream().seekp(start_);
+    writer << header;
+    return true;
+}
+
+bool FCRSceneSerializer::serializeSceneNodeSection(FCRSceneWriter& writer, FHeader& header) {
+    writeSection(writer, header.SceneNodeOffset, header.SceneNodeSize, [&] { writer << scene_.SceneRoot; });
+    return true;
+}
+
+bool FCRSceneSerializer::serializeLightSection(FCRSceneWriter& writer, FHeader& header) {
+    writeSection(writer, header.LightOffset, header.LightSize, [&] {
+        const std::size_t lightCount = scene_.LightPoints.size() + scene_.LightSpots.size() +
+                                       scene_.LightDirects.size() + scene_.AuxLightPoints.size() +
+                                       scene_.AuxLightSpots.size() + scene_.LightLines.size() +
+                                       scene_.LightMeshes.size() + scene_.LightRects.size();
+        if (!writer.writeCount(lightCount)) return;
+        writeTaggedLights(writer, kPointLightTag, scene_.LightPoints);
+        writeTaggedLights(writer, kSpotLightTag, scene_.LightSpots);
+        writeTaggedLights(writer, kDirectLightTag, scene_.LightDirects);
+        writeTaggedLights(writer, kAuxiliaryPointLightTag, scene_.AuxLightPoints);
+        writeTaggedLights(writer, kAuxiliarySpotLightTag, scene_.AuxLightSpots);
+        writeTaggedLights(writer, kLineLightTag, scene_.LightLines);
+        writeTaggedLights(writer, kMeshLightTag, scene_.LightMeshes);
+        writeTaggedLights(writer, kRectangleLightTag, scene_.LightRects);
+    });
+    return true;
+}
+
+bool FCRSceneSerializer::serializeGeometrySection(FCRSceneWriter& writer, FHeader& header) {
+    writeSection(writer, header.GeometryOffset, header.GeometrySize,
+                 [&] { writeCountedRecords(writer, scene_.Meshes); });
+    return true;
+}
+
+bool FCRSceneSerializer::serializeMaterialSection(FCRSceneWriter& writer, FHeader& header) {
+    writeSection(writer, header.MaterialOffset, header.MaterialSize,
+                 [&] { writeCountedRecords(writer, scene_.Materials); });
+    return true;
+}
+
+bool FCRSceneSerializer::serializeModelSection(FCRSceneWriter& writer, FHeader& header) {
+    writeSection(writer, header.ModelOffset, header.ModelSize, [&] { writeCountedRecords(writer, scene_.Models); });
+    return true;
+}
+
+bool FCRSceneSerializer::serializePropertySection(FCRSceneWriter& writer, FHeader& header) {
+    if (header.Version < 3u) return false;
+    writeSection(writer, header.PropertyOffset, header.PropertySize,
+                 [&] { writeCountedRecords(writer, scene_.Properties); });
+    return true;
+}
+
+}  // namespace vrk

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "SceneGenerator.h"
+#include "SceneRecordEquality.h"
+#include "format/BinaryReader.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRSceneSerializer.h"
+
+namespace vrk {
+namespace {
+
+std::string serialized(const FCRScene& scene) {
+    std::ostringstream out;
+    ::testing::internal::CaptureStdout();
+    const bool written = FCRSceneSerializer(scene).serialize(out);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(written);
+    return out.str();
+}
+
+FCRScene readBack(const std::string& bytes) {
+    std::istringstream in(bytes);
+    FCRSceneDeserializer reader;
+    EXPECT_TRUE(reader.deserialize(in));
+    EXPECT_FALSE(in.fail()) << "a file the writer made must read without failure";
+    return reader.Scene;
+}
+
+std::uint32_t u32At(const std::string& bytes, std::size_t offset) {
+    std::istringstream in(bytes.substr(offset, 4));
+    BinaryReader reader(in);
+    std::uint32_t value = 0;
+    reader >> value;
+    return value;
+}
+
+void expectScenesEqual(const FCRScene& expected, const FCRScene& actual) {
+    EXPECT_TRUE(expected.Header == actual.Header);
+    EXPECT_TRUE(expected.SceneRoot == actual.SceneRoot);
+    EXPECT_TRUE(expected.Meshes == actual.Meshes);
+    EXPECT_TRUE(expected.Materials == actual.Materials);
+    EXPECT_TRUE(expected.Models == actual.Models);
+    EXPECT_TRUE(expected.LightPoints == actual.LightPoints);
+    EXPECT_TRUE(expected.LightSpots == actual.LightSpots);
+    EXPECT_TRUE(expected.LightDirects == actual.LightDirects);
+    EXPECT_TRUE(expected.AuxLightPoints == actual.AuxLightPoints);
+    EXPECT_TRUE(expected.AuxLightSpots == actual.AuxLightSpots);
+    EXPECT_TRUE(expected.LightLines == actual.LightLines);
+    EXPECT_TRUE(expected.LightMeshes == actual.LightMeshes);
+    EXPECT_TRUE(expected.LightRects == actual.LightRects);
+    EXPECT_TRUE(expected.Properties == actual.Properties);
+}
+
+class SceneRoundTrip : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SceneRoundTrip, EveryRecordAndFieldReadsBackWithIndicesLoweredByOne) {
+    const std::uint32_t version = GetParam();
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const FCRScene written = testing::SceneGenerator(seed * 7919 + version).scene(version);
+        const FCRScene read = readBack(serialized(written));
+        EXPECT_EQ(read.Header.Version, version);
+        EXPECT_EQ(read.Header.Reserved, written.Header.Reserved);
+        expectScenesEqual(testing::expectedAfterReading(written, read.Header), read);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SceneRoundTrip, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+TEST(SceneFileWriter, HeaderIs52BytesBeforeVersion3And60From3) {
+    for (std::uint32_t version = 1; version <= 6; ++version) {
+        FCRScene scene;
+        scene.Header.Version = version;
+        const std::string bytes = serialized(scene);
+        const std::uint32_t headerBytes = version >= 3 ? 60 : 52;
+        EXPECT_EQ(bytes.substr(0, 4), "zcrm");
+        EXPECT_EQ(u32At(bytes, 4), version);
+        EXPECT_EQ(u32At(bytes, 12), headerBytes) << "scene nodes follow the header";
+        if (version >= 3) {
+            EXPECT_NE(u32At(bytes, 52), 0u) << "the property section is located";
+            EXPECT_EQ(u32At(bytes, 52) + 4, bytes.size()) << "an empty property section is its count";
+        }
+    }
+}
+
+TEST(SceneFileWriter, DefaultSceneLayout) {
+    const std::string bytes = serialized(FCRScene());
+    // Header 52, root node 48, then four counts: lights, meshes, materials, models.
+    ASSERT_EQ(bytes.size(), 52u + 48u + 16u);
+    EXPECT_EQ(u32At(bytes, 12), 52u);   // SceneNodeOffset
+    EXPECT_EQ(u32At(bytes, 16), 48u);   // SceneNodeSize
+    EXPECT_EQ(u32At(bytes, 20), 112u);  // ModelOffset
+    EXPECT_EQ(u32At(bytes, 24), 4u);    // ModelSize
+    EXPECT_EQ(u32At(bytes, 28), 100u);  // LightOffset
+    EXPECT_EQ(u32At(bytes, 32), 4u);    // LightSize
+    EXPECT_EQ(u32At(bytes, 36), 104u);  // GeometryOffset
+    EXPECT_EQ(u32At(bytes, 44), 108u);  // MaterialOffset
+}
+
+TEST(SceneFileWriter, StaleOffsetsOfTheScenesHeaderAreNeitherUsedNorChanged) {
+    FCRScene scene = testing::SceneGenerator(5).scene(3);
+    scene.Header.ModelOffset = 7;
+    scene.Header.ModelSize = 9999;
+    scene.Header.PropertyOffset = 3;
+    const FHeader before = scene.Header;
+    const FCRScene read = readBack(serialized(scene));
+    EXPECT_TRUE(scene.Header == before);
+    EXPECT_TRUE(testing::expectedAfterReading(scene, read.Header).Models == read.Models);
+    EXPECT_TRUE(scene.Properties == read.Properties);
+}
+
+TEST(SceneFileWriter, MeshMaterialIndexIsStoredAsHeld) {
+    FCRScene scene;
+    scene.Meshes.resize(1);
+    scene.Meshes[0].MaterialIndex = 2;
+    const std::string bytes = serialized(scene);
+    EXPECT_EQ(u32At(bytes, u32At(bytes, 36) + 4 + 6 * 4), 2u);
+    EXPECT_EQ(readBack(bytes).Meshes.at(0).MaterialIndex, 1);
+}
+
+TEST(SceneFileWriter, PrintsOneConsoleLinePerMaterial) {
+    FCRScene scene;
+    scene.Materials.resize(3);
+    scene.Materials[1].Category = u"Wood";
+    scene.Materials[1].Specular = 0.5f;
+    std::ostringstream out;
+    ::testing::internal::CaptureStdout();
+    FCRSceneSerializer(scene).serialize(out);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string defaultLine =
+        " Category: DiffuseMap: NormalMap: Specular:0 Shininess:0 Metal:0 NormalIntensity:0 Rotation:0\n";
+    EXPECT_EQ(console, defaultLine +
+                           " Category:Wood DiffuseMap: NormalMap: Specular:0.5 Shininess:0 Metal:0 "
+                           "NormalIntensity:0 Rotation:0\n" +
+                           defaultLine);
+}
+
+TEST(SceneFileWriter, FileInMissingFolderGivesFalseAndCreatesNothing) {
+    const std::string path = ::testing::TempDir() + "/no-such-folder-vrk/scene.vrk";
+    EXPECT_FALSE(FCRSceneSerializer(FCRScene()).serialize(path));
+    EXPECT_FALSE(std::ifstream(path).is_open());
+}
+
+TEST(SceneFileWriter, FileRoundTripThroughPaths) {
+    const std::string path = ::testing::TempDir() + "/vrk_writer_round_trip.vrk";
+    const FCRScene written = testing::SceneGenerator(99).scene(6);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(FCRSceneSerializer(written).serialize(path));
+    ::testing::internal::GetCapturedStdout();
+    FCRSceneDeserializer reader;
+    ASSERT_TRUE(reader.deserialize(path));
+    expectScenesEqual(testing::expectedAfterReading(written, reader.Scene.Header), reader.Scene);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vrk
