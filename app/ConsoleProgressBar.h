@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+
+namespace vantorel {
+
+// A one-line text progress bar redrawn in place:
+//   " <description> [=======                 ] 45.0%\r"
+// Counts are 64-bit, so totals of 4 GiB and more draw correctly.
+//
+// The bar borrows the description text and the stream; both must outlive it. The console width
+// comes from a width source queried at every drawing; when it gives nothing (the default source
+// does so when standard error is not a terminal) nothing is drawn, not even the line blanking.
+class ConsoleProgressBar
+{
+public:
+    using WidthSource = std::function<std::optional<int>()>;
+
+    // Width taken from the terminal of standard error.
+    ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out);
+    // Width taken from the given source (tests use a fixed width).
+    ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out, WidthSource widthSource);
+
+    // Sets how many redraws the whole range is divided into: the smaller of count and total.
+    void setRedrawCount(std::uint64_t count);
+
+    // Reports that index units of total are done. Draws when index equals total or is a multiple of
+    // total / redrawCount. An index above total blanks the line and writes
+    // "PROGRESS_BAR_EXCEPTION: _idx (<index>) went out of bounds, greater than n (<total>)." on a
+    // line of its own; later calls work as before. With total or redrawCount 0 nothing is drawn.
+    void update(std::uint64_t index);
+
+    // Writes one blank per console column and "\r".
+    void clearLine();
+
+    // Number of marks between the brackets: 2 * (width - description width - 4) / 3, at least 0.
+    // 0 when the width source gives nothing.
+    int barLength() const;
+
+private:
+    void draw(std::uint64_t index, int length);
+
+    std::uint64_t total;
+    std::int32_t descriptionWidth;
+    std::uint64_t redrawCount;
+    std::ostream& out;
+    const char* description;
+    const char* filledMark = "=";
+    const char* emptyMark = " ";
+    WidthSource widthSource;
+};
+
+}  // namespace vantorel

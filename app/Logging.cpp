@@ -1,0 +1,85 @@
+#include "app/Logging.h"
+
+#include "platform/SharedMemoryCounter.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/ConsoleChannel.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/File.h>
+#include <Poco/FormattingChannel.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/Logger.h>
+#include <Poco/Path.h>
+#include <Poco/PatternFormatter.h>
+#include <Poco/SimpleFileChannel.h>
+#include <Poco/SplitterChannel.h>
+
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+namespace vantorel {
+
+namespace {
+
+const char* const runCounterName = "__UNIQUE_LOG_ID__";
+
+std::string logFileName(const std::string& name, const Poco::LocalDateTime& startTime, std::uint64_t runNumber)
+{
+    return name + "_" + Poco::DateTimeFormatter::format(startTime, "%Y_%m_%d_%H_%M_%S") + "_" +
+           std::to_string(runNumber) + ".log";
+}
+
+Poco::AutoPtr<Poco::Channel> formatted(Poco::Channel* channel, Poco::Formatter* formatter)
+{
+    return new Poco::FormattingChannel(formatter, channel);
+}
+
+} // namespace
+
+std::uint64_t nextUniqueLogId()
+{
+    static std::once_flag opened;
+    static std::unique_ptr<platform::SharedMemoryCounter> counter;
+    std::call_once(opened, [] {
+        try
+        {
+            counter = std::make_unique<platform::SharedMemoryCounter>(runCounterName);
+        }
+        catch (const std::exception&)
+        {
+            counter.reset();
+        }
+    });
+    if (!counter)
+        return static_cast<std::uint64_t>(::getpid());
+    return counter->fetchAndIncrement();
+}
+
+void initLogging(const std::string& folder, const std::string& name)
+{
+    Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
+    formatter->setProperty("pattern", "[%Y/%b/%d|%H:%M:%S] [%s] %t");
+    formatter->setProperty("times", "local");
+
+    Poco::LocalDateTime startTime;
+    std::uint64_t runNumber = nextUniqueLogId();
+    std::string fileName = logFileName(name, startTime, runNumber);
+
+    Poco::Path logFolder(Poco::Path::forDirectory(folder));
+    logFolder.pushDirectory("log");
+    Poco::File(logFolder).createDirectories();
+    Poco::Path logFile(logFolder, fileName);
+
+    Poco::AutoPtr<Poco::ConsoleChannel> console(new Poco::ConsoleChannel(std::clog));
+    Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));
+    file->setProperty("flush", "true");
+    Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
+    splitter->addChannel(formatted(console, formatter));
+    splitter->addChannel(formatted(file, formatter));
+    // "" names the root and every logger below it, so loggers obtained earlier write there too.
+    Poco::Logger::setChannel("", splitter);
+}
+
+} // namespace vantorel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantorel {
+
+// Sets up logging for the run, once, before anything is logged: every line goes to standard error
+// and to the file <folder>/log/<name>_<YYYY_mm_dd_HH_MM_SS>_<run number>.log (folder created when
+// missing), laid out as "[2020/Dec/10|11:36:26] [Main] text" in local time. The root logger keeps
+// the information level, so debug and trace lines are dropped. A log folder that cannot be created
+// raises the file system's Poco::Exception.
+void initLogging(const std::string& folder, const std::string& name);
+
+// The run number: the value of the cross-process counter in the shared-memory block
+// "__UNIQUE_LOG_ID__" before this call's atomic increment. When the block cannot be used the
+// process id stands in, which still keeps concurrent runs apart.
+std::uint64_t nextUniqueLogId();
+
+}  // namespace vantorel

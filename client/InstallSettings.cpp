@@ -1,0 +1,66 @@
+#include "client/InstallSettings.h"
+
+#include "client/JsonMembers.h"
+#include "platform/ExecutablePath.h"
+
+#include <Poco/Exception.h>
+#include <Poco/FileStream.h>
+#include <Poco/JSON/Parser.h>
+
+namespace vantorel {
+
+namespace {
+
+// A missing member is named in the error; its value never is (secrets live here).
+std::string requiredText(const Poco::JSON::Object::Ptr& object, const std::string& name, const std::string& where)
+{
+    if (object.isNull() || !object->has(name) || !object->get(name).isString())
+        throw Poco::DataFormatException("install.json: missing text member", where + name);
+    return json::readText(object, name);
+}
+
+Poco::JSON::Object::Ptr requiredObject(const Poco::JSON::Object::Ptr& object, const std::string& name)
+{
+    Poco::JSON::Object::Ptr member = json::readObject(object, name);
+    if (member.isNull())
+        throw Poco::DataFormatException("install.json: missing object member", name);
+    return member;
+}
+
+AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root, const std::string& environment)
+{
+    AccountEnvironmentSettings settings;
+    settings.tokenUrl = requiredText(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
+    Poco::JSON::Object::Ptr credentials = requiredObject(requiredObject(root, "appCredentials"), environment);
+    std::string where = "appCredentials." + environment + ".";
+    settings.appKey = requiredText(credentials, "key", where);
+    settings.appSecret = requiredText(credentials, "secret", where);
+    return settings;
+}
+
+} // namespace
+
+std::string InstallSettings::defaultPath()
+{
+    return platform::executableFolder() + "install.json";
+}
+
+InstallSettings InstallSettings::load(const std::string& path)
+{
+    Poco::FileInputStream file(path);
+    Poco::JSON::Parser parser;
+    Poco::Dynamic::Var document = parser.parse(file);
+    if (document.type() != typeid(Poco::JSON::Object::Ptr))
+        throw Poco::DataFormatException("install.json: top level is not an object", path);
+    Poco::JSON::Object::Ptr root = document.extract<Poco::JSON::Object::Ptr>();
+
+    InstallSettings settings;
+    settings.renderServiceAddress = requiredText(root, "renderServiceAddress", "");
+    settings.fileServiceAddress = requiredText(root, "fileServiceAddress", "");
+    settings.apiServiceAddress = requiredText(root, "apiServiceAddress", "");
+    settings.production = readEnvironment(root, "production");
+    settings.test = readEnvironment(root, "test");
+    return settings;
+}
+
+} // namespace vantorel

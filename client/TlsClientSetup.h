@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vantorel {
+
+// Makes the process-wide default client TLS context: the server chain is verified against the
+// system trust store (OpenSSL's default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR),
+// the host name must match (strict mode, also for loopback names), TLS 1.2 or later, strong ciphers
+// only, no client certificate. A certificate that fails verification ends the handshake with an
+// error; nothing prompts and nothing turns verification off.
+void setUpClientTls();
+
+// Releases the process-wide client TLS context made by setUpClientTls.
+void shutDownClientTls();
+
+} // namespace vantorel

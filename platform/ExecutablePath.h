@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace vantorel::platform {
+
+// Full path of the running executable with symbolic links resolved; empty when the system cannot
+// tell it.
+std::string executablePath();
+
+// Folder that holds the running executable, with a trailing separator; empty when unknown.
+std::string executableFolder();
+
+}  // namespace vantorel::platform

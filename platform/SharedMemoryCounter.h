@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantorel::platform {
+
+// A 64-bit counter in a named shared-memory block of 8 bytes, shared by every process that opens
+// the same name. The block is created zero-filled, readable and writable by its owner only, when
+// it does not exist yet, and opened otherwise. The mapping is released by the destructor; the name
+// itself is left in place (whether the count survives the last user is not relied on).
+class SharedMemoryCounter
+{
+public:
+    // name: a plain name without "/". Throws std::system_error when the block cannot be created,
+    // opened or mapped.
+    explicit SharedMemoryCounter(const std::string& name);
+    ~SharedMemoryCounter();
+
+    SharedMemoryCounter(const SharedMemoryCounter&) = delete;
+    SharedMemoryCounter& operator=(const SharedMemoryCounter&) = delete;
+
+    // Adds 1 in one atomic step across processes and returns the value held before.
+    std::uint64_t fetchAndIncrement();
+
+    // Removes the name (tests use it to start from a block that does not exist).
+    static void remove(const std::string& name);
+
+private:
+    std::uint64_t* value = nullptr;
+};
+
+}  // namespace vantorel::platform
