@@ -3,7 +3,6 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/MemoryStream.h>
 #include <Poco/Zip/ZipArchive.h>
 #include <Poco/Zip/ZipStream.h>
 
@@ -62,7 +61,9 @@ std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
     if (!readEntryBytes(entry, size, bytes)) {
         return {};
     }
-    Poco::MemoryInputStream taskStream(bytes.data(), bytes.size());
+    // A string stream rather than Poco::MemoryInputStream: the latter cannot seek to an absolute
+    // position, and the task reader starts by seeking to the beginning.
+    std::istringstream taskStream(bytes);
     return buildCamerasJson(taskStream, cameraVersion);
 }
 

@@ -11,11 +11,11 @@ namespace {
 TEST(UploadStepsTest, JobIdMustBeAPlainToken) {
     const std::string longest(128, 'x');
     const std::string tooLong(129, 'x');
-    for (const std::string id : {std::string("57"), std::string("0"), std::string("-1"), std::string("job_2020.12-a"),
+    for (const std::string& id : {std::string("57"), std::string("0"), std::string("-1"), std::string("job_2020.12-a"),
                                  std::string("..a"), longest}) {
         EXPECT_TRUE(isPlainToken(id)) << id;
     }
-    for (const std::string id : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+    for (const std::string& id : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
                                  std::string("..\\x"), std::string("a b"), std::string("a\nb"), tooLong,
                                  std::string("\xE4\xB8\xAD")}) {
         EXPECT_FALSE(isPlainToken(id)) << id;

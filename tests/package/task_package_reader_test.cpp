@@ -60,7 +60,7 @@ protected:
 
     // Runs the zip command in the test folder; the package is always "package.zip".
     void zipWith(const std::string& command) const {
-        const std::string line = "cd '" + folder + "' && " + command + " >/dev/null 2>&1";
+        const std::string line = "cd '" + folder + "' && ( " + command + " )";
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
     }
 
@@ -128,20 +128,25 @@ TEST_F(TaskPackageReaderTest, OnlyTheExactRootNameIsTheTaskEntry) {
 
 TEST_F(TaskPackageReaderTest, RejectedPackagesGiveNoCameras) {
     writeFile("CRTask", taskFile(2, {{1920, 1080}}));
-    zipWith("zip -q package.zip CRTask");
+    zipWith("zip -q -0 package.zip CRTask");
     const std::string good = readFile("package.zip");
-    std::vector<std::pair<std::string, std::string>> damaged = {
-        {"not a zip", "this is no zip file at all"},
-        {"empty file", ""},
-        {"cut in the middle", good.substr(0, good.size() / 2)},
-    };
-    // Flip a byte of the entry's data: it starts after the 30-byte local header, the name and the extra field.
-    std::string badCrc = good;
+    // Flip a bit of the stored entry's last byte (its resolution): the data no longer fits its CRC.
+    // The data starts after the 30-byte local header, the name and the extra field.
     const auto lengthAt = [&good](std::size_t offset) {
         return static_cast<unsigned char>(good[offset]) | static_cast<unsigned char>(good[offset + 1]) << 8;
     };
-    badCrc[30 + lengthAt(26) + lengthAt(28) + 5] ^= 0x55;
-    damaged.emplace_back("data that fails its checksum", badCrc);
+    std::string badCrc = good;
+    badCrc[30 + lengthAt(26) + lengthAt(28) + taskFile(2, {{1920, 1080}}).size() - 1] ^= 0x01;
+    // The central directory records an uncompressed size larger than the data.
+    std::string wrongSize = good;
+    wrongSize[good.find("PK\x01\x02") + 24] += 5;
+    const std::pair<std::string, std::string> damaged[] = {
+        {"not a zip", "this is no zip file at all"},
+        {"empty file", ""},
+        {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"data that fails its checksum", badCrc},
+        {"recorded size disagrees with the data", wrongSize},
+    };
     for (const auto& item : damaged) {
         writeFile("package.zip", item.second);
         int version = 9;
