@@ -10,8 +10,6 @@
 namespace vrk {
 namespace {
 
-std::vector<int> bytesOf(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
-
 std::vector<int> written(StreamByteOrder order, const std::function<void(BinaryWriter&)>& write) {
     std::ostringstream out;
     BinaryWriter writer(out, order);
