@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SimulatorOptions.h"
+
+namespace kestrova_sim {
+
+/// Runs the simulator until its lifetime ends or SIGTERM/SIGINT/SIGHUP arrives: makes the
+/// certificates, listens on 127.0.0.1, writes ready.json, serves. Returns the exit code.
+/// The calling thread must have blocked those signals before any other thread started.
+int runSimulator(const SimulatorOptions& options);
+
+}  // namespace kestrova_sim
