@@ -95,7 +95,7 @@ TEST(ConsoleProgressBar, IndexAboveTotalBlanksTheLineAndReports)
 TEST(ConsoleProgressBar, CountsAbove4GiBDrawCorrectly)
 {
     std::ostringstream out;
-    const std::uint64_t total = 6ULL << 30;
+    const std::uint64_t total = 6400ULL << 20; // above 4 GiB, and a multiple of 100
     ConsoleProgressBar bar(total, "", out, fixedWidth(79));
     bar.setRedrawCount(100);
     bar.update(total / 2);

@@ -41,7 +41,7 @@ TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile)
     main.information("ready to create render job");
     main.debug("a debug line");
     main.trace("a trace line");
-    main.log("an error line", Poco::Message::PRIO_ERROR);
+    main.error("an error line");
 
     Poco::Path logFolder = Poco::Path::forDirectory(folder).pushDirectory("log");
     std::vector<std::string> names = filesIn(logFolder);
