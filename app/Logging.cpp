@@ -31,7 +31,8 @@ std::string logFileName(const std::string& name, const Poco::LocalDateTime& star
            std::to_string(runNumber) + ".log";
 }
 
-Poco::AutoPtr<Poco::Channel> formatted(Poco::Channel* channel, Poco::Formatter* formatter)
+Poco::AutoPtr<Poco::Channel> formatted(const Poco::AutoPtr<Poco::Channel>& channel,
+                                       const Poco::AutoPtr<Poco::Formatter>& formatter)
 {
     return new Poco::FormattingChannel(formatter, channel);
 }
@@ -79,6 +80,8 @@ void initLogging(const std::string& folder, const std::string& name)
     splitter->addChannel(formatted(console, formatter));
     splitter->addChannel(formatted(file, formatter));
     // "" names the root and every logger below it, so loggers obtained earlier write there too.
+    // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.
+    Poco::Logger::root();
     Poco::Logger::setChannel("", splitter);
 }
 
