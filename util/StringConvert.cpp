@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -181,7 +182,8 @@ std::u16string StringConvert::localToWstring(const std::string& text, const std:
     wchar_t* toNext = nullptr;
     const auto result = facet.in(state, text.data(), text.data() + text.size(), fromNext, converted.data(),
                                  converted.data() + converted.size(), toNext);
-    if (result != std::codecvt_base::ok || fromNext != text.data() + text.size()) {
+    // A sequence cut off at the end may be swallowed into the conversion state; that is incomplete too.
+    if (result != std::codecvt_base::ok || fromNext != text.data() + text.size() || !std::mbsinit(&state)) {
         return std::u16string();
     }
     std::u16string wide;
