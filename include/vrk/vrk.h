@@ -10,6 +10,11 @@
 #include "math/CMatrix4.h"
 #include "math/CQuaternion.h"
 
+// Binary stream reader and writer
+#include "format/StreamByteOrder.h"
+#include "format/BinaryReader.h"
+#include "format/BinaryWriter.h"
+
 // Scene and task records
 #include "format/FVector.h"
 #include "format/FVector2D.h"
@@ -45,5 +50,13 @@
 #include "scene/MaterialEquality.h"
 #include "scene/FCRSceneOptimize.h"
 #include "scene/CoordinateConversion.h"
+
+// Support library: memory streams, string conversion and utilities, Base64
+#include "util/BasicMemoryStreamBuf.h"
+#include "util/MemoryStream.h"
+#include "util/StringConvert.h"
+#include "util/StringCompare.h"
+#include "util/StringUtil.h"
+#include "util/Base64.h"
 
 #endif  // VRK_VRK_H
