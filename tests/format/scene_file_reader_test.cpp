@@ -215,7 +215,9 @@ TEST(SceneFileReader, EveryTruncationReadsWhatIsThereWithoutCrashing) {
             std::istringstream in(full.substr(0, cut));
             FCRSceneDeserializer reader;
             EXPECT_EQ(reader.deserialize(in), cut >= headerBytes) << cut;
-            if (cut >= headerBytes) EXPECT_TRUE(in.fail()) << "a damaged file leaves the stream failed";
+            if (cut >= headerBytes) {
+                EXPECT_TRUE(in.fail()) << "a damaged file leaves the stream failed";
+            }
         }
     }
 }
