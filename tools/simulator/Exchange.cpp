@@ -109,6 +109,8 @@ void Exchange::expectHeaders(const std::vector<HeaderRule>& rules, BodyRule body
                         "\" where \"" + rule.value.value_or("") + "\" is described");
         }
         if (described || headersAlwaysAllowed().count(lower) != 0) continue;
+        require(lower != "transfer-encoding",
+                "Transfer-Encoding \"" + header.second + "\" where an exact Content-Length is described");
         if (lower == "content-length") {
             require(body != BodyRule::None || header.second == "0",
                     "Content-Length " + header.second + " on a request that has no body");
@@ -216,11 +218,16 @@ void Exchange::send(int status, const std::string& reason, const std::string& co
     response_.setContentType(contentType);
     response_.setContentLength(static_cast<std::streamsize>(body.size()));
     if (status != 200) response_.setKeepAlive(false);
+    // Journaled before the answer leaves, so a client that has its answer finds the record.
+    record_->set("outcome", "answered");
+    finish();
     response_.send() << body;
 }
 
 void Exchange::drainBody() {
-    if (bodyTouched_) return;
+    // Without Content-Length or chunked coding a request has no body; reading would only wait.
+    const bool hasBody = request_.has("Content-Length") || request_.getChunkedTransferEncoding();
+    if (bodyTouched_ || !hasBody) return;
     bodyTouched_ = true;
     std::istream& stream = request_.stream();
     std::vector<char> buffer(1 << 20);
@@ -248,6 +255,7 @@ void Exchange::resetConnection(const std::string& why) {
     record_->set("outcome", "reset");
     record_->set("reason", why);
     answered_ = true;
+    finish();
     auto* impl = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request_);
     if (impl == nullptr) return;
     Poco::Net::StreamSocket& socket = impl->socket();
@@ -257,12 +265,15 @@ void Exchange::resetConnection(const std::string& why) {
 }
 
 void Exchange::recordFailure(const std::string& error) {
+    if (journaled_) return;  // the answer (or reset) is already on record
     record_->set("outcome", "error");
     record_->set("error", error);
 }
 
 void Exchange::finish() {
-    if (!record_->has("outcome")) record_->set("outcome", answered_ ? "answered" : "unanswered");
+    if (journaled_) return;
+    journaled_ = true;
+    if (!record_->has("outcome")) record_->set("outcome", "unanswered");
     state_.journal().append(record_);
 }
 

@@ -82,7 +82,8 @@ public:
     void resetConnection(const std::string& why);
     /// Records an unexpected failure while handling the request.
     void recordFailure(const std::string& error);
-    /// Writes the journal record; call once at the end.
+    /// Writes the journal record unless already written (answers and resets write it before
+    /// they reach the client); call at the end.
     void finish();
 
 private:
@@ -101,6 +102,7 @@ private:
     bool bodyTouched_ = false;
     bool answered_ = false;
     bool journalAnswer_ = true;
+    bool journaled_ = false;
     std::uint64_t contentLength_ = 0;
     Poco::JSON::Object::Ptr record_;
     Poco::JSON::Object::Ptr checks_;
