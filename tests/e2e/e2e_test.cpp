@@ -1,0 +1,456 @@
+// End-to-end tests: the built vantorel program, run as its own process against the service
+// simulator. Each test gets a folder with a copy of the program and its config.json and install.json
+// beside it, its own TMPDIR (so its own working folder and log) and a sample render package.
+
+#include <Poco/DigestStream.h>
+#include <Poco/DirectoryIterator.h>
+#include <Poco/File.h>
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Path.h>
+#include <Poco/SHA2Engine.h>
+#include <Poco/StreamCopier.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "tests/e2e/ProgramRun.h"
+#include "tests/support/SimulatorProcess.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Record = Poco::JSON::Object::Ptr;
+
+const char* const productionKey = "PRODKEYPRODKEYPRODKEYPRODKEY0001";
+const char* const productionSecret = "PRODSECRETPRODSECRETPRODSECRET01";
+const char* const testKey = "TESTKEYTESTKEYTESTKEYTESTKEY0001";
+const char* const testSecret = "TESTSECRETTESTSECRETTESTSECRET01";
+const char* const userPassword = "pass word 1";
+const char* const userPasswordBase64 = "cGFzcyB3b3JkIDE=";
+const char* const twoCameras =
+    R"([{"resolution_x":1920,"resolution_y":1080},{"resolution_x":1280,"resolution_y":720}])";
+
+std::string sha256Of(const std::string& path) {
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    Poco::DigestOutputStream digest(engine);
+    std::ifstream file(path, std::ios::binary);
+    Poco::StreamCopier::copyStream(file, digest);
+    digest.close();
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+std::string sha256OfText(const std::string& text) {
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    engine.update(text);
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+void putUint32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A version-2 task file with the cameras 1920 x 1080 and 1280 x 720.
+std::string twoCameraTask() {
+    std::string bytes = "zcrt";
+    putUint32(bytes, 2);
+    putUint32(bytes, 2);
+    for (auto resolution : {std::make_pair(1920u, 1080u), std::make_pair(1280u, 720u)}) {
+        bytes += std::string(40, '\0') + '\1';
+        putUint32(bytes, resolution.first);
+        putUint32(bytes, resolution.second);
+    }
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string percentagesOf(const std::vector<Record>& progress) {
+    std::string list;
+    for (const Record& record : progress) {
+        const std::string target = record->getValue<std::string>("target");
+        list += (list.empty() ? "" : " ") + target.substr(target.find("percentage=") + 11);
+    }
+    return list;
+}
+
+const char* const fullProgress = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { simulator = new SimulatorProcess(); }
+    static void TearDownTestSuite() {
+        delete simulator;
+        simulator = nullptr;
+    }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        for (const char* sub : {"bin", "tmp", "packages", "zip"}) Poco::File(folder + "/" + sub).createDirectories();
+        program = folder + "/bin/vantorel";
+        Poco::File(VANTOREL_PROGRAM).copyTo(program);
+        writeConfig("{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": 0}");
+        writeInstall(installJson());
+        package = folder + "/packages/scene.zip";
+        makePackage(package);
+        packageSha = sha256Of(package);
+        simulator->setScenario("{}");
+        journalStart = simulator->journal().size();
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) Poco::File(folder).remove(true);
+    }
+
+    std::string installJson() const {
+        const std::string base = simulator->baseUrl();
+        return "{\"renderServiceAddress\": \"" + base + "\", \"fileServiceAddress\": \"" + base +
+               "\", \"apiServiceAddress\": \"" + base + "\", \"accountTokenUrls\": {\"production\": \"" + base +
+               "/v3/api/oauth2/token\", \"test\": \"" + base + "/v3/api/oauth2/token\"}, \"appCredentials\": {" +
+               "\"production\": {\"key\": \"" + productionKey + "\", \"secret\": \"" + productionSecret + "\"}, " +
+               "\"test\": {\"key\": \"" + testKey + "\", \"secret\": \"" + testSecret + "\"}}}";
+    }
+    void writeConfig(const std::string& json) const { writeFile(folder + "/bin/config.json", json); }
+    void writeInstall(const std::string& json) const { writeFile(folder + "/bin/install.json", json); }
+
+    // A render package: a CRTask with two cameras and some scene data, zipped by the zip command.
+    void makePackage(const std::string& path) const {
+        writeFile(folder + "/zip/CRTask", twoCameraTask());
+        std::string scene;
+        for (int index = 0; scene.size() < 300000; ++index) scene += std::to_string(index * 7919 % 10007) + ",";
+        writeFile(folder + "/zip/scene.bin", scene);
+        const std::string command = "cd '" + folder + "/zip' && zip -q -r '" + path + "' CRTask scene.bin";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string workingFolder() const { return folder + "/tmp/CloudRender"; }
+
+    ProgramRun run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) {
+        environment.emplace("TMPDIR", folder + "/tmp");
+        environment.emplace("SSL_CERT_FILE", simulator->caFile());
+        environment.emplace("LANG", "C.UTF-8");
+        ProgramLaunch launch(program, arguments, environment, folder + "/run" + std::to_string(++runCount));
+        return launch.wait();
+    }
+
+    // The usual login settings plus the given extra pieces.
+    static std::string loginConfig(const std::string& extra = "") {
+        return std::string("username=tester;password=") + userPasswordBase64 + ";projectname=Project X" + extra;
+    }
+
+    // The journal lines of one endpoint written since the test began.
+    std::vector<Record> received(const std::string& call) const {
+        std::vector<Record> records = simulator->journal();
+        std::vector<Record> matching;
+        for (std::size_t index = journalStart; index < records.size(); ++index) {
+            if (records[index]->getValue<std::string>("call") == call) matching.push_back(records[index]);
+        }
+        return matching;
+    }
+    std::size_t requestsReceived() const { return simulator->journal().size() - journalStart; }
+
+    std::vector<std::string> logFiles() const {
+        std::vector<std::string> files;
+        const std::string logFolder = workingFolder() + "/log";
+        if (!Poco::File(logFolder).exists()) return files;
+        for (Poco::DirectoryIterator it(logFolder), end; it != end; ++it) files.push_back(it.path().toString());
+        return files;
+    }
+    // Everything the runs of this test logged to their files.
+    std::string allLogs() const {
+        std::string text;
+        for (const std::string& file : logFiles()) text += ProgramLaunch::readFile(file);
+        return text;
+    }
+
+    std::vector<std::string> filesInPackageFolder() const {
+        std::vector<std::string> names;
+        for (Poco::DirectoryIterator it(folder + "/packages"), end; it != end; ++it) names.push_back(it.name());
+        return names;
+    }
+
+    static Record taskBody(const Record& submit) { return submit->getObject("body"); }
+
+    static SimulatorProcess* simulator;
+    std::string folder;
+    std::string program;
+    std::string package;
+    std::string packageSha;
+    std::size_t journalStart = 0;
+    int runCount = 0;
+};
+
+SimulatorProcess* EndToEndTest::simulator = nullptr;
+
+void expectNoSecret(const std::string& text) {
+    for (const char* secret : {userPassword, userPasswordBase64, productionSecret, testSecret, "sim-user-token",
+                               "sim-jwt-token", "sim-access-token"}) {
+        EXPECT_THAT(text, Not(HasSubstr(secret)));
+    }
+}
+
+TEST_F(EndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
+    simulator->setScenario(R"({"account": {"username": "tester", "password": "pass word 1"}, "jobIds": ["0042"]})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-config", loginConfig(";note=a b")});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+
+    const auto login = received("accountToken");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(login[0]->getObject("checks")->getValue<std::string>("appKey"), productionKey);
+    EXPECT_TRUE(login[0]->getObject("checks")->getValue<bool>("passwordMatches"));
+
+    const auto uploads = received("upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), packageSha);
+    EXPECT_EQ(uploads[0]->getValue<std::string>("target"), "/upload?name=0042.zip");
+    EXPECT_TRUE(received("bucket").empty());
+    EXPECT_EQ(percentagesOf(received("progress")), fullProgress);
+
+    const auto submits = received("submitTask");
+    ASSERT_EQ(submits.size(), 1u);
+    const Record task = taskBody(submits[0]);
+    EXPECT_EQ(task->size(), 6u);  // username, projectname, note, cameras, camera_ver, fileId
+    for (const auto& member : *task) EXPECT_TRUE(member.second.isString()) << member.first;
+    EXPECT_EQ(task->getValue<std::string>("cameras"), twoCameras);
+    EXPECT_EQ(task->getValue<std::string>("camera_ver"), "2");
+    EXPECT_EQ(task->getValue<std::string>("fileId"), "file-1");
+    EXPECT_EQ(task->getValue<std::string>("username"), "tester");
+    EXPECT_EQ(task->getValue<std::string>("projectname"), "Project X");
+    EXPECT_EQ(task->getValue<std::string>("note"), "a b");
+    EXPECT_FALSE(task->has("password"));
+
+    // The copy named after the job is gone, the package is untouched.
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+    EXPECT_EQ(sha256Of(package), packageSha);
+
+    const std::string logs = allLogs();
+    ASSERT_EQ(logFiles().size(), 1u);
+    EXPECT_THAT(logs, HasSubstr("] [Main] success to copy the scene file to " + folder + "/packages/0042.zip\n"));
+    EXPECT_THAT(logs, HasSubstr("] [Main] " + std::string(twoCameras) + "\n"));
+    EXPECT_THAT(logs, HasSubstr("] [Main] exit code: 100\n"));
+    EXPECT_THAT(result.standardOutput, HasSubstr("Vantorel Version: 1.0 "));
+    expectNoSecret(logs);
+    expectNoSecret(result.standardOutput + result.standardError);
+}
+
+TEST_F(EndToEndTest, EveryModeButApiPostsToTheBucket) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-m", "oss"}, {"-m", "API"}}) {
+        const std::size_t before = received("bucket").size();
+        std::vector<std::string> arguments{"-f", package, "-config", loginConfig()};
+        arguments.insert(arguments.end(), mode.begin(), mode.end());
+        const ProgramRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 100) << result.standardError;
+        const auto buckets = received("bucket");
+        ASSERT_EQ(buckets.size(), before + 1);
+        EXPECT_EQ(buckets.back()->getObject("body")->getObject("file")->getValue<std::string>("sha256"),
+                  packageSha);
+    }
+    EXPECT_TRUE(received("upload").empty());
+    EXPECT_EQ(received("submitTask").size(), 3u);
+    EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+TEST_F(EndToEndTest, UserTokenOnTheCommandLineSkipsTheLogin) {
+    simulator->setScenario(R"({"account": {"userToken": "given-token"}})");
+    const ProgramRun result = run({"-f", package, "-t", "given-token", "-m", "api"});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_TRUE(received("accountToken").empty());
+    ASSERT_EQ(received("serviceToken").size(), 1u);
+    const Record task = taskBody(received("submitTask").at(0));
+    EXPECT_FALSE(task->has("username"));
+    EXPECT_EQ(task->getValue<std::string>("projectname"), "");
+    EXPECT_THAT(allLogs() + result.standardError, Not(HasSubstr("given-token")));
+}
+
+TEST_F(EndToEndTest, KeyAndSecretFromTheCommandLineOnlyTogether) {
+    ASSERT_EQ(run({"-f", package, "-m", "api", "-k", "CLIKEY", "-s", "CLISECRET", "-config", loginConfig()}).exitCode,
+              100);
+    ASSERT_EQ(run({"-f", package, "-m", "api", "-k", "CLIKEY", "-config", loginConfig()}).exitCode, 100);
+    ASSERT_EQ(run({"-f", package, "-m", "api", "-s", "CLISECRET", "-config", loginConfig()}).exitCode, 100);
+    const auto logins = received("accountToken");
+    ASSERT_EQ(logins.size(), 3u);
+    EXPECT_EQ(logins[0]->getObject("checks")->getValue<std::string>("appKey"), "CLIKEY");
+    EXPECT_EQ(logins[0]->getObject("checks")->getValue<std::string>("appSecretSha256"), sha256OfText("CLISECRET"));
+    for (int index : {1, 2}) {
+        EXPECT_EQ(logins[index]->getObject("checks")->getValue<std::string>("appKey"), productionKey);
+        EXPECT_EQ(logins[index]->getObject("checks")->getValue<std::string>("appSecretSha256"),
+                  sha256OfText(productionSecret));
+    }
+    EXPECT_THAT(allLogs(), Not(HasSubstr("CLISECRET")));
+}
+
+TEST_F(EndToEndTest, AccountEnvironmentFromConfigSelectsTheTestCredentials) {
+    writeConfig("{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": \"1\"}");
+    ASSERT_EQ(run({"-f", package, "-m", "api", "-config", loginConfig()}).exitCode, 100);
+    EXPECT_EQ(received("accountToken").at(0)->getObject("checks")->getValue<std::string>("appKey"), testKey);
+}
+
+TEST_F(EndToEndTest, AddressOptionReplacesTheHostConfiguration) {
+    // config.json points nowhere and names the test environment; neither is read.
+    writeConfig(R"({"hostAddress": "https://localhost:1", "accountEnv": 1})");
+    const ProgramRun result = run({"-f", package, "-address", simulator->baseUrl(), "-config", loginConfig()});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_EQ(received("accountToken").at(0)->getObject("checks")->getValue<std::string>("appKey"), productionKey);
+}
+
+TEST_F(EndToEndTest, MalformedConfigIsTreatedLikeAMissingOne) {
+    // The default render service address of install.json is the simulator, so the run still succeeds.
+    writeConfig("{\"hostAddress\": ");
+    EXPECT_EQ(run({"-f", package, "-config", loginConfig()}).exitCode, 100);
+    Poco::File(folder + "/bin/config.json").remove();
+    EXPECT_EQ(run({"-f", package, "-config", loginConfig()}).exitCode, 100);
+    EXPECT_THAT(allLogs(), HasSubstr("config.json message= can't open"));
+}
+
+TEST_F(EndToEndTest, DefaultPackageInTheWorkingFolder) {
+    Poco::File(workingFolder()).createDirectories();
+    Poco::File(package).copyTo(workingFolder() + "/CRFiles.zip");
+    const ProgramRun result = run({"-m", "api", "-config", loginConfig()});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_THAT(allLogs(), HasSubstr("] [Main] tovrin export file:" + workingFolder() + "/CRFiles.zip\n"));
+    EXPECT_EQ(received("upload").at(0)->getObject("body")->getValue<std::string>("sha256"), packageSha);
+}
+
+struct FailedRunCase {
+    const char* name;
+    const char* scenario;
+    std::vector<std::string> extraArguments;
+    int exitCode;
+    const char* logLine;
+    bool uploads;
+};
+
+TEST_F(EndToEndTest, RunsEndWithTheirExitCodes) {
+    const FailedRunCase cases[] = {
+        {"job refused", R"({"calls": {"createJob": {"status": 503, "reason": "Service Unavailable"}}})", {}, 104,
+         "] [Main] create render job failure.\n", false},
+        {"job id that is a number but no plain token", R"({"jobIds": ["+57"]})", {}, 104,
+         "] [Main] the render job id can't be used as a file name.\n", false},
+        {"task refused", R"({"taskAnswers": ["0"]})", {}, 104, "] [Main] create render task failure.\n", true},
+        {"login refused", R"({"account": {"password": "another password"}})", {}, 105,
+         "] [Main] getUserToken failed. username=tester appkey=PRODKEYPRODKEYPRODKEYPRODKEY0001\n", false},
+        {"service token refused", R"({"calls": {"serviceToken": {"status": 500}}})", {}, 105,
+         "] [Main] getKVXToken failed.\n", false},
+        {"package missing", "{}", {"-f", "/nonexistent/scene.zip"}, 102, "] [Main] exit code: 102\n", false},
+    };
+    for (const FailedRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator->setScenario(c.scenario);
+        const std::size_t uploadsBefore = received("upload").size();
+        std::vector<std::string> arguments{"-f", package, "-m", "api", "-config", loginConfig()};
+        arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
+        if (!c.extraArguments.empty() && c.extraArguments[0] == "-f") arguments.erase(arguments.begin(), arguments.begin() + 2);
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(c.logLine));
+        EXPECT_EQ(received("upload").size() > uploadsBefore, c.uploads);
+    }
+    EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+TEST_F(EndToEndTest, InvalidBase64PasswordEndsBeforeAnyTraffic) {
+    const ProgramRun result = run({"-f", package, "-config", "username=tester;password=not*base64;projectname=p"});
+    EXPECT_EQ(result.exitCode, 105);
+    EXPECT_THAT(result.standardError, HasSubstr("\"password\""));
+    EXPECT_THAT(result.standardError + allLogs(), Not(HasSubstr("not*base64")));
+    EXPECT_TRUE(received("accountToken").empty());
+}
+
+TEST_F(EndToEndTest, NoPackageAndBadInstallSettingsEndWith108BeforeAnyTraffic) {
+    const ProgramRun noPackage = run({"-config", loginConfig()});
+    EXPECT_EQ(noPackage.exitCode, 108);
+    EXPECT_THAT(noPackage.standardError,
+                HasSubstr("] [Main] tovrin export file not exists:" + workingFolder() + "/CRFiles.zip\n"));
+    EXPECT_THAT(noPackage.standardError, HasSubstr("] [Main] exit code: 108\n"));
+
+    writeInstall("{\"renderServiceAddress\": ");
+    EXPECT_EQ(run({"-f", package, "-config", loginConfig()}).exitCode, 108);
+    Poco::File(folder + "/bin/install.json").remove();
+    const ProgramRun missing = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(missing.exitCode, 108);
+    EXPECT_THAT(missing.standardError, HasSubstr("install.json"));
+    EXPECT_EQ(requestsReceived(), 0u);
+}
+
+TEST_F(EndToEndTest, UnusableWorkingFolderEndsWith108) {
+    writeFile(folder + "/blocker", "a file where the temporary folder should be");
+    const ProgramRun result = run({"-f", package}, {{"TMPDIR", folder + "/blocker"}});
+    EXPECT_EQ(result.exitCode, 108);
+    EXPECT_THAT(result.standardError, HasSubstr("working folder"));
+    EXPECT_EQ(requestsReceived(), 0u);
+}
+
+TEST_F(EndToEndTest, FailedAttemptsAreRetriedAfterAPause) {
+    simulator->setScenario(R"({"jobIds": ["77"], "uploads": {"failFirst": 1, "failStatus": 500}})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-n", "3", "-config", loginConfig()});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:0\n"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("try again:1")));
+    ASSERT_EQ(received("upload").size(), 2u);
+    // The last reported step carries over, so the second attempt starts by reporting step 0.
+    EXPECT_EQ(percentagesOf(received("progress")), std::string(fullProgress) + " 0 " + fullProgress);
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+}
+
+TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
+    simulator->setScenario(R"({"jobIds": ["77"], "uploads": {"failFirst": 5, "failStatus": 500}})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-n", "2", "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 104);
+    EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:0\n"));
+    EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:1\n"));
+    EXPECT_THAT(result.standardError, HasSubstr("] [Main] exit code: 104\n"));
+    const auto uploads = received("upload");
+    ASSERT_EQ(uploads.size(), 2u);
+    // The second attempt starts only after the pause of 2000 ms.
+    const auto secondsOf = [](const Record& record) {
+        const std::string time = record->getValue<std::string>("time");  // 2026-12-15T05:01:40.558169Z
+        return std::stoi(time.substr(11, 2)) * 3600.0 + std::stoi(time.substr(14, 2)) * 60.0 + std::stod(time.substr(17));
+    };
+    EXPECT_GE(secondsOf(uploads[1]) - secondsOf(uploads[0]), 1.9);
+    EXPECT_TRUE(received("submitTask").empty());
+    // A failed run keeps its copy, named after the job.
+    EXPECT_TRUE(Poco::File(folder + "/packages/77.zip").exists());
+}
+
+TEST_F(EndToEndTest, ChineseConfigValueArrivesAsUtf8) {
+    const std::string projectName = "\xE6\xB8\xB2\xE6\x9F\x93\xE9\xA1\xB9\xE7\x9B\xAE";  // 渲染项目
+    const std::string key = "\xE5\xA4\x87\xE6\xB3\xA8";                                   // 备注
+    const ProgramRun result =
+        run({"-f", package, "-m", "api", "-config", "username=tester;password=cGFzcyB3b3JkIDE=;projectname=" +
+                                                        projectName + ";" + key + "=" + projectName});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_EQ(received("createJob").at(0)->getObject("body")->getValue<std::string>("name"), projectName);
+    EXPECT_EQ(taskBody(received("submitTask").at(0))->getValue<std::string>(key), projectName);
+}
+
+TEST_F(EndToEndTest, HelpIsPrintedInTheConsoleEncodingAndTheRunGoesOn) {
+    const ProgramRun result = run({"-h"});
+    EXPECT_EQ(result.exitCode, 108);
+    EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----\n"));
+    EXPECT_THAT(result.standardOutput, HasSubstr("-h \xE5\xB8\xAE\xE5\x8A\xA9\xE6\x96\x87\xE6\xA1\xA3\n"));  // 帮助文档
+    EXPECT_EQ(result.standardOutput.rfind("Vantorel Version: 1.0 ", 0), 0u);
+}
+
+TEST_F(EndToEndTest, RunsStartedTogetherWriteDifferentLogFiles) {
+    std::map<std::string, std::string> environment{{"TMPDIR", folder + "/tmp"}, {"SSL_CERT_FILE", simulator->caFile()}};
+    ProgramLaunch first(program, {"-config", "a=1"}, environment, folder + "/first");
+    ProgramLaunch second(program, {"-config", "a=2"}, environment, folder + "/second");
+    EXPECT_EQ(first.wait().exitCode, 108);
+    EXPECT_EQ(second.wait().exitCode, 108);
+    const std::vector<std::string> files = logFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    for (const std::string& file : files) EXPECT_THAT(ProgramLaunch::readFile(file), HasSubstr("exit code: 108"));
+}
+
+}  // namespace
