@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Whole-run benchmark of the uploader: one vantorel run with a 1 GiB render package against the
+# service simulator, compared with the baseline measured in the same run: `cp` of the package plus
+# `curl -T` of the copy to the same simulator. Prints each run's time as a ratio to the baseline
+# (goal: at most 1.2) and the uploader's peak resident memory (goal: at most 32 MiB).
+# Usage: bench/e2e_bench.sh BUILD_DIR   (a release build; vantorel and kestrova-sim are built there)
+set -euo pipefail
+build="${1:?usage: e2e_bench.sh BUILD_DIR}"
+repeats="${VANTOREL_BENCH_REPEATS:-3}"
+size_mib="${VANTOREL_BENCH_PACKAGE_MIB:-1024}"
+cmake --build "$build" --target vantorel kestrova-sim -j2 >/dev/null
+program="$build/vantorel"
+simulator="$build/tools/simulator/kestrova-sim"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench.XXXXXX")"
+sim_pid=""
+finish() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+"$simulator" --port 0 --state-dir "$work/simulator" --lifetime 1800 >"$work/simulator.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/simulator/ready.json" ] && break
+  sleep 0.1
+done
+[ -s "$work/simulator/ready.json" ] || { cat "$work/simulator.out"; echo "bench: simulator not ready" >&2; exit 1; }
+port="$(sed -n 's/.*"port" *: *\([0-9]*\).*/\1/p' "$work/simulator/ready.json")"
+base="https://localhost:$port"
+ca="$work/simulator/ca.pem"
+
+# The uploader's configuration beside a copy of the program, so the build tree stays untouched.
+mkdir -p "$work/bin" "$work/package" "$work/runs"
+cp "$program" "$work/bin/vantorel"
+printf '{"hostAddress": "%s", "accountEnv": 0}\n' "$base" > "$work/bin/config.json"
+cat > "$work/bin/install.json" <<JSON
+{"renderServiceAddress": "$base", "fileServiceAddress": "$base", "apiServiceAddress": "$base",
+ "accountTokenUrls": {"production": "$base/v3/api/oauth2/token", "test": "$base/v3/api/oauth2/token"},
+ "appCredentials": {"production": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"},
+                    "test": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"}}}
+JSON
+
+# A package of about 1 GiB: a task file with two cameras and incompressible scene data, stored.
+{
+  printf 'zcrt\002\000\000\000\002\000\000\000'
+  for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
+    head -c 40 /dev/zero; printf '\001'; printf "$resolution"
+  done
+} > "$work/package/CRTask"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/package/scene.bin"
+(cd "$work/package" && zip -q -0 "$work/scene.zip" CRTask scene.bin)
+rm "$work/package/scene.bin"
+package="$work/scene.zip"
+echo "package: $(stat -c %s "$package") bytes, $repeats runs of each"
+
+now() { date +%s.%N; }
+
+baseline_once() {
+  local start end
+  start="$(now)"
+  cp "$package" "$work/baseline.zip"
+  curl -sS --fail --cacert "$ca" -T "$work/baseline.zip" -H 'Content-Type: application/octet-stream' \
+       -H 'authorization: Bearer sim-access-token' "$base/upload?name=baseline.zip" >/dev/null
+  end="$(now)"
+  rm -f "$work/baseline.zip"
+  awk "BEGIN{print $end - $start}"
+}
+
+# One vantorel run; prints "seconds peak_kib".
+vantorel_once() {
+  local start end code
+  start="$(now)"
+  set +e
+  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" /usr/bin/time -f '%M' -o "$work/rss" \
+    "$work/bin/vantorel" -f "$package" "$@" -config "username=bench;password=YmVuY2g=;projectname=bench" \
+    >"$work/run.out" 2>"$work/run.err"
+  code=$?
+  set -e
+  end="$(now)"
+  if [ "$code" -ne 100 ]; then
+    tail -20 "$work/run.err" >&2
+    echo "bench: vantorel ended with $code" >&2
+    exit 1
+  fi
+  echo "$(awk "BEGIN{print $end - $start}") $(tail -1 "$work/rss")"
+}
+
+median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+
+baseline_times=(); api_times=(); oss_times=(); api_rss=(); oss_rss=()
+for _ in $(seq 1 "$repeats"); do
+  baseline_times+=("$(baseline_once)")
+  read -r seconds rss < <(vantorel_once -m api); api_times+=("$seconds"); api_rss+=("$rss")
+  read -r seconds rss < <(vantorel_once -m oss); oss_times+=("$seconds"); oss_rss+=("$rss")
+done
+
+baseline="$(printf '%s\n' "${baseline_times[@]}" | median)"
+api="$(printf '%s\n' "${api_times[@]}" | median)"
+oss="$(printf '%s\n' "${oss_times[@]}" | median)"
+api_peak="$(printf '%s\n' "${api_rss[@]}" | sort -g | tail -1)"
+oss_peak="$(printf '%s\n' "${oss_rss[@]}" | sort -g | tail -1)"
+verdict() { awk "BEGIN{print ($1 <= $2) ? \"ok\" : \"ABOVE GOAL\"}"; }
+api_ratio="$(awk "BEGIN{printf \"%.2f\", $api / $baseline}")"
+oss_ratio="$(awk "BEGIN{printf \"%.2f\", $oss / $baseline}")"
+echo "baseline cp + curl -T: median ${baseline}s"
+echo "vantorel -m api: median ${api}s, ratio to baseline ${api_ratio} (goal <= 1.2: $(verdict "$api_ratio" 1.2))"
+echo "vantorel -m oss: median ${oss}s, ratio to baseline ${oss_ratio} (goal <= 1.2: $(verdict "$oss_ratio" 1.2))"
+echo "peak resident memory: api $((api_peak / 1024)) MiB, oss $((oss_peak / 1024)) MiB (goal <= 32 MiB: $(verdict "$api_peak" 32768) / $(verdict "$oss_peak" 32768))"
