@@ -15,6 +15,7 @@
 #include <Poco/SimpleFileChannel.h>
 #include <Poco/SplitterChannel.h>
 
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
