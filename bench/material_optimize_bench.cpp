@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,9 +71,50 @@ void BM_OptimizeSceneMaterials(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMaterialCount);
 }
 
+// Keeps the mean real and CPU time per iteration of every benchmark so the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) {
+                times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
+        const auto measuredTimes = times_.find(measured);
+        const auto referenceTimes = times_.find(reference);
+        if (measuredTimes == times_.end() || referenceTimes == times_.end()) return;
+        if (referenceTimes->second.real <= 0 || referenceTimes->second.cpu <= 0) return;
+        std::printf("%-40s %.2f of the copy's time (CPU time: %.2f)\n", label,
+                    measuredTimes->second.real / referenceTimes->second.real,
+                    measuredTimes->second.cpu / referenceTimes->second.cpu);
+    }
+
+  private:
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> times_;
+};
+
 }  // namespace
 
-BENCHMARK(BM_CopyMaterialList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OptimizeSceneMaterials)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    SceneMaterials();
+    benchmark::RegisterBenchmark("CopyMaterialList", BM_CopyMaterialList)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OptimizeScene", BM_OptimizeSceneMaterials)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\noptimizeScene on %d materials, %d distinct (goal: at most 3.00):\n", kMaterialCount,
+                kDistinctCount);
+    reporter.printRatio("optimizeScene / copy of the list", "OptimizeScene", "CopyMaterialList");
+    benchmark::Shutdown();
+    return 0;
+}
