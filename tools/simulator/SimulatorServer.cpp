@@ -16,6 +16,7 @@
 #include <Poco/TemporaryFile.h>
 #include <Poco/ThreadPool.h>
 
+#include <openssl/ssl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ Poco::Net::Context::Ptr serverContext(const CertificateFiles& files) {
     params.cipherList = "HIGH:!aNULL:!MD5:!RC4";
     Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, params);
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    // Large uploads: let OpenSSL pull many records per read() instead of two reads per record.
+    SSL_CTX_set_read_ahead(context->sslContext(), 1);
+    SSL_CTX_set_default_read_buffer_len(context->sslContext(), 256 * 1024);
     return context;
 }
 
