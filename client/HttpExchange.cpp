@@ -19,6 +19,15 @@ std::unique_ptr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri, 
     return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), port);
 }
 
+// POCO 1.11's TLS socket waits twice on a silent peer: once inside the blocking read or write
+// (the socket's time-out), then once more in its retry poll with the same time-out. Half of it on
+// the socket makes the whole wait the intended time-out.
+Poco::Timespan socketWaitFor(const Poco::Timespan& timeout, const Poco::Net::HTTPClientSession& session)
+{
+    bool secure = dynamic_cast<const Poco::Net::HTTPSClientSession*>(&session) != nullptr;
+    return secure ? Poco::Timespan(timeout.totalMicroseconds() / 2) : timeout;
+}
+
 } // namespace
 
 std::string HttpExchange::requestTarget(const std::string& url)
@@ -47,7 +56,7 @@ HttpExchange::HttpExchange(const std::string& url, Transport transport, const st
     session = openSession(uri, transport);
     // Time-outs take effect when the session connects, which is at the first request.
     if (timeout)
-        session->setTimeout(*timeout, *timeout, *timeout);
+        session->setTimeout(*timeout, socketWaitFor(*timeout, *session), socketWaitFor(*timeout, *session));
 }
 
 void HttpExchange::sendWithBody(const std::string& body)
