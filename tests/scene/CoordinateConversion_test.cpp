@@ -138,6 +138,17 @@ TEST(ConvertTransformVRK2UE, RebuildsTheQuaternionFromTheMirroredAngleAxis) {
     }
 }
 
+TEST(ConvertTransformVRK2UE, FullTurnIsTwoPiRoundedToFloat) {
+    // The identity has angle 0, so the result is the rotation by 6.2831855 (not 2 pi, not 6.2832)
+    // about (1, 0, 0): its X is sin(6.2831855 / 2), about -8.74e-8, instead of 0 or -7.3e-6.
+    FTransform converted;
+    ConvertTransformVRK2UE(FTransform(), converted);
+    EXPECT_EQ(converted.Rotation.W, -1.0f);
+    EXPECT_NEAR(converted.Rotation.X, -8.742278e-8, 1e-13);
+    EXPECT_EQ(converted.Rotation.Y, 0.0f);
+    EXPECT_EQ(converted.Rotation.Z, 0.0f);
+}
+
 TEST(ConvertTransformVRK2UE, WorksInPlaceAndUndoesUE2VRKAsARotation) {
     for (const FTransform& original : SampleTransforms()) {
         FTransform roundTrip;
