@@ -1,0 +1,235 @@
+// Reading and writing a mesh-heavy scene of about 256 MiB through memory streams, against one
+// istream::read / ostream::write of the same bytes, and the peak memory a read takes against the
+// scene's own in-memory size (the scene has no materials, so the writer prints no material lines).
+// Prints each figure as a ratio to its reference measured in the same run.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRSceneSerializer.h"
+#include "util/MemoryStream.h"
+
+// Live and peak heap bytes of the whole program, for the memory figure.
+namespace {
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void noteAllocated(void* pointer) {
+    const std::int64_t live = liveBytes += static_cast<std::int64_t>(malloc_usable_size(pointer));
+    std::int64_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* pointer = std::malloc(size == 0 ? 1 : size);
+    if (pointer == nullptr) throw std::bad_alloc();
+    noteAllocated(pointer);
+    return pointer;
+}
+void operator delete(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(pointer));
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+namespace {
+
+constexpr std::size_t kMeshCount = 64;
+constexpr std::size_t kVerticesPerMesh = 80'000;  // about 4 MiB per mesh, 256 MiB in all
+
+vrk::FCRScene meshHeavyScene() {
+    vrk::FCRScene scene;
+    scene.Header.Version = 6;
+    scene.SceneRoot.Indices.resize(kMeshCount, 1);
+    for (std::size_t m = 0; m < kMeshCount; ++m) {
+        vrk::FMesh mesh;
+        for (std::size_t v = 0; v < kVerticesPerMesh; ++v) {
+            const float f = static_cast<float>(v);
+            mesh.Vectors1.emplace_back(f, f + 1, f + 2);
+            mesh.Vectors2.emplace_back(0.0f, 0.0f, 1.0f);
+            mesh.Vectors3.emplace_back(1.0f, 0.0f, 0.0f);
+            mesh.Values1.push_back(static_cast<std::uint32_t>(v));
+            mesh.Vectors2D.emplace_back(f / 10, f / 20);
+            mesh.Values2.push_back(static_cast<std::uint32_t>(v * 3));
+        }
+        mesh.MaterialIndex = 0;
+        scene.Meshes.push_back(std::move(mesh));
+    }
+    return scene;
+}
+
+// The bytes the scene's records occupy in memory (list contents, not spare capacity).
+std::size_t ownSize(const vrk::FCRScene& scene) {
+    std::size_t bytes = sizeof(vrk::FCRScene) + scene.Meshes.size() * sizeof(vrk::FMesh) +
+                        scene.Materials.size() * sizeof(vrk::FMaterial) +
+                        scene.SceneRoot.Indices.size() * sizeof(std::int32_t);
+    for (const vrk::FMesh& mesh : scene.Meshes) {
+        bytes += (mesh.Vectors1.size() + mesh.Vectors2.size() + mesh.Vectors3.size()) * sizeof(vrk::FVector) +
+                 (mesh.Values1.size() + mesh.Values2.size()) * sizeof(std::uint32_t) +
+                 mesh.Vectors2D.size() * sizeof(vrk::FVector2D);
+    }
+    return bytes;
+}
+
+const vrk::FCRScene& sourceScene() {
+    static const vrk::FCRScene scene = meshHeavyScene();
+    return scene;
+}
+
+std::size_t encodedSize() {
+    static const std::size_t size = [] {
+        std::vector<char> probe(600u << 20);
+        vrk::MemoryOutputStream out(probe.data(), static_cast<std::int64_t>(probe.size()));
+        vrk::FCRSceneSerializer(sourceScene()).serialize(out);
+        return static_cast<std::size_t>(out.charsWritten());
+    }();
+    return size;
+}
+
+const std::vector<char>& encoded() {
+    static const std::vector<char> bytes = [] {
+        std::vector<char> block(encodedSize());
+        vrk::MemoryOutputStream out(block.data(), static_cast<std::int64_t>(block.size()));
+        vrk::FCRSceneSerializer(sourceScene()).serialize(out);
+        return block;
+    }();
+    return bytes;
+}
+
+// The reference reads into fresh memory, as reading a scene does: on a virtual machine the first
+// touch of new pages costs as much as the copying, and both sides must pay it.
+void RawRead(benchmark::State& state) {
+    const std::vector<char>& bytes = encoded();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> destination(new char[bytes.size()]);
+        vrk::MemoryInputStream in(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        in.read(destination.get(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(destination.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();  // as for the scene, freeing is not part of reading
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// For information: the same read into a buffer whose pages are already mapped, which shows how much
+// of a read is the first touch of new memory.
+void RawReadIntoMappedBuffer(benchmark::State& state) {
+    const std::vector<char>& bytes = encoded();
+    std::vector<char> destination(bytes.size());
+    for (auto _ : state) {
+        vrk::MemoryInputStream in(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        in.read(destination.data(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+double peakReadRatio = 0;
+
+void SceneRead(benchmark::State& state) {
+    const std::vector<char>& bytes = encoded();
+    for (auto _ : state) {
+        const std::int64_t before = liveBytes.load();
+        peakBytes = before;
+        vrk::FCRSceneDeserializer reader;
+        vrk::MemoryInputStream in(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (!reader.deserialize(in) || in.fail() || reader.Scene.Meshes.size() != kMeshCount) {
+            state.SkipWithError("read failed");
+        }
+        peakReadRatio = static_cast<double>(peakBytes.load() - before) / static_cast<double>(ownSize(reader.Scene));
+        benchmark::DoNotOptimize(reader.Scene.Meshes.data());
+        state.PauseTiming();  // freeing the scene is not part of reading it
+        reader.Scene = vrk::FCRScene();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["peak_per_scene_byte"] = peakReadRatio;
+}
+
+void RawWrite(benchmark::State& state) {
+    const std::vector<char>& bytes = encoded();
+    std::vector<char> block(bytes.size());
+    for (auto _ : state) {
+        vrk::MemoryOutputStream out(block.data(), static_cast<std::int64_t>(block.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void SceneWrite(benchmark::State& state) {
+    std::vector<char> block(encodedSize());
+    for (auto _ : state) {
+        vrk::MemoryOutputStream out(block.data(), static_cast<std::int64_t>(block.size()));
+        if (!vrk::FCRSceneSerializer(sourceScene()).serialize(out)) {
+            state.SkipWithError("write failed");
+        }
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
+}
+
+// Keeps the mean real time per iteration of every benchmark so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
+        const auto measuredTime = seconds_.find(measured);
+        const auto referenceTime = seconds_.find(reference);
+        if (measuredTime == seconds_.end() || referenceTime == seconds_.end() || measuredTime->second <= 0) return;
+        std::printf("%-66s %.2f of raw throughput\n", label, referenceTime->second / measuredTime->second);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    encoded();
+    benchmark::RegisterBenchmark("RawRead", RawRead)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RawReadIntoMappedBuffer", RawReadIntoMappedBuffer)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SceneRead", SceneRead)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SceneWrite", SceneWrite)->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nMesh-heavy scene file of %.0f MiB (goals: read and write at least 0.50, memory at most 1.30):\n",
+                static_cast<double>(encoded().size()) / (1 << 20));
+    reporter.printRatio("read scene / istream::read into new memory", "SceneRead", "RawRead");
+    reporter.printRatio("(for information) read scene / istream::read into mapped memory", "SceneRead",
+                        "RawReadIntoMappedBuffer");
+    reporter.printRatio("write scene / ostream::write", "SceneWrite", "RawWrite");
+    std::printf("%-66s %.2f of the scene's own size\n", "peak memory while reading", peakReadRatio);
+    benchmark::Shutdown();
+    return 0;
+}
