@@ -71,6 +71,9 @@ TEST_P(SceneRoundTrip, EveryRecordAndFieldReadsBackWithIndicesLoweredByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SceneRoundTrip, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+// Versions outside 1 to 6 still read back: the header layout follows the unsigned version, the
+// record layouts the signed one, on both sides.
+INSTANTIATE_TEST_SUITE_P(UnusualVersions, SceneRoundTrip, ::testing::Values(0u, 7u, 0x80000000u));
 
 TEST(SceneFileWriter, HeaderIs52BytesBeforeVersion3And60From3) {
     for (std::uint32_t version = 1; version <= 6; ++version) {
