@@ -122,7 +122,7 @@ int copyPackage(Run& run) {
             mainLog().error("the scene file does not exist: %s", run.input.packagePath);
             return KestrovaClient::FileNotExists;
         }
-        package.copyTo(run.copyPath);
+        copyPackageFile(run.input.packagePath, run.copyPath);
     } catch (const Poco::Exception& error) {
         mainLog().error("can't copy the scene file to %s: %s", run.copyPath, error.displayText());
         return KestrovaClient::FileCannotOpen;

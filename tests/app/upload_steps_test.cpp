@@ -1,7 +1,13 @@
 #include "app/PackageCopy.h"
 #include "app/UploadProgress.h"
 
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <vector>
 
@@ -55,6 +61,26 @@ TEST(UploadStepsTest, CopyLiesBesideThePackage) {
     EXPECT_EQ(copyPathFor("/data/exports/scene.zip", "57"), "/data/exports/57.zip");
     EXPECT_EQ(copyPathFor("scene.zip", "57"), "57.zip");
     EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), "/tmp/CloudRender/a.b.zip");
+}
+
+TEST(UploadStepsTest, CopyReplacesTheTargetWithTheSameBytes) {
+    const std::string folder = Poco::TemporaryFile::tempName();
+    Poco::File(folder).createDirectories();
+    const std::string from = folder + "/scene.zip";
+    const std::string to = folder + "/57.zip";
+    std::string bytes;
+    for (int index = 0; bytes.size() < 3 * 1024 * 1024 + 17; ++index) bytes += static_cast<char>(index * 31 % 251);
+    std::ofstream(from, std::ios::binary) << bytes;
+    std::ofstream(to, std::ios::binary) << std::string(5 * 1024 * 1024, 'x');  // an older, longer copy
+
+    copyPackageFile(from, to);
+    std::ifstream copy(to, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copy), {}) == bytes);
+
+    EXPECT_THROW(copyPackageFile(folder + "/missing.zip", to), Poco::FileException);
+    EXPECT_THROW(copyPackageFile(from, folder + "/no/such/folder/57.zip"), Poco::FileException);
+    EXPECT_THROW(copyPackageFile(folder, to), Poco::FileException);  // a folder is no package
+    Poco::File(folder).remove(true);
 }
 
 }  // namespace
