@@ -45,7 +45,7 @@ public:
     struct Options {
         std::vector<std::string> arguments;  ///< extra options, e.g. {"--cert-host", "example.test"}
         std::string scenarioJson;            ///< scenario given at start (--scenario); empty = default
-        int lifetimeSeconds = 600;           ///< the simulator stops by itself after this time
+        int lifetimeSeconds = 900;           ///< the simulator stops by itself after this time
     };
 
     SimulatorProcess() : SimulatorProcess(Options()) {}

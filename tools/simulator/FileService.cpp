@@ -1,7 +1,7 @@
 #include "Credentials.h"
 #include "Endpoints.h"
 #include "FileAnswers.h"
-#include "Sha256.h"
+#include "HashingPipeline.h"
 #include "UploadBody.h"
 #include "WireForm.h"
 
@@ -72,9 +72,13 @@ void handleUpload(Exchange& exchange) {
     const UploadPlan plan = planUpload(exchange);
 
     BodySource source(exchange.bodyStream(), exchange.contentLength(), plan.resetAfterBytes);
-    Sha256 digest;
-    std::vector<char> block(kUploadBlockSize);
-    while (const std::size_t got = source.read(block.data(), block.size())) digest.update(block.data(), got);
+    HashingPipeline digest(kUploadBlockSize, 4);
+    while (true) {
+        char* block = digest.acquire();
+        const std::size_t got = source.read(block, digest.blockSize());
+        digest.release(got);
+        if (got == 0) break;
+    }
     Object::Ptr body(new Object(Poco::JSON_PRESERVE_KEY_ORDER));
     body->set("size", static_cast<Poco::UInt64>(source.consumed()));
     body->set("sha256", digest.hexDigest());
