@@ -4,14 +4,19 @@
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
 
+#include <openssl/ssl.h>
+
 #include <csignal>
 
 namespace vantorel {
 
 namespace {
 
-// Forward-secret AEAD suites for TLS 1.2; TLS 1.3 suites are strong by construction.
-const char* const strongCiphers = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
+// Forward-secret AEAD suites only. AES-128-GCM comes first in both lists: it is strong and costs
+// less processor time per byte than AES-256, which shows in the throughput of large uploads.
+const char* const strongCiphers =
+    "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
+const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
 } // namespace
 
@@ -26,6 +31,7 @@ void setUpClientTls()
     params.cipherList = strongCiphers;
     Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params));
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites);
     Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new Poco::Net::RejectCertificateHandler(false));
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }

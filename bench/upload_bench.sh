@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Upload benchmark of KestrovaClient: a 1 GiB file sent to the service simulator in "api" mode
+# (PUT /upload) against `curl -T` of the same file to the same endpoint, and in "oss" mode (policy,
+# then the multipart form to the bucket) against `curl` getting the policy and posting the same
+# form with -F. Prints, per mode, the throughput ratio client/curl (goal: at least 1.0) and the
+# uploading process's peak resident memory from /usr/bin/time -v (goal: at most 32 MiB).
+# Usage: bench/upload_bench.sh BUILD_DIR   (a release build; upload-file and kestrova-sim are built there)
+set -euo pipefail
+build="${1:?usage: upload_bench.sh BUILD_DIR}"
+repeats="${VANTOREL_BENCH_REPEATS:-3}"
+size_mib="${VANTOREL_BENCH_UPLOAD_MIB:-1024}"
+cmake --build "$build" --target upload-file kestrova-sim -j2 >/dev/null
+uploader="$build/tools/upload-file/upload-file"
+simulator="$build/tools/simulator/kestrova-sim"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-upload-bench.XXXXXX")"
+sim_pid=""
+finish() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+"$simulator" --port 0 --state-dir "$work/simulator" --lifetime 3600 >"$work/simulator.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/simulator/ready.json" ] && break
+  sleep 0.1
+done
+[ -s "$work/simulator/ready.json" ] || { cat "$work/simulator.out"; echo "bench: simulator not ready" >&2; exit 1; }
+port="$(sed -n 's/.*"port" *: *\([0-9]*\).*/\1/p' "$work/simulator/ready.json")"
+base="https://localhost:$port"
+ca="$work/simulator/ca.pem"
+
+file="$work/bench.zip"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$file"
+echo "file: $(stat -c %s "$file") bytes, best of $repeats runs each"
+
+now() { date +%s.%N; }
+elapsed() { awk "BEGIN{print $2 - $1}"; }
+
+# Prints "seconds peak_kib" of one upload-file run; fails unless the upload succeeded.
+client_once() {
+  local mode="$1" start end code
+  start="$(now)"
+  set +e
+  SSL_CERT_FILE="$ca" /usr/bin/time -v -o "$work/time.txt" "$uploader" "$base" "$mode" "$file" 2>"$work/client.err"
+  code=$?
+  set -e
+  end="$(now)"
+  [ "$code" -eq 100 ] || { cat "$work/client.err" "$work/time.txt" >&2; echo "bench: upload failed ($code)" >&2; exit 1; }
+  echo "$(elapsed "$start" "$end") $(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")"
+}
+
+curl_api_once() {
+  local start end
+  start="$(now)"
+  curl -sS --fail --cacert "$ca" -T "$file" -H 'Content-Type: application/octet-stream' \
+       -H 'authorization: Bearer sim-access-token' "$base/upload?name=bench.zip" >/dev/null
+  end="$(now)"
+  elapsed "$start" "$end"
+}
+
+# curl asks for the policy too, then posts the same form fields and file part.
+curl_oss_once() {
+  local start end
+  start="$(now)"
+  curl -sS --fail --cacert "$ca" -H 'Content-Type: application/octet-stream' \
+       -H 'authorization: Bearer sim-access-token' "$base/upload/policy?name=bench.zip" >/dev/null
+  curl -sS --fail --cacert "$ca" \
+       --form-string key=scenes/bench.zip --form-string name=bench.zip \
+       --form-string 'Content-Disposition=attachment;filename=bench.zip' \
+       --form-string success_action_status=200 --form-string OSSAccessKeyId=SIMACCESSID0001 \
+       --form-string policy=eyJleHBpcmF0aW9uIjoiMjA5OS0wMS0wMVQwMDowMDowMFoifQ== \
+       --form-string Signature=c2ltdWxhdGVkLXNpZ25hdHVyZQ== \
+       --form-string callback=eyJjYWxsYmFja1VybCI6Imh0dHBzOi8vbG9jYWxob3N0L2NhbGxiYWNrIn0= \
+       -F "file=@$file;filename=bench.zip;type=application/octet-stream" "$base/bucket" >/dev/null
+  end="$(now)"
+  elapsed "$start" "$end"
+}
+
+min() { sort -g | head -n 1; }
+
+for mode in api oss; do
+  client_times=() peaks=() curl_times=()
+  for _ in $(seq 1 "$repeats"); do
+    read -r seconds peak < <(client_once "$mode")
+    client_times+=("$seconds"); peaks+=("$peak")
+    curl_times+=("$("curl_${mode}_once")")
+  done
+  client_best="$(printf '%s\n' "${client_times[@]}" | min)"
+  curl_best="$(printf '%s\n' "${curl_times[@]}" | min)"
+  peak_max="$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
+  awk -v mode="$mode" -v c="$client_best" -v r="$curl_best" -v p="$peak_max" -v mib="$size_mib" 'BEGIN{
+    printf "%s mode: client %.2f s (%.0f MiB/s), curl %.2f s (%.0f MiB/s), throughput ratio client/curl %.2f (goal >= 1.0)\n",
+           mode, c, mib / c, r, mib / r, r / c
+    printf "%s mode: peak resident memory of the uploading process %.1f MiB (goal <= 32 MiB)\n", mode, p / 1024
+  }'
+done
