@@ -1,7 +1,7 @@
 #include "Endpoints.h"
 #include "FileAnswers.h"
 #include "MultipartStream.h"
-#include "Sha256.h"
+#include "HashingPipeline.h"
 #include "UploadBody.h"
 #include "WireForm.h"
 
@@ -93,11 +93,11 @@ void handleBucket(Exchange& exchange) {
         fields->set(name, value);
     }
     const std::string fileName = fileNameOfFilePart(form.readPartHeaders());
-    Sha256 digest;
+    HashingPipeline digest(kUploadBlockSize, 4);
     std::uint64_t fileSize = 0;
     const bool more = form.readPartContent(
         [&](const char* data, std::size_t size) {
-            digest.update(data, size);
+            digest.write(data, size);
             fileSize += size;
         },
         UINT64_MAX);

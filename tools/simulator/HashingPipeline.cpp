@@ -1,5 +1,8 @@
 #include "HashingPipeline.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kestrova_sim {
 
 HashingPipeline::HashingPipeline(std::size_t blockSize, std::size_t blockCount)
@@ -26,7 +29,29 @@ void HashingPipeline::release(std::size_t filled) {
     changed_.notify_all();
 }
 
+void HashingPipeline::write(const char* data, std::size_t size) {
+    while (size > 0) {
+        if (writing_ == nullptr) {
+            writing_ = acquire();
+            written_ = 0;
+        }
+        const std::size_t part = std::min(size, blockSize_ - written_);
+        std::memcpy(writing_ + written_, data, part);
+        written_ += part;
+        data += part;
+        size -= part;
+        if (written_ == blockSize_) {
+            release(written_);
+            writing_ = nullptr;
+        }
+    }
+}
+
 std::string HashingPipeline::hexDigest() {
+    if (writing_ != nullptr) {
+        release(written_);
+        writing_ = nullptr;
+    }
     stop();
     return digest_.hexDigest();
 }

@@ -29,7 +29,11 @@ public:
     char* acquire();
     /// Queues the block from the last acquire() with the number of bytes filled.
     void release(std::size_t filled);
-    /// Waits for every queued block and returns the lower-case hex digest. Call once.
+    /// Copies bytes into blocks and queues each full one: for producers that do not own a
+    /// buffer of their own. Do not mix with acquire()/release().
+    void write(const char* data, std::size_t size);
+    /// Waits for every queued block (and a partly written one) and returns the lower-case hex
+    /// digest. Call once.
     std::string hexDigest();
 
 private:
@@ -43,6 +47,8 @@ private:
     std::deque<std::pair<std::size_t, std::size_t>> queued_;  // block index, bytes filled
     std::deque<std::size_t> free_;
     std::size_t current_ = 0;
+    char* writing_ = nullptr;  // block being filled by write()
+    std::size_t written_ = 0;
     bool closing_ = false;
     Sha256 digest_;
     std::thread worker_;
