@@ -151,7 +151,9 @@ void readPlainSequence(Reader& reader, std::vector<T, Allocator>& elements, std:
 
 template <class Reader, class T, class Allocator>
 void readElementSequence(Reader& reader, std::vector<T, Allocator>& elements, std::uint32_t count) {
-    elements.reserve(elements.size() + reader.boundedCount(count));
+    // Reserve no more memory than the stream holds bytes, whatever the elements' encoded size; beyond
+    // that the vector grows only as elements actually arrive.
+    elements.reserve(elements.size() + reader.boundedCount(count, sizeof(T)));
     for (std::uint32_t index = 0; index < count; ++index) {
         T element{};
         reader >> element;

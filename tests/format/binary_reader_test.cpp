@@ -353,7 +353,7 @@ TEST(BinaryReader, DamagedSequenceCountsNeverReserveMoreThanTheInputCanFill) {
         std::vector<SlowTriple, LoggingAllocator<SlowTriple>> elements{LoggingAllocator<SlowTriple>(&log)};
         reader >> elements;
         EXPECT_EQ(elements.size(), 2u);
-        EXPECT_LE(log.largestBytes, damaged.size() * sizeof(SlowTriple));
+        EXPECT_LE(log.largestBytes, 2 * sizeof(SlowTriple));
     }
     {  // a stream that cannot tell what is left: memory follows the bytes that arrive
         AllocationLog log;
