@@ -213,9 +213,10 @@ private:
 
 int main(int argc, char** argv) {
     encoded();
-    benchmark::RegisterBenchmark("RawRead", RawRead)->Unit(benchmark::kMillisecond);
+    // Reads into new memory take seconds on a virtual machine; a few iterations steady the figure.
+    benchmark::RegisterBenchmark("RawRead", RawRead)->Unit(benchmark::kMillisecond)->Iterations(4);
     benchmark::RegisterBenchmark("RawReadIntoMappedBuffer", RawReadIntoMappedBuffer)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SceneRead", SceneRead)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SceneRead", SceneRead)->Unit(benchmark::kMillisecond)->Iterations(4);
     benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SceneWrite", SceneWrite)->Unit(benchmark::kMillisecond);
 
@@ -225,8 +226,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nMesh-heavy scene file of %.0f MiB (goals: read and write at least 0.50, memory at most 1.30):\n",
                 static_cast<double>(encoded().size()) / (1 << 20));
-    reporter.printRatio("read scene / istream::read into new memory", "SceneRead", "RawRead");
-    reporter.printRatio("(for information) read scene / istream::read into mapped memory", "SceneRead",
+    reporter.printRatio("read scene / istream::read into new memory", "SceneRead/iterations:4", "RawRead/iterations:4");
+    reporter.printRatio("(for information) read scene / istream::read into mapped memory", "SceneRead/iterations:4",
                         "RawReadIntoMappedBuffer");
     reporter.printRatio("write scene / ostream::write", "SceneWrite", "RawWrite");
     std::printf("%-66s %.2f of the scene's own size\n", "peak memory while reading", peakReadRatio);
