@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -272,6 +273,26 @@ TEST(SceneFileReader, DamagedSectionDoesNotHideTheOthers) {
     ASSERT_EQ(reader.Scene.GetModelList().size(), 1u);
     EXPECT_EQ(reader.Scene.GetModel(0).Name, u"kept");
     EXPECT_TRUE(in.fail());
+}
+
+}  // namespace
+}  // namespace vrk
+
+namespace vrk {
+namespace {
+
+// The fuzz seeds are scene files the writer made, one per version: they must read cleanly.
+TEST(SceneFileReader, FuzzSeedsReadWithoutDamage) {
+    const std::string folder = std::string(VANTOREL_SOURCE_DIR) + "/fuzz/corpus/scene_file_fuzz/version";
+    for (int version = 1; version <= 6; ++version) {
+        const std::string path = folder + std::to_string(version) + ".vrk";
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file.is_open()) << path;
+        FCRSceneDeserializer reader;
+        EXPECT_TRUE(reader.deserialize(file)) << path;
+        EXPECT_FALSE(file.fail()) << path;
+        EXPECT_EQ(reader.Scene.GetHeader().Version, static_cast<std::uint32_t>(version));
+    }
 }
 
 }  // namespace
