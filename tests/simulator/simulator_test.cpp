@@ -85,6 +85,30 @@ std::string text(const Object::Ptr& object, const std::string& path) {
     return current->has(rest) ? current->get(rest).toString() : "<no " + path + ">";
 }
 
+// Runs a program to completion (bounded by its own options) with its output in a file; returns
+// the exit status, or -1 when it could not run.
+int runProgram(std::vector<std::string> arguments, const std::string& outputFile) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 // Wire forms as the client sends them, as a baseline for the strictness cases.
 Request createJob() {
     return {"POST", "/kvx/image/v2/jobs", "HTTP/1.0",
@@ -297,6 +321,54 @@ TEST_F(SimulatorTest, ResetMidUploadBreaksTheConnectionAndIsJournaled) {
     Object::Ptr record = lastRecord(*sim_);
     EXPECT_EQ("reset", text(record, "outcome"));
     EXPECT_EQ(200, send(*sim_, upload("after the reset")).status);
+}
+
+TEST_F(SimulatorTest, CurlUploadsOfTheSameFormsAreAcceptedAndMarked) {
+    const std::string content = randomBytes(3 * 1024 * 1024);
+    const std::string file = sim_->stateDir() + "/curl upload.bin";
+    std::ofstream(file, std::ios::binary) << content;
+    const std::string output = sim_->stateDir() + "/curl.out";
+    const std::string url = sim_->baseUrl();
+    const std::vector<std::string> curl{"curl", "-sS", "--fail", "--max-time", "60", "--cacert", sim_->caFile()};
+
+    std::vector<std::string> direct = curl;
+    direct.insert(direct.end(), {"-T", file, "-H", "Content-Type: application/octet-stream", "-H",
+                                 "authorization: Bearer sim-access-token", url + "/upload?name=curl.zip"});
+    ASSERT_EQ(0, runProgram(direct, output)) << readWhole(output);
+    Object::Ptr record = lastRecord(*sim_);
+    EXPECT_EQ("curl", text(record, "client"));
+    EXPECT_EQ(sha256Hex(content), text(record, "body.sha256"));
+    EXPECT_NE(std::string::npos, text(record, "relaxedForCurl").find("User-Agent"));
+
+    std::vector<std::string> form = curl;
+    form.insert(form.end(),
+                {"--form-string", "key=scenes/curl.zip", "--form-string", "name=curl.zip", "--form-string",
+                 "Content-Disposition=attachment;filename=curl.zip", "--form-string", "success_action_status=200",
+                 "--form-string", "OSSAccessKeyId=SIMACCESSID0001", "--form-string",
+                 "policy=eyJleHBpcmF0aW9uIjoiMjA5OS0wMS0wMVQwMDowMDowMFoifQ==", "--form-string",
+                 "Signature=c2ltdWxhdGVkLXNpZ25hdHVyZQ==", "--form-string",
+                 "callback=eyJjYWxsYmFja1VybCI6Imh0dHBzOi8vbG9jYWxob3N0L2NhbGxiYWNrIn0=", "-F",
+                 "file=@" + file + ";filename=curl.zip;type=application/octet-stream", url + "/bucket"});
+    ASSERT_EQ(0, runProgram(form, output)) << readWhole(output);
+    record = lastRecord(*sim_);
+    EXPECT_EQ("bucket", text(record, "call"));
+    EXPECT_EQ(sha256Hex(content), text(record, "body.file.sha256"));
+
+    // curl's own headers are accepted from curl only.
+    Request request = upload("x");
+    request.headers.push_back({"Accept", "*/*"});
+    EXPECT_EQ(400, send(*sim_, request).status);
+}
+
+TEST(SimulatorProgram, HelpDocumentsTheScenarioAndBadOptionsAreRefused) {
+    const std::string output = ::testing::TempDir() + "/kestrova-sim-help.out";
+    ASSERT_EQ(0, runProgram({SimulatorProcess::binaryPath(), "--help"}, output));
+    const std::string help = readWhole(output);
+    for (const char* topic : {"--scenario", "--cert-untrusted", "resetFirst", "malformedJson", "jobIds", "curl"}) {
+        EXPECT_NE(std::string::npos, help.find(topic)) << topic;
+    }
+    EXPECT_EQ(2, runProgram({SimulatorProcess::binaryPath(), "--port", "http"}, output));
+    EXPECT_EQ(2, runProgram({SimulatorProcess::binaryPath(), "--verbose"}, output));
 }
 
 struct CertificateCase {
