@@ -3,7 +3,9 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/Zip/ZipArchive.h>
+#include <Poco/Zip/SkipCallback.h>
+#include <Poco/Zip/ZipException.h>
+#include <Poco/Zip/ZipLocalFileHeader.h>
 #include <Poco/Zip/ZipStream.h>
 
 #include <cstdint>
@@ -11,24 +13,12 @@
 #include <sstream>
 
 #include "format/FCRTaskDeserializer.h"
+#include "package/ZipEntryLocator.h"
 
 namespace vantorel {
 namespace {
 
 const char* const taskEntryName = "CRTask";
-
-// The uncompressed size of the entry as the central directory records it. Zips written to a stream
-// leave zeros in the local header and put the sizes after the data and in the central directory, so
-// the central directory is the one place every valid zip fills in.
-std::uint64_t recordedUncompressedSize(const Poco::Zip::ZipArchive& archive,
-                                       const Poco::Zip::ZipLocalFileHeader& localHeader) {
-    for (auto info = archive.fileInfoBegin(); info != archive.fileInfoEnd(); ++info) {
-        if (info->second.getFileName() == taskEntryName) {
-            return info->second.getUncompressedSize();
-        }
-    }
-    return localHeader.getUncompressedSize();
-}
 
 // Reads the whole entry, growing the buffer only as data arrives (a damaged size cannot make it
 // reserve memory the data does not fill). False when the data is longer or shorter than recorded.
@@ -49,16 +39,21 @@ bool readEntryBytes(std::istream& entry, std::uint64_t recordedSize, std::string
 }
 
 std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
-    Poco::Zip::ZipArchive archive(package);
-    const auto header = archive.findHeader(taskEntryName);
-    if (header == archive.headerEnd()) {
+    ZipEntryLocation location;
+    if (!locateZipEntry(package, taskEntryName, location)) {
         return {};
     }
-    const std::uint64_t size = recordedUncompressedSize(archive, header->second);
     package.clear();
-    Poco::Zip::ZipInputStream entry(package, header->second, true);
+    package.seekg(static_cast<std::streamoff>(location.localHeaderOffset));
+    Poco::Zip::SkipCallback skipData;
+    const Poco::Zip::ZipLocalFileHeader header(package, false, skipData);
+    if (header.getFileName() != taskEntryName) {
+        throw Poco::Zip::ZipException("local header does not match the central directory");
+    }
+    package.clear();
+    Poco::Zip::ZipInputStream entry(package, header, true);
     std::string bytes;
-    if (!readEntryBytes(entry, size, bytes)) {
+    if (!readEntryBytes(entry, location.uncompressedSize, bytes)) {
         return {};
     }
     // A string stream rather than Poco::MemoryInputStream: the latter cannot seek to an absolute

@@ -1,0 +1,24 @@
+#pragma once
+// Finds one entry of a zip file through its central directory, the one record every valid zip
+// keeps of all its entries with their real sizes and places, so the rest of the archive (which may
+// be gigabytes of scene data) is never read.
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+namespace vantorel {
+
+// Where an entry lies and how large it is once inflated, as the central directory records them.
+struct ZipEntryLocation {
+    std::uint64_t localHeaderOffset = 0;
+    std::uint64_t uncompressedSize = 0;
+};
+
+// Looks `name` up (exact, case-sensitive, whole stored name) in the central directory of the zip in
+// `zip` (seekable, binary). Reads the end-of-central-directory record (and its zip64 form when the
+// archive needs it) and the directory entries only. Returns false when no entry has that name.
+// Throws Poco::Exception when the stream holds no readable zip directory or the name is present twice.
+bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location);
+
+}  // namespace vantorel
