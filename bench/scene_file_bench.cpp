@@ -153,7 +153,8 @@ void SceneRead(benchmark::State& state) {
         if (!reader.deserialize(in) || in.fail() || reader.Scene.Meshes.size() != kMeshCount) {
             state.SkipWithError("read failed");
         }
-        peakReadRatio = static_cast<double>(peakBytes.load() - before) / static_cast<double>(ownSize(reader.Scene));
+        peakReadRatio =
+            static_cast<double>(peakBytes.load() - before) / static_cast<double>(ownSize(reader.Scene));
         benchmark::DoNotOptimize(reader.Scene.Meshes.data());
         state.PauseTiming();  // freeing the scene is not part of reading it
         reader.Scene = vrk::FCRScene();
@@ -190,10 +191,11 @@ void SceneWrite(benchmark::State& state) {
 
 // Keeps the mean real time per iteration of every benchmark so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.iterations > 0)
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -201,11 +203,12 @@ public:
     void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
         const auto measuredTime = seconds_.find(measured);
         const auto referenceTime = seconds_.find(reference);
-        if (measuredTime == seconds_.end() || referenceTime == seconds_.end() || measuredTime->second <= 0) return;
+        if (measuredTime == seconds_.end() || referenceTime == seconds_.end() || measuredTime->second <= 0)
+            return;
         std::printf("%-66s %.2f of raw throughput\n", label, referenceTime->second / measuredTime->second);
     }
 
-private:
+  private:
     std::map<std::string, double> seconds_;
 };
 
@@ -215,7 +218,8 @@ int main(int argc, char** argv) {
     encoded();
     // Reads into new memory take seconds on a virtual machine; a few iterations steady the figure.
     benchmark::RegisterBenchmark("RawRead", RawRead)->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("RawReadIntoMappedBuffer", RawReadIntoMappedBuffer)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RawReadIntoMappedBuffer", RawReadIntoMappedBuffer)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SceneRead", SceneRead)->Unit(benchmark::kMillisecond)->Iterations(4);
     benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SceneWrite", SceneWrite)->Unit(benchmark::kMillisecond);
@@ -224,11 +228,13 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nMesh-heavy scene file of %.0f MiB (goals: read and write at least 0.50, memory at most 1.30):\n",
-                static_cast<double>(encoded().size()) / (1 << 20));
-    reporter.printRatio("read scene / istream::read into new memory", "SceneRead/iterations:4", "RawRead/iterations:4");
-    reporter.printRatio("(for information) read scene / istream::read into mapped memory", "SceneRead/iterations:4",
-                        "RawReadIntoMappedBuffer");
+    std::printf(
+        "\nMesh-heavy scene file of %.0f MiB (goals: read and write at least 0.50, memory at most 1.30):\n",
+        static_cast<double>(encoded().size()) / (1 << 20));
+    reporter.printRatio("read scene / istream::read into new memory", "SceneRead/iterations:4",
+                        "RawRead/iterations:4");
+    reporter.printRatio("(for information) read scene / istream::read into mapped memory",
+                        "SceneRead/iterations:4", "RawReadIntoMappedBuffer");
     reporter.printRatio("write scene / ostream::write", "SceneWrite", "RawWrite");
     std::printf("%-66s %.2f of the scene's own size\n", "peak memory while reading", peakReadRatio);
     benchmark::Shutdown();

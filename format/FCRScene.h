@@ -28,7 +28,7 @@ namespace vrk {
 /// optimizer, any producer building a scene for the writer); readers of a finished scene use the
 /// accessors. The indexed accessors do not check their index.
 class FCRScene {
-public:
+  public:
     FHeader Header;
     std::vector<FMesh> Meshes;
     std::vector<FModel> Models;

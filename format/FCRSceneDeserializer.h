@@ -37,7 +37,7 @@ namespace vrk {
 /// failed. Counts never reserve more than the stream can deliver and the node tree's depth is bounded
 /// (`FCRSceneReader::kMaxSceneNodeDepth`), so damaged input never exhausts memory or the call stack.
 class FCRSceneDeserializer {
-public:
+  public:
     FCRScene Scene;
 
     FCRSceneDeserializer() = default;
@@ -51,7 +51,7 @@ public:
     /// Reads a scene starting at the stream's position 0, whatever its current position or flags.
     bool deserialize(std::istream& stream);
 
-protected:
+  protected:
     /// Each section reader positions the stream at its section and reads it into `Scene`; it returns
     /// false without reading when the section is absent (offset 0, or below version 3 for properties).
     bool deSerializeSceneNodeSection(FCRSceneReader& reader);
@@ -61,7 +61,7 @@ protected:
     bool deSerializeModelSection(FCRSceneReader& reader);
     bool deSerializPropertiesSection(FCRSceneReader& reader);
 
-private:
+  private:
     bool seekToSection(FCRSceneReader& reader, std::uint32_t offset);
     void readLight(FCRSceneReader& reader, std::uint16_t tag);
 

@@ -38,7 +38,7 @@ namespace vrk {
 ///
 /// The reader borrows its stream (see `BinaryReader`).
 class FCRSceneReader : public BinaryReader {
-public:
+  public:
     /// Deepest node tree read: the root is depth 1.
     static constexpr int kMaxSceneNodeDepth = 1024;
 
@@ -88,11 +88,11 @@ public:
     FCRSceneReader& operator>>(std::vector<FCamera>& cameras);
     FCRSceneReader& operator>>(std::vector<FTransform>& transforms);
 
-protected:
+  protected:
     /// The format version that decides which optional fields are read.
     std::int32_t version = 1;
 
-private:
+  private:
     template <class Record>
     void readRecordSequence(std::vector<Record>& records, std::uint64_t minimumRecordBytes);
     void readSceneNode(FSceneNode& node, int depth);

@@ -140,7 +140,8 @@ bool FCRSceneSerializer::serializeMaterialSection(FCRSceneWriter& writer, FHeade
 }
 
 bool FCRSceneSerializer::serializeModelSection(FCRSceneWriter& writer, FHeader& header) {
-    writeSection(writer, header.ModelOffset, header.ModelSize, [&] { writeCountedRecords(writer, scene_.Models); });
+    writeSection(writer, header.ModelOffset, header.ModelSize,
+                 [&] { writeCountedRecords(writer, scene_.Models); });
     return true;
 }
 

@@ -32,7 +32,7 @@ namespace vrk {
 /// Ownership: the serializer refers to the scene given at construction, which must outlive it; it
 /// never changes the scene.
 class FCRSceneSerializer {
-public:
+  public:
     explicit FCRSceneSerializer(const FCRScene& scene);
     virtual ~FCRSceneSerializer();
 
@@ -44,7 +44,7 @@ public:
     /// failed, including a scene too large for the 32-bit offsets of the header.
     bool serialize(std::ostream& stream);
 
-protected:
+  protected:
     /// Each section writer records its section's offset and size in `header` and returns true
     /// (the property writer returns false without writing below version 3).
     bool serializeHeaderSection(FCRSceneWriter& writer, FHeader& header);
@@ -55,12 +55,13 @@ protected:
     bool serializeModelSection(FCRSceneWriter& writer, FHeader& header);
     bool serializePropertySection(FCRSceneWriter& writer, FHeader& header);
 
-private:
+  private:
     /// The current write position relative to the start of the header, or 0 after setting the
     /// stream's failure flag when it does not fit in 32 bits.
     std::uint32_t sectionPosition(FCRSceneWriter& writer);
     template <class WriteBody>
-    void writeSection(FCRSceneWriter& writer, std::uint32_t& offset, std::uint32_t& size, WriteBody writeBody);
+    void writeSection(FCRSceneWriter& writer, std::uint32_t& offset, std::uint32_t& size,
+                      WriteBody writeBody);
 
     const FCRScene& scene_;
     std::streamoff start_ = 0;

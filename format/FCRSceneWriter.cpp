@@ -114,8 +114,9 @@ void FCRSceneWriter::printMaterialLine(const FMaterial& material) {
     line << " Category:" << StringConvert::wstringToLocal(material.Category, locale)
          << " DiffuseMap:" << StringConvert::wstringToLocal(material.DiffuseMap, locale)
          << " NormalMap:" << StringConvert::wstringToLocal(material.NormalMap, locale)
-         << " Specular:" << material.Specular << " Shininess:" << material.Shininess << " Metal:" << material.Metal
-         << " NormalIntensity:" << material.NormalIntensity << " Rotation:" << material.Rotation;
+         << " Specular:" << material.Specular << " Shininess:" << material.Shininess
+         << " Metal:" << material.Metal << " NormalIntensity:" << material.NormalIntensity
+         << " Rotation:" << material.Rotation;
     std::cout << line.str() << std::endl;
 }
 

@@ -27,7 +27,7 @@ namespace vrk {
 /// Failure: nothing is checked or raised here; write failures only set the stream's flags. The writer
 /// borrows its stream (see `BinaryWriter`).
 class FCRSceneWriter : public BinaryWriter {
-public:
+  public:
     /// Binds `output`; `version` starts at 1.
     FCRSceneWriter(std::ostream& output, StreamByteOrder order);
     FCRSceneWriter(const FCRSceneWriter& other) = default;
@@ -63,10 +63,10 @@ public:
     FCRSceneWriter& operator<<(const FMeshLight& light);
     FCRSceneWriter& operator<<(const FRectangleLight& light);
 
-protected:
+  protected:
     std::int32_t version = 1;
 
-private:
+  private:
     bool versionAtLeast(int threshold) const { return version >= threshold; }
     void printMaterialLine(const FMaterial& material);
 };

@@ -10,7 +10,7 @@ namespace vrk {
 
 /// A render task: its header and its cameras in file order. A plain value (copies are deep).
 class FCRTask {
-public:
+  public:
     FTaskHeader Header;
     std::vector<FCamera> Cameras;
 

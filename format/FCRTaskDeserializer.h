@@ -19,7 +19,7 @@ namespace vrk {
 /// camera data still gives true with the cameras that could be read; the stream's flags tell what
 /// happened. Counts never reserve more than the stream can deliver.
 class FCRTaskDeserializer : public FCRTask {
-public:
+  public:
     FCRTaskDeserializer() = default;
     FCRTaskDeserializer(const FCRTaskDeserializer& other) = default;
     FCRTaskDeserializer& operator=(const FCRTaskDeserializer& other) = default;

@@ -24,7 +24,8 @@ std::uint64_t hashFloat(float value) {
     std::uint32_t bits = 0;
     if (value != 0.0f) std::memcpy(&bits, &value, sizeof(bits));
     std::uint64_t hash = kFnvOffsetBasis;
-    for (int shift = 0; shift < 32; shift += 8) hash = fnvAddByte(hash, static_cast<std::uint8_t>(bits >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        hash = fnvAddByte(hash, static_cast<std::uint8_t>(bits >> shift));
     return hash;
 }
 
@@ -37,11 +38,13 @@ void combine(std::uint64_t& seed, std::uint64_t hash) {
 std::uint64_t FMaterial::hash_code() const {
     std::uint64_t seed = 0;
     if (HashName) combine(seed, hashWideString(Name));
-    for (const std::u16string* text : {&Category, &DiffuseMap, &NormalMap}) combine(seed, hashWideString(*text));
-    const float hashedFloats[] = {Color.R,     Color.G,     Color.B,     Color.A,     Value1,          Rotation,
-                                  Vector2D1.X, Vector2D1.Y, Vector2D2.X, Vector2D2.Y, Vector2D3.X,     Vector2D3.Y,
-                                  Vector2D4.X, Vector2D4.Y, Shininess,   Metal,       Specular,        NormalIntensity,
-                                  Value3,      Value4,      Value5,      Value6,      Value7,          Value8};
+    for (const std::u16string* text : {&Category, &DiffuseMap, &NormalMap})
+        combine(seed, hashWideString(*text));
+    const float hashedFloats[] = {Color.R,     Color.G,     Color.B,         Color.A,     Value1,
+                                  Rotation,    Vector2D1.X, Vector2D1.Y,     Vector2D2.X, Vector2D2.Y,
+                                  Vector2D3.X, Vector2D3.Y, Vector2D4.X,     Vector2D4.Y, Shininess,
+                                  Metal,       Specular,    NormalIntensity, Value3,      Value4,
+                                  Value5,      Value6,      Value7,          Value8};
     for (float value : hashedFloats) combine(seed, hashFloat(value));
     return seed;
 }

@@ -21,7 +21,9 @@ struct FQuaternion {
     /// Note the argument order: X, Y, Z, then W.
     FQuaternion(float x, float y, float z, float w) : W(w), X(x), Y(y), Z(z) {}
     /// Copies the 16 bytes of a math-library quaternion unchanged (W first).
-    explicit FQuaternion(const CQuaternion& quaternion) { std::memcpy(this, &quaternion, sizeof(FQuaternion)); }
+    explicit FQuaternion(const CQuaternion& quaternion) {
+        std::memcpy(this, &quaternion, sizeof(FQuaternion));
+    }
 
     /// The same memory seen as a math-library quaternion (no copy).
     CQuaternion& asVRKQuaternion() { return *reinterpret_cast<CQuaternion*>(this); }

@@ -35,8 +35,10 @@ FMatrix3 FTransform::getMatrix3() const {
     CQuaternion recovered;
     recovered.FromRotationMatrix(rotation);
     const double tolerance = 1e-12;
-    if (differsByAtMost(recovered.X, Rotation.X, tolerance) && differsByAtMost(recovered.Y, Rotation.Y, tolerance) &&
-        differsByAtMost(recovered.Z, Rotation.Z, tolerance) && differsByAtMost(recovered.W, Rotation.W, tolerance)) {
+    if (differsByAtMost(recovered.X, Rotation.X, tolerance) &&
+        differsByAtMost(recovered.Y, Rotation.Y, tolerance) &&
+        differsByAtMost(recovered.Z, Rotation.Z, tolerance) &&
+        differsByAtMost(recovered.W, Rotation.W, tolerance)) {
         return scaledTransposedBlock(rotation, Scale);
     }
     recovered.FromRotationMatrix(rotation);

@@ -14,7 +14,8 @@
 namespace {
 
 void raiseNodeIndices(vrk::FSceneNode& node) {
-    for (std::int32_t& index : node.Indices) index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+    for (std::int32_t& index : node.Indices)
+        index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
     for (vrk::FSceneNode& child : node.Children) raiseNodeIndices(child);
 }
 

@@ -36,7 +36,8 @@ void prepareForWriting(vrk::FMesh& mesh) {
     mesh.MaterialIndex = static_cast<std::int32_t>(static_cast<std::uint32_t>(mesh.MaterialIndex) + 1u);
 }
 void prepareForWriting(vrk::FSceneNode& node) {
-    for (std::int32_t& index : node.Indices) index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+    for (std::int32_t& index : node.Indices)
+        index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
     for (vrk::FSceneNode& child : node.Children) prepareForWriting(child);
 }
 template <class Record>
@@ -62,19 +63,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     const int version = static_cast<int>(data[1] % 8);
     switch (data[0] % 13) {
-        case 0: check<vrk::FHeader>(bytes, version); break;
-        case 1: check<vrk::FMesh>(bytes, version); break;
-        case 2: check<vrk::FMaterial>(bytes, version); break;
-        case 3: check<vrk::FModel>(bytes, version); break;
-        case 4: check<vrk::FProperty>(bytes, version); break;
-        case 5: check<vrk::FSceneNode>(bytes, version); break;
-        case 6: check<vrk::FLightPoint>(bytes, version); break;
-        case 7: check<vrk::FAuxiliaryLightPoint>(bytes, version); break;
-        case 8: check<vrk::FLightSpot>(bytes, version); break;
-        case 9: check<vrk::FAuxiliaryLightSpot>(bytes, version); break;
-        case 10: check<vrk::FLightDirect>(bytes, version); break;
-        case 11: check<vrk::FMeshLight>(bytes, version); break;
-        default: check<vrk::FRectangleLight>(bytes, version); break;
+        case 0:
+            check<vrk::FHeader>(bytes, version);
+            break;
+        case 1:
+            check<vrk::FMesh>(bytes, version);
+            break;
+        case 2:
+            check<vrk::FMaterial>(bytes, version);
+            break;
+        case 3:
+            check<vrk::FModel>(bytes, version);
+            break;
+        case 4:
+            check<vrk::FProperty>(bytes, version);
+            break;
+        case 5:
+            check<vrk::FSceneNode>(bytes, version);
+            break;
+        case 6:
+            check<vrk::FLightPoint>(bytes, version);
+            break;
+        case 7:
+            check<vrk::FAuxiliaryLightPoint>(bytes, version);
+            break;
+        case 8:
+            check<vrk::FLightSpot>(bytes, version);
+            break;
+        case 9:
+            check<vrk::FAuxiliaryLightSpot>(bytes, version);
+            break;
+        case 10:
+            check<vrk::FLightDirect>(bytes, version);
+            break;
+        case 11:
+            check<vrk::FMeshLight>(bytes, version);
+            break;
+        default:
+            check<vrk::FRectangleLight>(bytes, version);
+            break;
     }
     return 0;
 }

@@ -12,7 +12,7 @@ namespace vrk {
 namespace testing {
 
 class ByteBuilder {
-public:
+  public:
     ByteBuilder() : writer_(out_, LittleEndianByteOrder) {}
 
     template <class T>
@@ -41,7 +41,7 @@ public:
     std::size_t size() const { return out_.str().size(); }
     std::string bytes() const { return out_.str(); }
 
-private:
+  private:
     std::ostringstream out_;
     BinaryWriter writer_;
 };

@@ -14,7 +14,7 @@ namespace vrk {
 namespace testing {
 
 class SceneGenerator {
-public:
+  public:
     explicit SceneGenerator(std::uint32_t seed) : random_(seed) {}
 
     FCRScene scene(std::uint32_t version) {
@@ -86,7 +86,8 @@ public:
         m.Metal = real();
         m.Specular = real();
         m.NormalIntensity = real();
-        for (float* value : {&m.Value3, &m.Value4, &m.Value5, &m.Value6, &m.Value7, &m.Value8}) *value = real();
+        for (float* value : {&m.Value3, &m.Value4, &m.Value5, &m.Value6, &m.Value7, &m.Value8})
+            *value = real();
         if (version_ >= 6) {
             m.HasExtra = flag();
             if (m.HasExtra) {
@@ -209,7 +210,7 @@ public:
         return property;
     }
 
-private:
+  private:
     template <class Container, class Make>
     void fill(Container& container, Make make) {
         const std::uint32_t count = below(4);

@@ -22,13 +22,14 @@ inline auto recordFields(const FHeader& h) {
                     h.GeometrySize, h.MaterialOffset, h.MaterialSize, h.PropertyOffset, h.PropertySize);
 }
 inline auto recordFields(const FMesh& m) {
-    return std::tie(m.Vectors1, m.Vectors2, m.Vectors3, m.Values1, m.Vectors2D, m.Values2, m.MaterialIndex, m.Flag);
+    return std::tie(m.Vectors1, m.Vectors2, m.Vectors3, m.Values1, m.Vectors2D, m.Values2, m.MaterialIndex,
+                    m.Flag);
 }
 inline auto recordFields(const FMaterial& m) {
     return std::tie(m.HashName, m.Name, m.Category, m.DiffuseMap, m.NormalMap, m.Color, m.Value1, m.Rotation,
-                    m.Vector2D1, m.Vector2D2, m.Value2, m.Vector2D3, m.Vector2D4, m.Shininess, m.Metal, m.Specular,
-                    m.NormalIntensity, m.Value3, m.Value4, m.Value5, m.Value6, m.Value7, m.Value8, m.HasExtra,
-                    m.Extra1, m.Extra2);
+                    m.Vector2D1, m.Vector2D2, m.Value2, m.Vector2D3, m.Vector2D4, m.Shininess, m.Metal,
+                    m.Specular, m.NormalIntensity, m.Value3, m.Value4, m.Value5, m.Value6, m.Value7, m.Value8,
+                    m.HasExtra, m.Extra1, m.Extra2);
 }
 inline auto recordFields(const FModel& m) { return std::tie(m.Name, m.Transform); }
 inline auto recordFields(const FProperty& p) { return std::tie(p.Name, p.Entries, p.Transforms); }
@@ -40,12 +41,12 @@ inline auto recordFields(const FAuxiliaryLightPoint& l) {
     return std::tie(l.Vector, l.Flag1, l.Color, l.Value1, l.Value2, l.Name, l.Value3, l.Value4);
 }
 inline auto recordFields(const FLightSpot& l) {
-    return std::tie(l.Vector1, l.Vector2, l.Flag1, l.Value1, l.Value2, l.Color, l.Value3, l.Value4, l.Name, l.Value5,
-                    l.Flag2);
+    return std::tie(l.Vector1, l.Vector2, l.Flag1, l.Value1, l.Value2, l.Color, l.Value3, l.Value4, l.Name,
+                    l.Value5, l.Flag2);
 }
 inline auto recordFields(const FAuxiliaryLightSpot& l) {
-    return std::tie(l.Vector1, l.Vector2, l.Flag1, l.Value1, l.Value2, l.Color, l.Value3, l.Value4, l.Name, l.Value5,
-                    l.Value6);
+    return std::tie(l.Vector1, l.Vector2, l.Flag1, l.Value1, l.Value2, l.Color, l.Value3, l.Value4, l.Name,
+                    l.Value5, l.Value6);
 }
 inline auto recordFields(const FLightDirect& l) { return std::tie(l.Vector, l.Color, l.Value1, l.Value2); }
 inline auto recordFields(const FMeshLight& l) {

@@ -140,7 +140,7 @@ TEST(SceneFileReader, SecondReadReplacesSomeListsAndAccumulatesOthers) {
 }
 
 class ExposedSceneDeserializer : public FCRSceneDeserializer {
-public:
+  public:
     using FCRSceneDeserializer::deSerializeGeometrySection;
     using FCRSceneDeserializer::deSerializeLightSection;
     using FCRSceneDeserializer::deSerializeMaterialSection;

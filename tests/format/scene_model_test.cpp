@@ -39,10 +39,10 @@ TEST(MaterialHash, NegativeZeroHashesLikeZeroAndEveryHashedFieldCounts) {
     EXPECT_EQ(negativeZero.hash_code(), plainMaterial().hash_code());
 
     const std::uint64_t base = plainMaterial().hash_code();
-    float FMaterial::*hashedFloats[] = {&FMaterial::Value1, &FMaterial::Rotation,        &FMaterial::Shininess,
-                                        &FMaterial::Metal,  &FMaterial::Specular,        &FMaterial::NormalIntensity,
-                                        &FMaterial::Value3, &FMaterial::Value4,          &FMaterial::Value5,
-                                        &FMaterial::Value6, &FMaterial::Value7,          &FMaterial::Value8};
+    float FMaterial::*hashedFloats[] = {&FMaterial::Value1, &FMaterial::Rotation, &FMaterial::Shininess,
+                                        &FMaterial::Metal,  &FMaterial::Specular, &FMaterial::NormalIntensity,
+                                        &FMaterial::Value3, &FMaterial::Value4,   &FMaterial::Value5,
+                                        &FMaterial::Value6, &FMaterial::Value7,   &FMaterial::Value8};
     for (float FMaterial::*field : hashedFloats) {
         FMaterial changed = plainMaterial();
         changed.*field = 0.25f;

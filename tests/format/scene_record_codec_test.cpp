@@ -297,7 +297,8 @@ TEST(SceneRecordCodec, NodeTreeDepthIsBounded) {
 TEST(SceneRecordCodec, DamagedCountsReserveOnlyWhatTheStreamHolds) {
     // A node announcing 4 billion children, and a property announcing 4 billion transforms, in a few
     // bytes: reading ends at the end of the input without a huge reservation.
-    std::istringstream nodeInput(ByteBuilder().floats({0, 0, 0, 1, 1, 1, 0, 0, 0, 1}).u32(0).u32(0xFFFFFFFFu).bytes());
+    std::istringstream nodeInput(
+        ByteBuilder().floats({0, 0, 0, 1, 1, 1, 0, 0, 0, 1}).u32(0).u32(0xFFFFFFFFu).bytes());
     FCRSceneReader nodeReader(nodeInput, NativeByteOrder);
     FSceneNode node;
     nodeReader >> node;

@@ -10,7 +10,8 @@ namespace {
 
 using testing::ByteBuilder;
 
-ByteBuilder& camera(ByteBuilder& bytes, int version, std::uint32_t width, std::uint32_t height, bool flag = false) {
+ByteBuilder& camera(ByteBuilder& bytes, int version, std::uint32_t width, std::uint32_t height,
+                    bool flag = false) {
     bytes.floats({1, 2, 3, 4, 5, 6, 7, 8, 9}).f32(0.5f);
     if (version >= 2) bytes.u8(flag ? 1 : 0);
     return bytes.u32(width).u32(height);
@@ -51,8 +52,9 @@ TEST(TaskFile, Version1CameraHas48BytesAndKeepsFlagTrue) {
 }
 
 TEST(TaskFile, WrongMagicOrShortHeaderGivesFalse) {
-    for (const std::string& bytes : {std::string("zcrm") + std::string(8, '\0'), std::string("abcd") + std::string(8, '\0'),
-                                     std::string(), std::string("zcr"), std::string("zcrt\x02\0\0", 7)}) {
+    for (const std::string& bytes :
+         {std::string("zcrm") + std::string(8, '\0'), std::string("abcd") + std::string(8, '\0'),
+          std::string(), std::string("zcr"), std::string("zcrt\x02\0\0", 7)}) {
         std::istringstream in(bytes);
         FCRTaskDeserializer task;
         EXPECT_FALSE(task.deserialize(in)) << bytes.size() << " bytes";

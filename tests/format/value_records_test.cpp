@@ -103,7 +103,9 @@ TEST(ValueRecords, MatrixTransformsRowVectorsLikeScaleRotateTranslate) {
     const CMatrix4<float> m = transform.toVRKMatrix();
     const float p[3] = {1, 1, 1};
     float out[3];
-    for (int j = 0; j < 3; ++j) out[j] = p[0] * m.Elements[j] + p[1] * m.Elements[4 + j] + p[2] * m.Elements[8 + j] + m.Elements[12 + j];
+    for (int j = 0; j < 3; ++j)
+        out[j] =
+            p[0] * m.Elements[j] + p[1] * m.Elements[4 + j] + p[2] * m.Elements[8 + j] + m.Elements[12 + j];
     // Scaled (2, 3, 4), turned 90 degrees about Z: (-3, 2, 4), then moved by (5, 6, 7).
     EXPECT_NEAR(out[0], 2.0f, 1e-5);
     EXPECT_NEAR(out[1], 8.0f, 1e-5);

@@ -58,7 +58,9 @@ TEST(JsonWriter, NestedContainersAndCompactRecords) {
     json.value(std::uint32_t{4294967295u});
     json.endObject();
     json.finish();
-    EXPECT_EQ(out.str(), "{\n  \"A\": [\n    {\"X\": 1.5, \"Y\": true}\n  ],\n  \"B\": [],\n  \"\xc3\xa9\": 4294967295\n}\n");
+    EXPECT_EQ(
+        out.str(),
+        "{\n  \"A\": [\n    {\"X\": 1.5, \"Y\": true}\n  ],\n  \"B\": [],\n  \"\xc3\xa9\": 4294967295\n}\n");
 }
 
 }  // namespace

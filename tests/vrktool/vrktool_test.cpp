@@ -83,9 +83,9 @@ TEST(VrkToolDump, SceneFileAsOneJsonDocument) {
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const auto root = parsed(result.out);
-    for (const char* member : {"Header", "SceneRoot", "Meshes", "Materials", "Models", "LightPoints", "LightSpots",
-                               "LightDirects", "AuxLightPoints", "AuxLightSpots", "LightLines", "LightMeshes",
-                               "LightRects", "Properties"}) {
+    for (const char* member :
+         {"Header", "SceneRoot", "Meshes", "Materials", "Models", "LightPoints", "LightSpots", "LightDirects",
+          "AuxLightPoints", "AuxLightSpots", "LightLines", "LightMeshes", "LightRects", "Properties"}) {
         EXPECT_TRUE(root->has(member)) << member;
     }
     EXPECT_EQ(root->getObject("Header")->getValue<std::string>("Magic"), "zcrm");
@@ -93,7 +93,8 @@ TEST(VrkToolDump, SceneFileAsOneJsonDocument) {
     const auto mesh = root->getArray("Meshes")->getObject(0);
     EXPECT_EQ(mesh->getValue<int>("MaterialIndex"), -1);
     EXPECT_EQ(mesh->getArray("Vectors1")->getObject(0)->getValue<double>("X"), 0.1);
-    EXPECT_EQ(root->getArray("Properties")->getObject(0)->getObject("Entries")->getValue<int>("k\xc3\xa9y"), 7);
+    EXPECT_EQ(root->getArray("Properties")->getObject(0)->getObject("Entries")->getValue<int>("k\xc3\xa9y"),
+              7);
     EXPECT_EQ(root->getArray("Materials")->size(), scene.Materials.size());
     EXPECT_EQ(root->getArray("LightRects")->size(), scene.LightRects.size());
 }
@@ -137,7 +138,8 @@ TEST(VrkToolDump, UnopenableOrForeignFilesFail) {
 
 TEST(VrkToolRewrite, WriterFilesComeBackByteForByteAtEveryVersion) {
     for (std::uint32_t version = 1; version <= 6; ++version) {
-        const std::string input = sceneFile("in.vrk", vrk::testing::SceneGenerator(40 + version).scene(version));
+        const std::string input =
+            sceneFile("in.vrk", vrk::testing::SceneGenerator(40 + version).scene(version));
         const std::string output = tempPath("out.vrk");
         const Result result = runTool({"rewrite", input, output});
         ASSERT_EQ(result.code, 0) << result.err;
@@ -146,7 +148,8 @@ TEST(VrkToolRewrite, WriterFilesComeBackByteForByteAtEveryVersion) {
 }
 
 TEST(VrkToolRewrite, RefusesTaskFilesAndReportsUnwritableOutput) {
-    Result result = runTool({"rewrite", writeFile("t.bin", std::string("zcrt\x01\0\0\0\0\0\0\0", 12)), tempPath("x")});
+    Result result =
+        runTool({"rewrite", writeFile("t.bin", std::string("zcrt\x01\0\0\0\0\0\0\0", 12)), tempPath("x")});
     EXPECT_EQ(result.code, 1);
     const std::string input = sceneFile("in2.vrk", vrk::FCRScene());
     result = runTool({"rewrite", input, tempPath("missing-dir/out.vrk")});
@@ -178,8 +181,12 @@ TEST(VrkToolCommandLine, HelpAndUsageErrors) {
     Result result = runTool({"--help"});
     EXPECT_EQ(result.code, 0);
     EXPECT_NE(result.out.find("dump FILE"), std::string::npos);
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"dump"}, {"dump", "a", "b"}, {"rewrite", "a"}, {"optimize"}, {"frobnicate"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"dump"},
+                                                      {"dump", "a", "b"},
+                                                      {"rewrite", "a"},
+                                                      {"optimize"},
+                                                      {"frobnicate"}}) {
         result = runTool(arguments);
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.err.rfind("vrktool: ", 0), 0u);

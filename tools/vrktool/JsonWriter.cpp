@@ -34,12 +34,23 @@ void appendEscape(std::string& out, std::uint32_t unit) {
 // Appends one character of a JSON string body, escaping what JSON requires.
 void appendCharacter(std::string& out, std::uint32_t codePoint) {
     switch (codePoint) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        default: break;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            break;
     }
     if (codePoint < 0x20) {
         appendEscape(out, codePoint);

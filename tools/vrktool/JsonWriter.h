@@ -21,7 +21,7 @@ namespace vrktool {
 ///   surrogate its \uXXXX escape, so nothing is lost and the output stays valid UTF-8;
 /// - a byte string is written byte by byte as the characters U+0000 to U+00FF.
 class JsonWriter {
-public:
+  public:
     explicit JsonWriter(std::ostream& output) : output_(output) {}
 
     void beginObject(bool compact = false) { open('{', compact); }
@@ -48,7 +48,7 @@ public:
     /// The quoted JSON string of a UTF-16 text.
     static std::string quoted(const std::u16string& text);
 
-private:
+  private:
     struct Level {
         bool compact;
         bool empty;

@@ -39,7 +39,8 @@ int usageError(std::ostream& err, const std::string& message) {
 }
 
 std::string notAFileMessage(const std::string& path, bool taskAllowed) {
-    return path + " is not a scene file (magic \"zcrm\")" + (taskAllowed ? " or a task file (magic \"zcrt\")" : "");
+    return path + " is not a scene file (magic \"zcrm\")" +
+           (taskAllowed ? " or a task file (magic \"zcrt\")" : "");
 }
 
 void warnIfDamaged(std::ostream& err, const std::string& path, bool damaged) {
