@@ -14,15 +14,15 @@ namespace vantorel {
 // The bar borrows the description text and the stream; both must outlive it. The console width
 // comes from a width source queried at every drawing; when it gives nothing (the default source
 // does so when standard error is not a terminal) nothing is drawn, not even the line blanking.
-class ConsoleProgressBar
-{
-public:
+class ConsoleProgressBar {
+  public:
     using WidthSource = std::function<std::optional<int>()>;
 
     // Width taken from the terminal of standard error.
     ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out);
     // Width taken from the given source (tests use a fixed width).
-    ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out, WidthSource widthSource);
+    ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out,
+                       WidthSource widthSource);
 
     // Sets how many redraws the whole range is divided into: the smaller of count and total.
     void setRedrawCount(std::uint64_t count);
@@ -40,7 +40,7 @@ public:
     // 0 when the width source gives nothing.
     int barLength() const;
 
-private:
+  private:
     void draw(std::uint64_t index, int length);
 
     std::uint64_t total;

@@ -26,41 +26,34 @@ namespace {
 
 const char* const runCounterName = "__UNIQUE_LOG_ID__";
 
-std::string logFileName(const std::string& name, const Poco::LocalDateTime& startTime, std::uint64_t runNumber)
-{
+std::string logFileName(const std::string& name, const Poco::LocalDateTime& startTime,
+                        std::uint64_t runNumber) {
     return name + "_" + Poco::DateTimeFormatter::format(startTime, "%Y_%m_%d_%H_%M_%S") + "_" +
            std::to_string(runNumber) + ".log";
 }
 
 Poco::AutoPtr<Poco::Channel> formatted(const Poco::AutoPtr<Poco::Channel>& channel,
-                                       const Poco::AutoPtr<Poco::Formatter>& formatter)
-{
+                                       const Poco::AutoPtr<Poco::Formatter>& formatter) {
     return new Poco::FormattingChannel(formatter, channel);
 }
 
-} // namespace
+}  // namespace
 
-std::uint64_t nextUniqueLogId()
-{
+std::uint64_t nextUniqueLogId() {
     static std::once_flag opened;
     static std::unique_ptr<platform::SharedMemoryCounter> counter;
     std::call_once(opened, [] {
-        try
-        {
+        try {
             counter = std::make_unique<platform::SharedMemoryCounter>(runCounterName);
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             counter.reset();
         }
     });
-    if (!counter)
-        return static_cast<std::uint64_t>(::getpid());
+    if (!counter) return static_cast<std::uint64_t>(::getpid());
     return counter->fetchAndIncrement();
 }
 
-void initLogging(const std::string& folder, const std::string& name)
-{
+void initLogging(const std::string& folder, const std::string& name) {
     Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
     formatter->setProperty("pattern", "[%Y/%b/%d|%H:%M:%S] [%s] %t");
     formatter->setProperty("times", "local");
@@ -86,4 +79,4 @@ void initLogging(const std::string& folder, const std::string& name)
     Poco::Logger::setChannel("", splitter);
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -27,6 +27,7 @@ KestrovaClient::Status sendUploadBody(HttpExchange& exchange, UploadBody& body,
 //   "file.type.not.support" -> "file.type.not.support,message=%s"                    -> FileTypeNotSupported
 //   any other               -> "%s,message=%s"                                       -> OtherError
 // A body that is not a JSON object or lacks a member that is read throws.
-KestrovaClient::Status interpretUploadAnswer(const std::string& body, Poco::Logger& logger, std::string& fileId);
+KestrovaClient::Status interpretUploadAnswer(const std::string& body, Poco::Logger& logger,
+                                             std::string& fileId);
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -18,15 +18,13 @@
 namespace vantorel {
 
 // How the connection is chosen for a URL.
-enum class Transport
-{
-    ByScheme,    // plain HTTP for the scheme "http" (any case), HTTPS for everything else
-    AlwaysHttps, // HTTPS whatever the scheme
+enum class Transport {
+    ByScheme,     // plain HTTP for the scheme "http" (any case), HTTPS for everything else
+    AlwaysHttps,  // HTTPS whatever the scheme
 };
 
-class HttpExchange
-{
-public:
+class HttpExchange {
+  public:
     // Parses url and prepares the connection to its host and port (the scheme's port when none is
     // written) and a request of the given method and version for the URL's path and query exactly
     // as written ("/" when there is no path). timeout, when given, bounds connect, each send and
@@ -53,7 +51,7 @@ public:
     // The request target of a URL: its path and query as written, "/" for an empty path.
     static std::string requestTarget(const std::string& url);
 
-private:
+  private:
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
@@ -66,4 +64,4 @@ std::string errorDisplayText(const std::exception& error);
 // Writes "http status failed: status=%d reason=%s" at error level to the named logger.
 void logHttpStatusFailure(const std::string& loggerName, const Poco::Net::HTTPResponse& response);
 
-} // namespace vantorel
+}  // namespace vantorel

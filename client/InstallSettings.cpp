@@ -12,25 +12,24 @@ namespace vantorel {
 namespace {
 
 // A missing member is named in the error; its value never is (secrets live here).
-std::string requiredText(const Poco::JSON::Object::Ptr& object, const std::string& name, const std::string& where)
-{
+std::string requiredText(const Poco::JSON::Object::Ptr& object, const std::string& name,
+                         const std::string& where) {
     if (object.isNull() || !object->has(name) || !object->get(name).isString())
         throw Poco::DataFormatException("install.json: missing text member", where + name);
     return json::readText(object, name);
 }
 
-Poco::JSON::Object::Ptr requiredObject(const Poco::JSON::Object::Ptr& object, const std::string& name)
-{
+Poco::JSON::Object::Ptr requiredObject(const Poco::JSON::Object::Ptr& object, const std::string& name) {
     Poco::JSON::Object::Ptr member = json::readObject(object, name);
-    if (member.isNull())
-        throw Poco::DataFormatException("install.json: missing object member", name);
+    if (member.isNull()) throw Poco::DataFormatException("install.json: missing object member", name);
     return member;
 }
 
-AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root, const std::string& environment)
-{
+AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root,
+                                           const std::string& environment) {
     AccountEnvironmentSettings settings;
-    settings.tokenUrl = requiredText(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
+    settings.tokenUrl =
+        requiredText(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
     Poco::JSON::Object::Ptr credentials = requiredObject(requiredObject(root, "appCredentials"), environment);
     std::string where = "appCredentials." + environment + ".";
     settings.appKey = requiredText(credentials, "key", where);
@@ -38,15 +37,11 @@ AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root, 
     return settings;
 }
 
-} // namespace
+}  // namespace
 
-std::string InstallSettings::defaultPath()
-{
-    return platform::executableFolder() + "install.json";
-}
+std::string InstallSettings::defaultPath() { return platform::executableFolder() + "install.json"; }
 
-InstallSettings InstallSettings::load(const std::string& path)
-{
+InstallSettings InstallSettings::load(const std::string& path) {
     Poco::FileInputStream file(path);
     Poco::JSON::Parser parser;
     Poco::Dynamic::Var document = parser.parse(file);
@@ -63,4 +58,4 @@ InstallSettings InstallSettings::load(const std::string& path)
     return settings;
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -15,15 +15,13 @@
 
 namespace vantorel {
 
-struct AccountEnvironmentSettings
-{
-    std::string tokenUrl;  // account service token endpoint
-    std::string appKey;    // default application key
-    std::string appSecret; // default application secret
+struct AccountEnvironmentSettings {
+    std::string tokenUrl;   // account service token endpoint
+    std::string appKey;     // default application key
+    std::string appSecret;  // default application secret
 };
 
-struct InstallSettings
-{
+struct InstallSettings {
     std::string renderServiceAddress;
     std::string fileServiceAddress;
     std::string apiServiceAddress;
@@ -31,8 +29,7 @@ struct InstallSettings
     AccountEnvironmentSettings test;
 
     // The production settings for accountEnv 0, the test settings for any other value.
-    const AccountEnvironmentSettings& forAccountEnvironment(int accountEnv) const
-    {
+    const AccountEnvironmentSettings& forAccountEnvironment(int accountEnv) const {
         return accountEnv == 0 ? production : test;
     }
 

@@ -24,4 +24,4 @@ std::int32_t readInt32(const Poco::JSON::Object::Ptr& object, const std::string&
 std::int64_t readInt64(const Poco::JSON::Object::Ptr& object, const std::string& name);
 Poco::JSON::Object::Ptr readObject(const Poco::JSON::Object::Ptr& object, const std::string& name);
 
-} // namespace vantorel::json
+}  // namespace vantorel::json

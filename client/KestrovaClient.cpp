@@ -13,26 +13,20 @@ namespace vantorel {
 
 namespace {
 
-InstallSettings installSettingsOrEmpty()
-{
-    try
-    {
+InstallSettings installSettingsOrEmpty() {
+    try {
         return InstallSettings::load(InstallSettings::defaultPath());
-    }
-    catch (const Poco::Exception&)
-    {
+    } catch (const Poco::Exception&) {
         return {};
     }
 }
 
-struct HostConfig
-{
+struct HostConfig {
     std::string hostAddress;
     int accountEnv = 0;
 };
 
-HostConfig readHostConfigFile(const std::string& path)
-{
+HostConfig readHostConfigFile(const std::string& path) {
     Poco::FileInputStream file(path);
     std::string text;
     Poco::StreamCopier::copyToString(file, text);
@@ -43,46 +37,34 @@ HostConfig readHostConfigFile(const std::string& path)
     return config;
 }
 
-} // namespace
+}  // namespace
 
-KestrovaClient::KestrovaClient()
-    : KestrovaClient(installSettingsOrEmpty())
-{
-}
+KestrovaClient::KestrovaClient() : KestrovaClient(installSettingsOrEmpty()) {}
 
-KestrovaClient::KestrovaClient(const InstallSettings& install)
-{
+KestrovaClient::KestrovaClient(const InstallSettings& install) {
     setUpClientTls();
     fileBaseUrl = install.fileServiceAddress;
     renderBaseUrl = install.apiServiceAddress;
     defaultRenderServiceAddress = install.renderServiceAddress;
 }
 
-KestrovaClient::~KestrovaClient()
-{
-    shutDownClientTls();
-}
+KestrovaClient::~KestrovaClient() { shutDownClientTls(); }
 
-void KestrovaClient::readHostConfig(std::string& hostAddress, int& accountEnv)
-{
+void KestrovaClient::readHostConfig(std::string& hostAddress, int& accountEnv) {
     hostAddress = defaultRenderServiceAddress;
     std::string path = platform::executableFolder() + "config.json";
-    try
-    {
+    try {
         HostConfig config = readHostConfigFile(path);
         hostAddress = config.hostAddress;
         accountEnv = config.accountEnv;
-    }
-    catch (const Poco::Exception&)
-    {
+    } catch (const Poco::Exception&) {
         // A file that opens but does not hold the two members is treated like a missing one.
         Poco::Logger::get("readHostConfig").error("%s message= can't open", path);
     }
 }
 
-void KestrovaClient::setProgressCallback(ProgressCallback callback)
-{
+void KestrovaClient::setProgressCallback(ProgressCallback callback) {
     progressCallback = std::move(callback);
 }
 
-} // namespace vantorel
+}  // namespace vantorel

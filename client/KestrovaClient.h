@@ -36,12 +36,10 @@
 
 namespace vantorel {
 
-class KestrovaClient
-{
-public:
+class KestrovaClient {
+  public:
     // Result codes of the upload operations; also the program's exit codes.
-    enum Status : std::int32_t
-    {
+    enum Status : std::int32_t {
         Success = 100,
         TokenError = 101,
         FileNotExists = 102,
@@ -57,8 +55,7 @@ public:
     using ProgressCallback = std::function<void(std::uint64_t sent, std::uint64_t total)>;
 
     // What getPolicy hands to uploadSceneByPolicy. The six service texts are copied unchanged.
-    struct UploadPolicy
-    {
+    struct UploadPolicy {
         Status status = OtherError;
         std::string host;
         std::string policy;
@@ -66,8 +63,8 @@ public:
         std::string callbackBody;
         std::string signature;
         std::string accessId;
-        std::string fileName; // last component of filePath, UTF-8
-        std::string filePath; // UTF-8
+        std::string fileName;  // last component of filePath, UTF-8
+        std::string filePath;  // UTF-8
     };
 
     // Reads the installation settings from install.json beside the executable; when that file is
@@ -122,7 +119,7 @@ public:
     const std::string& renderServiceAddress() const { return renderBaseUrl; }
     bool hasAccessToken() const { return !accessToken.empty(); }
 
-private:
+  private:
     std::string jwtToken;
     std::string accessToken;
     std::string jobBaseUrl;

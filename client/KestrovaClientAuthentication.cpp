@@ -14,8 +14,7 @@ namespace vantorel {
 
 namespace {
 
-std::string basicCredential(const std::string& appKey, const std::string& appSecret)
-{
+std::string basicCredential(const std::string& appKey, const std::string& appSecret) {
     std::ostringstream text;
     Poco::Base64Encoder encoder(text, Poco::BASE64_URL_ENCODING);
     encoder.rdbuf()->setLineLength(0);
@@ -24,29 +23,32 @@ std::string basicCredential(const std::string& appKey, const std::string& appSec
     return "Basic " + text.str();
 }
 
-std::string passwordGrantForm(const std::string& userName, const std::string& password)
-{
+std::string passwordGrantForm(const std::string& userName, const std::string& password) {
     return "grant_type=password&username=" + percentEncode(userName) + "&password=" + percentEncode(password);
 }
 
-void logServiceTokenRefusal(int code, const std::string& message)
-{
+void logServiceTokenRefusal(int code, const std::string& message) {
     Poco::Logger& logger = Poco::Logger::get("getKVXToken");
-    switch (code)
-    {
-    case -1: logger.information("an error occurred. code=%d, message=%s", code, message); break;
-    case 1: logger.information("no client credential. code=%d, message=%s", code, message); break;
-    case 2: logger.information("no right granted. code=%d, message=%s", code, message); break;
-    default: break;
+    switch (code) {
+        case -1:
+            logger.information("an error occurred. code=%d, message=%s", code, message);
+            break;
+        case 1:
+            logger.information("no client credential. code=%d, message=%s", code, message);
+            break;
+        case 2:
+            logger.information("no right granted. code=%d, message=%s", code, message);
+            break;
+        default:
+            break;
     }
 }
 
-} // namespace
+}  // namespace
 
 bool KestrovaClient::getUserAccessToken(const std::string& url, const std::string& userName,
                                         const std::string& password, const std::string& appKey,
-                                        const std::string& appSecret, std::string& userToken)
-{
+                                        const std::string& appSecret, std::string& userToken) {
     Poco::Logger& logger = Poco::Logger::get("getUserToken");
     return guardOperation(
         [&] {
@@ -57,15 +59,13 @@ bool KestrovaClient::getUserAccessToken(const std::string& url, const std::strin
                 exchange.request().set("authorization", basicCredential(appKey, appSecret));
             exchange.sendWithBody(passwordGrantForm(userName, password));
             const Poco::Net::HTTPResponse& response = exchange.receive();
-            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
-            {
+            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 logHttpStatusFailure("getUserAccessToken", response);
                 return false;
             }
             Poco::JSON::Object::Ptr answer = json::parseObject(exchange.readBody());
             int code = json::readInt32(answer, "code");
-            if (code == 0)
-            {
+            if (code == 0) {
                 userToken = json::readText(json::readObject(answer, "data"), "access_token");
                 logger.information("success: user token obtained");
                 return true;
@@ -76,8 +76,7 @@ bool KestrovaClient::getUserAccessToken(const std::string& url, const std::strin
         false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
 }
 
-bool KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken)
-{
+bool KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken) {
     Poco::Logger& logger = Poco::Logger::get("getKVXToken");
     return guardOperation(
         [&] {
@@ -87,16 +86,14 @@ bool KestrovaClient::getKVXToken(const std::string& url, const std::string& user
             exchange.request().set("authorization", "bearer " + userToken);
             exchange.sendHeaderOnly();
             const Poco::Net::HTTPResponse& response = exchange.receive();
-            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
-            {
+            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 logHttpStatusFailure("getKVXToken", response);
                 return false;
             }
             Poco::JSON::Object::Ptr answer = json::parseObject(exchange.readBody());
             int code = json::readInt32(answer, "code");
             std::string message = json::readText(answer, "message");
-            if (code != 0)
-            {
+            if (code != 0) {
                 logServiceTokenRefusal(code, message);
                 return false;
             }
@@ -112,4 +109,4 @@ bool KestrovaClient::getKVXToken(const std::string& url, const std::string& user
         false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
 }
 
-} // namespace vantorel
+}  // namespace vantorel

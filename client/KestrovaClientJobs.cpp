@@ -16,33 +16,28 @@ namespace vantorel {
 namespace {
 
 // Prepares a render-side job call: HTTP/1.0, JSON content type and the service token.
-void prepareJobRequest(HttpExchange& exchange, const std::string& jwtToken)
-{
+void prepareJobRequest(HttpExchange& exchange, const std::string& jwtToken) {
     exchange.request().setContentType("application/json");
     exchange.request().set("authorization", "Bearer " + jwtToken);
 }
 
-std::string compactJson(const Poco::JSON::Object& object)
-{
+std::string compactJson(const Poco::JSON::Object& object) {
     std::ostringstream text;
     object.stringify(text, 0);
     return text.str();
 }
 
 // Every setting but "password", in key order, each value as a JSON string.
-std::string taskBody(const RunSettings& settings)
-{
+std::string taskBody(const RunSettings& settings) {
     Poco::JSON::Object task;
     for (const auto& [key, value] : settings)
-        if (key != "password")
-            task.set(key, value);
+        if (key != "password") task.set(key, value);
     return compactJson(task);
 }
 
-} // namespace
+}  // namespace
 
-bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId)
-{
+bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId) {
     Poco::Logger& logger = Poco::Logger::get("postKVXRenderTask");
     return guardOperation(
         [&] {
@@ -54,16 +49,14 @@ bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::stri
             job.set("name", projectName);
             exchange.sendWithBody(compactJson(job));
             const Poco::Net::HTTPResponse& response = exchange.receive();
-            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
-            {
+            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 logHttpStatusFailure("postKVXRenderTask", response);
                 return false;
             }
             Poco::JSON::Object::Ptr answer = json::parseObject(exchange.readBody());
             jobId = json::readText(answer, "id");
             std::int64_t id = json::readInt64(answer, "id");
-            if (id >= 0)
-            {
+            if (id >= 0) {
                 logger.information("success: jobId = %?d", id);
                 return true;
             }
@@ -73,8 +66,7 @@ bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::stri
         false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
 }
 
-void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percentage)
-{
+void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percentage) {
     Poco::Logger& logger = Poco::Logger::get("putKVXUploadProgress");
     guardOperation(
         [&] {
@@ -93,8 +85,7 @@ void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percenta
 }
 
 bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::string& fileId,
-                                      const RunSettings& settings, std::string& response)
-{
+                                      const RunSettings& settings, std::string& response) {
     Poco::Logger& logger = Poco::Logger::get("putKVXRenderTask");
     return guardOperation(
         [&] {
@@ -105,15 +96,13 @@ bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::strin
             prepareJobRequest(exchange, jwtToken);
             exchange.sendWithBody(taskBody(settings));
             const Poco::Net::HTTPResponse& status = exchange.receive();
-            if (status.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
-            {
+            if (status.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 logHttpStatusFailure("putKVXRenderTask", status);
                 return false;
             }
             response = exchange.readBody();
             // Leading blanks, optional sign, digits up to the first other character; none gives 0.
-            if (std::strtoll(response.c_str(), nullptr, 10) > 0)
-            {
+            if (std::strtoll(response.c_str(), nullptr, 10) > 0) {
                 logger.information("success: jobId=%s, fileId=%s", jobId, fileId);
                 return true;
             }
@@ -122,4 +111,4 @@ bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::strin
         false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
 }
 
-} // namespace vantorel
+}  // namespace vantorel

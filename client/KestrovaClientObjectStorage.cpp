@@ -19,10 +19,8 @@ const Poco::Timespan policyTimeout(0, 300 * 1000);
 const Poco::Timespan formUploadTimeout(30000, 0);
 
 // Takes the six texts of a successful policy answer; absent "data" leaves them empty.
-void readPolicyData(const Poco::JSON::Object::Ptr& data, KestrovaClient::UploadPolicy& policy)
-{
-    if (data.isNull())
-        return;
+void readPolicyData(const Poco::JSON::Object::Ptr& data, KestrovaClient::UploadPolicy& policy) {
+    if (data.isNull()) return;
     policy.host = json::readText(data, "host");
     policy.policy = json::readText(data, "policy");
     policy.accessId = json::readText(data, "accessId");
@@ -31,25 +29,21 @@ void readPolicyData(const Poco::JSON::Object::Ptr& data, KestrovaClient::UploadP
     policy.objectKey = json::readText(data, "objectKey");
 }
 
-KestrovaClient::Status interpretPolicyAnswer(const std::string& body, KestrovaClient::UploadPolicy& policy)
-{
+KestrovaClient::Status interpretPolicyAnswer(const std::string& body, KestrovaClient::UploadPolicy& policy) {
     Poco::Logger& logger = Poco::Logger::get(loggerName);
     Poco::JSON::Object::Ptr answer = json::parseObject(body);
     std::string code = json::readText(answer, "code");
-    if (code == "success")
-    {
+    if (code == "success") {
         readPolicyData(json::readObject(answer, "data"), policy);
         logger.information("get policy success: accessId=%s", policy.accessId);
         return KestrovaClient::Success;
     }
     std::string message = json::readText(answer, "message");
-    if (code == "authentication.failed")
-    {
+    if (code == "authentication.failed") {
         logger.error("authentication.failed");
         return KestrovaClient::AuthenticationFailed;
     }
-    if (code == "file.type.not.support")
-    {
+    if (code == "file.type.not.support") {
         logger.error("file.type.not.support,message=%s", message);
         return KestrovaClient::FileTypeNotSupported;
     }
@@ -57,8 +51,7 @@ KestrovaClient::Status interpretPolicyAnswer(const std::string& body, KestrovaCl
     return KestrovaClient::OtherError;
 }
 
-MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy)
-{
+MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy) {
     return {
         {"key", policy.objectKey},
         {"name", policy.fileName},
@@ -71,37 +64,32 @@ MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy)
     };
 }
 
-} // namespace
+}  // namespace
 
-KestrovaClient::Status KestrovaClient::uploadSceneToOSS(std::string filePath, std::string& fileId)
-{
+KestrovaClient::Status KestrovaClient::uploadSceneToOSS(std::string filePath, std::string& fileId) {
     return guardOperation([&] { return uploadSceneByPolicy(getPolicy(filePath), fileId); }, RequestException,
                           [&](const std::string& error) {
-                              Poco::Logger::get(loggerName).error(
-                                  "KestrovaClient::uploadSceneToOSS failed: exception = %s", error);
+                              Poco::Logger::get(loggerName)
+                                  .error("KestrovaClient::uploadSceneToOSS failed: exception = %s", error);
                           });
 }
 
-KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath)
-{
+KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath) {
     Poco::Logger& logger = Poco::Logger::get(loggerName);
     UploadPolicy policy;
     policy.status = guardOperation(
         [&] {
-            if (accessToken.empty())
-            {
+            if (accessToken.empty()) {
                 logger.error("token error");
                 return TokenError;
             }
             std::string utf8Path = localPathToUtf8(filePath);
             UploadFileState state = checkUploadFile(utf8Path);
-            if (state == UploadFileState::Missing)
-            {
+            if (state == UploadFileState::Missing) {
                 logger.error("file no exists " + utf8Path);
                 return FileNotExists;
             }
-            if (state == UploadFileState::NotReadableFile)
-            {
+            if (state == UploadFileState::NotReadableFile) {
                 logger.error("file can't open " + utf8Path);
                 return FileCannotOpen;
             }
@@ -115,8 +103,7 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
             exchange.sendHeaderOnly();
             logger.information("get policy authorization request");
             const Poco::Net::HTTPResponse& response = exchange.receive();
-            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
-            {
+            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 logger.error("get policy failed: http status error: status=%d reason=%s",
                              static_cast<int>(response.getStatus()), response.getReason());
                 return HttpStatusError;
@@ -124,20 +111,20 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
             return interpretPolicyAnswer(exchange.readBody(), policy);
         },
         RequestException,
-        [&](const std::string& error) { logger.error("KestrovaClient::getPolicy failed: exception = %s", error); });
+        [&](const std::string& error) {
+            logger.error("KestrovaClient::getPolicy failed: exception = %s", error);
+        });
     return policy;
 }
 
-KestrovaClient::Status KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std::string& fileId)
-{
-    if (policy.status != Success)
-        return policy.status;
+KestrovaClient::Status KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std::string& fileId) {
+    if (policy.status != Success) return policy.status;
     Poco::Logger& logger = Poco::Logger::get(loggerName);
     return guardOperation(
         [&] {
             // A fresh boundary for every request; the body is streamed from the file.
-            MultipartFormBody form(MultipartFormBody::makeBoundary(), formFields(policy), "file", policy.fileName,
-                                   policy.filePath);
+            MultipartFormBody form(MultipartFormBody::makeBoundary(), formFields(policy), "file",
+                                   policy.fileName, policy.filePath);
             std::string boundary = form.boundary();
             HttpExchange exchange(policy.host, Transport::AlwaysHttps, Poco::Net::HTTPRequest::HTTP_POST,
                                   Poco::Net::HTTPMessage::HTTP_1_1, formUploadTimeout);
@@ -146,9 +133,10 @@ KestrovaClient::Status KestrovaClient::uploadSceneByPolicy(const UploadPolicy& p
             exchange.request().set("Content-Type", " multipart/form-data; boundary=" + boundary);
             return sendUploadBody(exchange, form, progressCallback, loggerName, fileId);
         },
-        RequestException, [&](const std::string& error) {
+        RequestException,
+        [&](const std::string& error) {
             logger.error("KestrovaClient::uploadSceneByPolicy failed: exception = %s", error);
         });
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -15,36 +15,28 @@ namespace {
 
 const Poco::Timespan fileServiceTimeout(3, 0);
 
-} // namespace
+}  // namespace
 
-KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::string& fileId)
-{
+KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::string& fileId) {
     Poco::Logger& logger = Poco::Logger::get("uploadScene");
     return guardOperation(
         [&] {
-            if (accessToken.empty())
-            {
+            if (accessToken.empty()) {
                 logger.error("token error");
                 return TokenError;
             }
             std::string utf8Path = localPathToUtf8(filePath);
             UploadFileState state = checkUploadFile(utf8Path);
-            if (state == UploadFileState::Missing)
-            {
+            if (state == UploadFileState::Missing) {
                 logger.error("file %s no exists", utf8Path);
                 return FileNotExists;
             }
             std::unique_ptr<FileUploadBody> body;
-            try
-            {
-                if (state == UploadFileState::Readable)
-                    body = std::make_unique<FileUploadBody>(utf8Path);
+            try {
+                if (state == UploadFileState::Readable) body = std::make_unique<FileUploadBody>(utf8Path);
+            } catch (const Poco::OpenFileException&) {
             }
-            catch (const Poco::OpenFileException&)
-            {
-            }
-            if (!body)
-            {
+            if (!body) {
                 logger.error("file %s can't open", utf8Path);
                 return FileCannotOpen;
             }
@@ -59,4 +51,4 @@ KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::st
         RequestException, [&](const std::string& error) { logger.error("failed: exception = %s", error); });
 }
 
-} // namespace vantorel
+}  // namespace vantorel

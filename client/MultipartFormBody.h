@@ -18,9 +18,8 @@
 
 namespace vantorel {
 
-class MultipartFormBody : public UploadBody
-{
-public:
+class MultipartFormBody : public UploadBody {
+  public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     // Opens the file at filePath; throws Poco::OpenFileException when it cannot be opened.
@@ -34,7 +33,7 @@ public:
     // A fresh random boundary token (the form writer's own kind).
     static std::string makeBoundary();
 
-private:
+  private:
     std::size_t readText(const std::string& text, std::size_t& offset, char* buffer, std::size_t capacity);
 
     std::string formBoundary;
@@ -45,4 +44,4 @@ private:
     std::size_t tailOffset = 0;
 };
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -11,21 +11,16 @@
 namespace vantorel {
 
 // Carries an error thrown by the caller's progress callable through the operation untouched.
-struct ProgressCallbackError
-{
+struct ProgressCallbackError {
     std::exception_ptr original;
 };
 
 // Calls callable(args...); anything it throws leaves the running operation as it was thrown.
 template <typename Callable, typename... Args>
-void callProgressCallable(const Callable& callable, Args... args)
-{
-    try
-    {
+void callProgressCallable(const Callable& callable, Args... args) {
+    try {
         callable(args...);
-    }
-    catch (...)
-    {
+    } catch (...) {
         throw ProgressCallbackError{std::current_exception()};
     }
 }
@@ -34,25 +29,17 @@ void callProgressCallable(const Callable& callable, Args... args)
 // handed as display text to logFailure, and failureResult is returned. Memory exhaustion and
 // errors of the progress callable propagate unchanged.
 template <typename Result, typename Work, typename LogFailure>
-Result guardOperation(Work&& work, Result failureResult, LogFailure&& logFailure)
-{
-    try
-    {
+Result guardOperation(Work&& work, Result failureResult, LogFailure&& logFailure) {
+    try {
         return work();
-    }
-    catch (const ProgressCallbackError& callableError)
-    {
+    } catch (const ProgressCallbackError& callableError) {
         std::rethrow_exception(callableError.original);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         throw;
-    }
-    catch (const std::exception& error)
-    {
+    } catch (const std::exception& error) {
         logFailure(errorDisplayText(error));
         return failureResult;
     }
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -4,23 +4,19 @@ namespace vantorel {
 
 namespace {
 
-bool staysUnencoded(unsigned char byte)
-{
+bool staysUnencoded(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
            byte == '-' || byte == '_' || byte == '.' || byte == '~';
 }
 
-} // namespace
+}  // namespace
 
-std::string percentEncode(const std::string& text)
-{
+std::string percentEncode(const std::string& text) {
     static const char hexDigits[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
-    for (unsigned char byte : text)
-    {
-        if (staysUnencoded(byte))
-        {
+    for (unsigned char byte : text) {
+        if (staysUnencoded(byte)) {
             encoded += static_cast<char>(byte);
             continue;
         }
@@ -31,4 +27,4 @@ std::string percentEncode(const std::string& text)
     return encoded;
 }
 
-} // namespace vantorel
+}  // namespace vantorel

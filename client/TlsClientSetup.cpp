@@ -18,10 +18,9 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
-} // namespace
+}  // namespace
 
-void setUpClientTls()
-{
+void setUpClientTls() {
     // A peer that closes mid-upload must turn into a write error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     Poco::Net::initializeSSL();
@@ -32,14 +31,14 @@ void setUpClientTls()
     Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params));
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites);
-    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new Poco::Net::RejectCertificateHandler(false));
+    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(
+        new Poco::Net::RejectCertificateHandler(false));
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }
 
-void shutDownClientTls()
-{
+void shutDownClientTls() {
     Poco::Net::SSLManager::instance().shutdown();
     Poco::Net::uninitializeSSL();
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -12,4 +12,4 @@ void setUpClientTls();
 // Releases the process-wide client TLS context made by setUpClientTls.
 void shutDownClientTls();
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -10,9 +10,8 @@
 
 namespace vantorel {
 
-class UploadBody
-{
-public:
+class UploadBody {
+  public:
     virtual ~UploadBody() = default;
 
     // Exact number of bytes read() hands out in total.
@@ -25,20 +24,19 @@ public:
 };
 
 // The bytes of one file, unchanged. The size is taken when the body is made.
-class FileUploadBody : public UploadBody
-{
-public:
+class FileUploadBody : public UploadBody {
+  public:
     // Throws Poco::OpenFileException when the file cannot be opened for reading.
     explicit FileUploadBody(const std::string& path);
 
     std::uint64_t size() const override { return fileSize; }
     std::size_t read(char* buffer, std::size_t capacity) override;
 
-private:
+  private:
     std::string path;
     std::ifstream file;
     std::uint64_t fileSize = 0;
     std::uint64_t delivered = 0;
 };
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -12,46 +12,36 @@ namespace vantorel {
 
 namespace {
 
-std::locale userLocale()
-{
-    try
-    {
+std::locale userLocale() {
+    try {
         return std::locale("");
-    }
-    catch (const std::runtime_error&)
-    {
+    } catch (const std::runtime_error&) {
         // An environment naming a locale that is not installed: its text is taken as the "C"
         // locale's, which the conversion reads as UTF-8.
         return std::locale::classic();
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string localPathToUtf8(const std::string& localPath)
-{
+std::string localPathToUtf8(const std::string& localPath) {
     return vrk::StringConvert::localToUtf8(localPath, userLocale());
 }
 
-std::string lastPathComponent(const std::string& path)
-{
+std::string lastPathComponent(const std::string& path) {
     std::string::size_type separator = path.find_last_of("\\/");
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-UploadFileState checkUploadFile(const std::string& utf8Path)
-{
+UploadFileState checkUploadFile(const std::string& utf8Path) {
     Poco::File file(utf8Path);
-    if (!file.exists())
-        return UploadFileState::Missing;
-    if (!file.isFile() || !file.canRead())
-        return UploadFileState::NotReadableFile;
+    if (!file.exists()) return UploadFileState::Missing;
+    if (!file.isFile() || !file.canRead()) return UploadFileState::NotReadableFile;
     return UploadFileState::Readable;
 }
 
-std::string withNameParameter(const std::string& url, const std::string& fileName)
-{
+std::string withNameParameter(const std::string& url, const std::string& fileName) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "name=" + percentEncode(fileName);
 }
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -12,11 +12,10 @@ std::string localPathToUtf8(const std::string& localPath);
 // Last component of a path; both "\" and "/" separate components.
 std::string lastPathComponent(const std::string& path);
 
-enum class UploadFileState
-{
+enum class UploadFileState {
     Readable,
     Missing,
-    NotReadableFile, // a folder, a device, or no read permission
+    NotReadableFile,  // a folder, a device, or no read permission
 };
 
 // Throws Poco::FileException when the system refuses to tell.
@@ -25,4 +24,4 @@ UploadFileState checkUploadFile(const std::string& utf8Path);
 // url followed by the query parameter name=<percent-encoded fileName>, joined by "?" or "&".
 std::string withNameParameter(const std::string& url, const std::string& fileName);
 
-} // namespace vantorel
+}  // namespace vantorel

@@ -23,4 +23,4 @@ constexpr std::size_t uploadChunkSize = 4096;
 void transferBody(Poco::Net::StreamSocket& socket, UploadBody& body,
                   const std::function<void(std::uint64_t sent)>& afterChunk);
 
-} // namespace vantorel
+}  // namespace vantorel

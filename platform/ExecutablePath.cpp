@@ -5,17 +5,14 @@
 
 namespace vantorel::platform {
 
-std::string executablePath()
-{
+std::string executablePath() {
     char buffer[PATH_MAX];
     ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)
-        return {};
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     std::string path = executablePath();
     std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -13,29 +13,22 @@ namespace {
 
 constexpr size_t blockSize = sizeof(std::uint64_t);
 
-std::string posixName(const std::string& name)
-{
-    return "/" + name;
-}
+std::string posixName(const std::string& name) { return "/" + name; }
 
-[[noreturn]] void throwSystemError(const std::string& what)
-{
+[[noreturn]] void throwSystemError(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-} // namespace
+}  // namespace
 
-SharedMemoryCounter::SharedMemoryCounter(const std::string& name)
-{
+SharedMemoryCounter::SharedMemoryCounter(const std::string& name) {
     int descriptor = ::shm_open(posixName(name).c_str(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);
-    if (descriptor < 0)
-        throwSystemError("shm_open " + name);
+    if (descriptor < 0) throwSystemError("shm_open " + name);
     // Growing to 8 bytes zero-fills a new block; for an existing one of that size it changes nothing,
     // so a creator and an opener racing here both end with the same zero-started block.
-    struct stat status{};
+    struct stat status {};
     if (::fstat(descriptor, &status) != 0 ||
-        (static_cast<size_t>(status.st_size) < blockSize && ::ftruncate(descriptor, blockSize) != 0))
-    {
+        (static_cast<size_t>(status.st_size) < blockSize && ::ftruncate(descriptor, blockSize) != 0)) {
         int savedError = errno;
         ::close(descriptor);
         errno = savedError;
@@ -44,27 +37,19 @@ SharedMemoryCounter::SharedMemoryCounter(const std::string& name)
     void* address = ::mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
     int savedError = errno;
     ::close(descriptor);
-    if (address == MAP_FAILED)
-    {
+    if (address == MAP_FAILED) {
         errno = savedError;
         throwSystemError("mmap " + name);
     }
     value = static_cast<std::uint64_t*>(address);
 }
 
-SharedMemoryCounter::~SharedMemoryCounter()
-{
-    ::munmap(value, blockSize);
-}
+SharedMemoryCounter::~SharedMemoryCounter() { ::munmap(value, blockSize); }
 
-std::uint64_t SharedMemoryCounter::fetchAndIncrement()
-{
+std::uint64_t SharedMemoryCounter::fetchAndIncrement() {
     return __atomic_fetch_add(value, 1, __ATOMIC_SEQ_CST);
 }
 
-void SharedMemoryCounter::remove(const std::string& name)
-{
-    ::shm_unlink(posixName(name).c_str());
-}
+void SharedMemoryCounter::remove(const std::string& name) { ::shm_unlink(posixName(name).c_str()); }
 
-} // namespace vantorel::platform
+}  // namespace vantorel::platform

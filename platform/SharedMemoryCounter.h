@@ -9,9 +9,8 @@ namespace vantorel::platform {
 // the same name. The block is created zero-filled, readable and writable by its owner only, when
 // it does not exist yet, and opened otherwise. The mapping is released by the destructor; the name
 // itself is left in place (whether the count survives the last user is not relied on).
-class SharedMemoryCounter
-{
-public:
+class SharedMemoryCounter {
+  public:
     // name: a plain name without "/". Throws std::system_error when the block cannot be created,
     // opened or mapped.
     explicit SharedMemoryCounter(const std::string& name);
@@ -26,7 +25,7 @@ public:
     // Removes the name (tests use it to start from a block that does not exist).
     static void remove(const std::string& name);
 
-private:
+  private:
     std::uint64_t* value = nullptr;
 };
 

@@ -10,26 +10,24 @@ namespace vantorel {
 namespace {
 
 // An 80-column window: right column minus left column is 79.
-ConsoleProgressBar::WidthSource fixedWidth(int width)
-{
+ConsoleProgressBar::WidthSource fixedWidth(int width) {
     return [width] { return std::optional<int>(width); };
 }
 
-std::string drawing(int filled, int empty, const std::string& percentage, const std::string& description = "")
-{
-    return " " + description + " [" + std::string(filled, '=') + std::string(empty, ' ') + "]" + percentage + "%\r";
+std::string drawing(int filled, int empty, const std::string& percentage,
+                    const std::string& description = "") {
+    return " " + description + " [" + std::string(filled, '=') + std::string(empty, ' ') + "]" + percentage +
+           "%\r";
 }
 
-TEST(ConsoleProgressBar, BarLengthFollowsWidthAndDescription)
-{
+TEST(ConsoleProgressBar, BarLengthFollowsWidthAndDescription) {
     std::ostringstream out;
     EXPECT_EQ(ConsoleProgressBar(1000, "", out, fixedWidth(79)).barLength(), 50);
     EXPECT_EQ(ConsoleProgressBar(1000, "0123456789", out, fixedWidth(79)).barLength(), 43);
     EXPECT_EQ(ConsoleProgressBar(1000, "", out, fixedWidth(2)).barLength(), 0);
 }
 
-TEST(ConsoleProgressBar, DrawsFilledMarksByPercentage)
-{
+TEST(ConsoleProgressBar, DrawsFilledMarksByPercentage) {
     std::ostringstream out;
     ConsoleProgressBar bar(1000, "", out, fixedWidth(79));
     bar.update(450);
@@ -44,66 +42,59 @@ TEST(ConsoleProgressBar, DrawsFilledMarksByPercentage)
     EXPECT_EQ(out.str(), drawing(50, 0, "100.0"));
 }
 
-TEST(ConsoleProgressBar, RedrawsOnlyAtStepsAndAtTheEnd)
-{
+TEST(ConsoleProgressBar, RedrawsOnlyAtStepsAndAtTheEnd) {
     std::ostringstream out;
     ConsoleProgressBar bar(1000, "", out, fixedWidth(79));
     bar.setRedrawCount(10);
-    for (std::uint64_t index : {1, 99, 101, 999})
-    {
+    for (std::uint64_t index : {1, 99, 101, 999}) {
         bar.update(index);
         EXPECT_EQ(out.str(), "") << index;
     }
-    for (std::uint64_t index : {0, 100, 500, 1000})
-    {
+    for (std::uint64_t index : {0, 100, 500, 1000}) {
         out.str("");
         bar.update(index);
         EXPECT_FALSE(out.str().empty()) << index;
     }
 }
 
-TEST(ConsoleProgressBar, TotalAlwaysDrawsWhateverTheRedrawCount)
-{
+TEST(ConsoleProgressBar, TotalAlwaysDrawsWhateverTheRedrawCount) {
     std::ostringstream out;
     ConsoleProgressBar bar(1003, "", out, fixedWidth(79));
-    bar.setRedrawCount(10); // step 100; 1003 is no multiple of it
+    bar.setRedrawCount(10);  // step 100; 1003 is no multiple of it
     bar.update(1003);
     EXPECT_EQ(out.str(), drawing(50, 0, "100.0"));
 }
 
-TEST(ConsoleProgressBar, RedrawCountIsCappedAtTotal)
-{
+TEST(ConsoleProgressBar, RedrawCountIsCappedAtTotal) {
     std::ostringstream out;
     ConsoleProgressBar bar(10, "", out, fixedWidth(79));
-    bar.setRedrawCount(1000); // capped at 10, so the step is 1 and every index draws
+    bar.setRedrawCount(1000);  // capped at 10, so the step is 1 and every index draws
     bar.update(3);
     EXPECT_FALSE(out.str().empty());
 }
 
-TEST(ConsoleProgressBar, IndexAboveTotalBlanksTheLineAndReports)
-{
+TEST(ConsoleProgressBar, IndexAboveTotalBlanksTheLineAndReports) {
     std::ostringstream out;
     ConsoleProgressBar bar(1000, "", out, fixedWidth(79));
     bar.update(1001);
-    EXPECT_EQ(out.str(), std::string(79, ' ') + "\r" +
-                             "PROGRESS_BAR_EXCEPTION: _idx (1001) went out of bounds, greater than n (1000).\n");
+    EXPECT_EQ(out.str(),
+              std::string(79, ' ') + "\r" +
+                  "PROGRESS_BAR_EXCEPTION: _idx (1001) went out of bounds, greater than n (1000).\n");
     out.str("");
     bar.update(1000);
     EXPECT_EQ(out.str(), drawing(50, 0, "100.0"));
 }
 
-TEST(ConsoleProgressBar, CountsAbove4GiBDrawCorrectly)
-{
+TEST(ConsoleProgressBar, CountsAbove4GiBDrawCorrectly) {
     std::ostringstream out;
-    const std::uint64_t total = 6400ULL << 20; // above 4 GiB, and a multiple of 100
+    const std::uint64_t total = 6400ULL << 20;  // above 4 GiB, and a multiple of 100
     ConsoleProgressBar bar(total, "", out, fixedWidth(79));
     bar.setRedrawCount(100);
     bar.update(total / 2);
     EXPECT_EQ(out.str(), drawing(25, 25, " 50.0"));
 }
 
-TEST(ConsoleProgressBar, DrawsNothingWithoutAConsoleOrWithUndefinedSteps)
-{
+TEST(ConsoleProgressBar, DrawsNothingWithoutAConsoleOrWithUndefinedSteps) {
     std::ostringstream out;
     ConsoleProgressBar noConsole(1000, "", out, [] { return std::optional<int>(); });
     noConsole.update(500);
@@ -116,8 +107,7 @@ TEST(ConsoleProgressBar, DrawsNothingWithoutAConsoleOrWithUndefinedSteps)
     EXPECT_EQ(out.str(), "");
 }
 
-TEST(ConsoleProgressBar, LeavesTheStreamFormatAlone)
-{
+TEST(ConsoleProgressBar, LeavesTheStreamFormatAlone) {
     std::ostringstream out;
     ConsoleProgressBar bar(3, "", out, fixedWidth(79));
     bar.update(1);
@@ -126,5 +116,5 @@ TEST(ConsoleProgressBar, LeavesTheStreamFormatAlone)
     EXPECT_EQ(out.str(), "2.5");
 }
 
-} // namespace
-} // namespace vantorel
+}  // namespace
+}  // namespace vantorel

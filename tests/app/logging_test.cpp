@@ -16,24 +16,21 @@
 namespace vantorel {
 namespace {
 
-std::vector<std::string> filesIn(const Poco::Path& folder)
-{
+std::vector<std::string> filesIn(const Poco::Path& folder) {
     std::vector<std::string> names;
     Poco::File(folder).list(names);
     return names;
 }
 
-std::string contentOf(const Poco::Path& file)
-{
+std::string contentOf(const Poco::Path& file) {
     std::ifstream in(file.toString());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile)
-{
-    Poco::TemporaryFile workingFolder; // removed with its contents at the end of the test
+TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
+    Poco::TemporaryFile workingFolder;  // removed with its contents at the end of the test
     std::string folder = Poco::Path(workingFolder.path()).append("CloudRender").toString();
 
     initLogging(folder, "kestrova");
@@ -46,27 +43,27 @@ TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile)
     Poco::Path logFolder = Poco::Path::forDirectory(folder).pushDirectory("log");
     std::vector<std::string> names = filesIn(logFolder);
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(kestrova_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d+\.log)")))
+    EXPECT_TRUE(
+        std::regex_match(names[0], std::regex(R"(kestrova_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d+\.log)")))
         << names[0];
     EXPECT_EQ(names[0].substr(9, 4), std::to_string(Poco::DateTime().year()));
 
     std::string text = contentOf(Poco::Path(logFolder, names[0]));
-    const std::string prefix = R"(\[\d{4}/(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)/\d{2}\|\d{2}:\d{2}:\d{2}\] \[Main\] )";
+    const std::string prefix =
+        R"(\[\d{4}/(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)/\d{2}\|\d{2}:\d{2}:\d{2}\] \[Main\] )";
     std::istringstream lines(text);
     std::vector<std::string> seen;
-    for (std::string current; std::getline(lines, current);)
-        seen.push_back(current);
+    for (std::string current; std::getline(lines, current);) seen.push_back(current);
     ASSERT_EQ(seen.size(), 2u) << text;
     EXPECT_TRUE(std::regex_match(seen[0], std::regex(prefix + "ready to create render job"))) << seen[0];
     EXPECT_TRUE(std::regex_match(seen[1], std::regex(prefix + "an error line"))) << seen[1];
 }
 
-TEST(Logging, RunNumbersIncrease)
-{
+TEST(Logging, RunNumbersIncrease) {
     std::uint64_t first = nextUniqueLogId();
     std::uint64_t second = nextUniqueLogId();
     EXPECT_GT(second, first);
 }
 
-} // namespace
-} // namespace vantorel
+}  // namespace
+}  // namespace vantorel

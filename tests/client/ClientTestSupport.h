@@ -22,66 +22,57 @@
 
 namespace vantorel::testing {
 
-struct LoggedLine
-{
+struct LoggedLine {
     std::string logger;
     Poco::Message::Priority priority;
     std::string text;
 };
 
 // Collects every log line of the process.
-class LogCapture : public Poco::Channel
-{
-public:
-    void log(const Poco::Message& message) override
-    {
+class LogCapture : public Poco::Channel {
+  public:
+    void log(const Poco::Message& message) override {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back({message.getSource(), message.getPriority(), message.getText()});
     }
 
-    std::vector<LoggedLine> all() const
-    {
+    std::vector<LoggedLine> all() const {
         std::lock_guard<std::mutex> lock(mutex);
         return lines;
     }
 
-    bool has(const std::string& logger, Poco::Message::Priority priority, const std::string& text) const
-    {
+    bool has(const std::string& logger, Poco::Message::Priority priority, const std::string& text) const {
         for (const LoggedLine& line : all())
-            if (line.logger == logger && line.priority == priority && line.text == text)
-                return true;
+            if (line.logger == logger && line.priority == priority && line.text == text) return true;
         return false;
     }
 
-    bool hasPrefix(const std::string& logger, Poco::Message::Priority priority, const std::string& prefix) const
-    {
+    bool hasPrefix(const std::string& logger, Poco::Message::Priority priority,
+                   const std::string& prefix) const {
         for (const LoggedLine& line : all())
             if (line.logger == logger && line.priority == priority && line.text.rfind(prefix, 0) == 0)
                 return true;
         return false;
     }
 
-    std::string dump() const
-    {
+    std::string dump() const {
         std::string text;
         for (const LoggedLine& line : all())
             text += "[" + line.logger + "] " + std::to_string(line.priority) + " " + line.text + "\n";
         return text;
     }
 
-    void clear()
-    {
+    void clear() {
         std::lock_guard<std::mutex> lock(mutex);
         lines.clear();
     }
 
-private:
+  private:
     mutable std::mutex mutex;
     std::vector<LoggedLine> lines;
 };
 
-inline Poco::AutoPtr<LogCapture> captureLogs()
-{
+inline Poco::AutoPtr<LogCapture> captureLogs() {
     Poco::AutoPtr<LogCapture> capture(new LogCapture);
     Poco::Logger::root().setLevel(Poco::Message::PRIO_INFORMATION);
     Poco::Logger::setChannel("", capture);
@@ -89,10 +80,8 @@ inline Poco::AutoPtr<LogCapture> captureLogs()
 }
 
 // A file with the given bytes in a folder of its own; both removed at the end of the test.
-struct TestFile
-{
-    explicit TestFile(const std::string& content, const std::string& name = "package.zip")
-    {
+struct TestFile {
+    explicit TestFile(const std::string& content, const std::string& name = "package.zip") {
         Poco::File(folder.path()).createDirectories();
         pathText = folder.path() + "/" + name;
         std::ofstream(pathText, std::ios::binary) << content;
@@ -103,27 +92,23 @@ struct TestFile
     std::string pathText;
 };
 
-inline std::string patternedBytes(std::size_t length)
-{
+inline std::string patternedBytes(std::size_t length) {
     std::string bytes(length, '\0');
     std::uint32_t state = 12345;
-    for (char& byte : bytes)
-    {
+    for (char& byte : bytes) {
         state = state * 1103515245u + 12345u;
         byte = static_cast<char>(state >> 24);
     }
     return bytes;
 }
 
-inline std::string sha256Hex(const std::string& bytes)
-{
+inline std::string sha256Hex(const std::string& bytes) {
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
     engine.update(bytes);
     return Poco::DigestEngine::digestToHex(engine.digest());
 }
 
-inline InstallSettings installFor(const SimulatorProcess& simulator)
-{
+inline InstallSettings installFor(const SimulatorProcess& simulator) {
     InstallSettings install;
     install.renderServiceAddress = simulator.baseUrl();
     install.fileServiceAddress = simulator.baseUrl();
@@ -134,12 +119,9 @@ inline InstallSettings installFor(const SimulatorProcess& simulator)
 }
 
 // One simulator (default scenario, trusted CA) and one client per test.
-class ClientTest : public ::testing::Test
-{
-protected:
-    ClientTest()
-        : capture(captureLogs())
-    {
+class ClientTest : public ::testing::Test {
+  protected:
+    ClientTest() : capture(captureLogs()) {
         simulator.trustCa();
         client = std::make_unique<KestrovaClient>(installFor(simulator));
     }
@@ -147,16 +129,15 @@ protected:
     std::string url(const std::string& path) const { return simulator.baseUrl() + path; }
 
     // Gives the client its service token and addresses.
-    void authenticate()
-    {
-        ASSERT_TRUE(client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"), "sim-user-token"))
+    void authenticate() {
+        ASSERT_TRUE(client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"),
+                                        "sim-user-token"))
             << capture->dump() << simulator.output();
         capture->clear();
     }
 
     // Every log line so far is free of the simulator's default secrets.
-    void expectNoSecretLogged() const
-    {
+    void expectNoSecretLogged() const {
         for (const LoggedLine& line : capture->all())
             for (const char* secret : {"sim-user-token", "sim-jwt-token", "sim-access-token"})
                 EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
@@ -167,4 +148,4 @@ protected:
     std::unique_ptr<KestrovaClient> client;
 };
 
-} // namespace vantorel::testing
+}  // namespace vantorel::testing

@@ -5,23 +5,20 @@ namespace {
 
 using Priority = Poco::Message::Priority;
 
-class Authentication : public ClientTest
-{
-protected:
+class Authentication : public ClientTest {
+  protected:
     bool getUserToken(std::string& userToken, const std::string& key = std::string(32, 'k'),
-                      const std::string& secret = std::string(32, 's'))
-    {
-        return client->getUserAccessToken(url("/v3/api/oauth2/token"), "a b\xC3\xA9", "pass word", key, secret,
-                                          userToken);
+                      const std::string& secret = std::string(32, 's')) {
+        return client->getUserAccessToken(url("/v3/api/oauth2/token"), "a b\xC3\xA9", "pass word", key,
+                                          secret, userToken);
     }
-    bool getServiceToken()
-    {
-        return client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"), "sim-user-token");
+    bool getServiceToken() {
+        return client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"),
+                                   "sim-user-token");
     }
 };
 
-TEST_F(Authentication, UserTokenFromTheAccountService)
-{
+TEST_F(Authentication, UserTokenFromTheAccountService) {
     simulator.setScenario(R"({"account": {"username": "a b\u00e9", "password": "pass word",
         "appKey": "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk", "appSecret": "ssssssssssssssssssssssssssssssss"}})");
     std::string userToken;
@@ -43,18 +40,17 @@ TEST_F(Authentication, UserTokenFromTheAccountService)
                              "failed: code=1002, message=invalid client credential"));
 }
 
-TEST_F(Authentication, UserTokenFailures)
-{
-    struct Case
-    {
+TEST_F(Authentication, UserTokenFailures) {
+    struct Case {
         const char* scenario;
         const char* logger;
         Priority priority;
-        const char* line; // exact, or a prefix when it ends with "= "
+        const char* line;  // exact, or a prefix when it ends with "= "
     };
     const Case cases[] = {
-        {R"({"calls": {"accountToken": {"status": 503, "reason": "Service Unavailable"}}})", "getUserAccessToken",
-         Priority::PRIO_ERROR, "http status failed: status=503 reason=Service Unavailable"},
+        {R"({"calls": {"accountToken": {"status": 503, "reason": "Service Unavailable"}}})",
+         "getUserAccessToken", Priority::PRIO_ERROR,
+         "http status failed: status=503 reason=Service Unavailable"},
         {R"({"calls": {"accountToken": {"code": 1, "message": "bad user"}}})", "getUserToken",
          Priority::PRIO_INFORMATION, "failed: code=1, message=bad user"},
         {R"({"calls": {"accountToken": {"omit": ["data"]}}})", "getUserToken", Priority::PRIO_ERROR,
@@ -64,8 +60,7 @@ TEST_F(Authentication, UserTokenFailures)
         {R"({"calls": {"accountToken": {"malformedJson": true}}})", "getUserToken", Priority::PRIO_ERROR,
          "request failed. exception = "},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string userToken = "unchanged";
@@ -78,8 +73,7 @@ TEST_F(Authentication, UserTokenFailures)
     }
 }
 
-TEST_F(Authentication, ServiceTokenStoresTokensAndAddresses)
-{
+TEST_F(Authentication, ServiceTokenStoresTokensAndAddresses) {
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side", "fileBaseUrl": "{base}/file-side",
                                           "renderBaseUrl": "{base}/render-side"}})");
     ASSERT_TRUE(getServiceToken()) << capture->dump();
@@ -91,17 +85,15 @@ TEST_F(Authentication, ServiceTokenStoresTokensAndAddresses)
     expectNoSecretLogged();
 }
 
-TEST_F(Authentication, ServiceTokenRefusalsAndErrors)
-{
-    struct Case
-    {
+TEST_F(Authentication, ServiceTokenRefusalsAndErrors) {
+    struct Case {
         const char* scenario;
         Priority priority;
-        const char* line; // empty: no line at all
+        const char* line;  // empty: no line at all
     };
     const Case cases[] = {
-        {R"({"calls": {"serviceToken": {"status": 503, "reason": "Service Unavailable"}}})", Priority::PRIO_ERROR,
-         "http status failed: status=503 reason=Service Unavailable"},
+        {R"({"calls": {"serviceToken": {"status": 503, "reason": "Service Unavailable"}}})",
+         Priority::PRIO_ERROR, "http status failed: status=503 reason=Service Unavailable"},
         {R"({"calls": {"serviceToken": {"code": -1, "message": "m"}}})", Priority::PRIO_INFORMATION,
          "an error occurred. code=-1, message=m"},
         {R"({"calls": {"serviceToken": {"code": 1, "message": "m"}}})", Priority::PRIO_INFORMATION,
@@ -109,12 +101,14 @@ TEST_F(Authentication, ServiceTokenRefusalsAndErrors)
         {R"({"calls": {"serviceToken": {"code": 2, "message": "m"}}})", Priority::PRIO_INFORMATION,
          "no right granted. code=2, message=m"},
         {R"({"calls": {"serviceToken": {"code": 3, "message": "m"}}})", Priority::PRIO_INFORMATION, ""},
-        {R"({"calls": {"serviceToken": {"omit": ["message"]}}})", Priority::PRIO_ERROR, "request failed. exception = "},
-        {R"({"calls": {"serviceToken": {"answer": "not json"}}})", Priority::PRIO_ERROR, "request failed. exception = "},
-        {R"({"calls": {"serviceToken": {"answer": [1, 2]}}})", Priority::PRIO_ERROR, "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"omit": ["message"]}}})", Priority::PRIO_ERROR,
+         "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"answer": "not json"}}})", Priority::PRIO_ERROR,
+         "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"answer": [1, 2]}}})", Priority::PRIO_ERROR,
+         "request failed. exception = "},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         EXPECT_FALSE(getServiceToken()) << c.scenario;
@@ -122,12 +116,12 @@ TEST_F(Authentication, ServiceTokenRefusalsAndErrors)
         if (*c.line == '\0')
             EXPECT_TRUE(capture->all().empty()) << capture->dump();
         else
-            EXPECT_TRUE(capture->hasPrefix("getKVXToken", c.priority, c.line)) << c.scenario << "\n" << capture->dump();
+            EXPECT_TRUE(capture->hasPrefix("getKVXToken", c.priority, c.line)) << c.scenario << "\n"
+                                                                               << capture->dump();
     }
 }
 
-TEST_F(Authentication, ServiceTokenMissingAMemberKeepsWhatWasStoredBefore)
-{
+TEST_F(Authentication, ServiceTokenMissingAMemberKeepsWhatWasStoredBefore) {
     const std::string installedFileAddress = client->fileServiceAddress();
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side"},
                               "calls": {"serviceToken": {"omit": ["fileBaseUrl"]}}})");
@@ -137,5 +131,5 @@ TEST_F(Authentication, ServiceTokenMissingAMemberKeepsWhatWasStoredBefore)
     EXPECT_EQ(client->fileServiceAddress(), installedFileAddress);
 }
 
-} // namespace
-} // namespace vantorel::testing
+}  // namespace
+}  // namespace vantorel::testing

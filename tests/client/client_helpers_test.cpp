@@ -14,39 +14,34 @@
 namespace vantorel {
 namespace {
 
-TEST(DecodePassword, DecodesGroupsAndSkipsBlanksAndLineBreaks)
-{
+TEST(DecodePassword, DecodesGroupsAndSkipsBlanksAndLineBreaks) {
     EXPECT_EQ(decodePassword(""), "");
     EXPECT_EQ(decodePassword("c2VjcmV0"), "secret");
     EXPECT_EQ(decodePassword("c2Vj\r\ncmV0"), "secret");
     EXPECT_EQ(decodePassword(" c 2 V j\tcmV0 "), "secret");
     EXPECT_EQ(decodePassword("YQ=="), "a");
     EXPECT_EQ(decodePassword("YWI="), "ab");
-    EXPECT_EQ(decodePassword("YQ==YWI="), "aab"); // decoding goes on after a padded group
+    EXPECT_EQ(decodePassword("YQ==YWI="), "aab");  // decoding goes on after a padded group
     EXPECT_EQ(decodePassword("+/+/"), "\xFB\xFF\xBF");
 }
 
-TEST(DecodePassword, MalformedTextIsADataFormatError)
-{
+TEST(DecodePassword, MalformedTextIsADataFormatError) {
     for (const char* text : {"YWJ", "YWJjZ", "YW*j", "=WJj", "YWJj-A=="})
         EXPECT_THROW(decodePassword(text), Poco::DataFormatException) << text;
 }
 
-TEST(JsonMembers, ReadTextAndIntegersByTheSharedRules)
-{
-    auto object = json::parseObject(R"({"s":"57","n":42,"big":-9000000000,"bad":"abc","nil":null,"o":{"x":"y"}})");
+TEST(JsonMembers, ReadTextAndIntegersByTheSharedRules) {
+    auto object =
+        json::parseObject(R"({"s":"57","n":42,"big":-9000000000,"bad":"abc","nil":null,"o":{"x":"y"}})");
     EXPECT_EQ(json::readText(object, "s"), "57");
     EXPECT_EQ(json::readText(object, "n"), "42");
     EXPECT_EQ(json::readInt32(object, "s"), 57);
     EXPECT_EQ(json::readInt64(object, "big"), -9000000000LL);
     EXPECT_THROW(json::readInt32(object, "bad"), Poco::Exception);
-    try
-    {
+    try {
         json::readText(object, "absent");
         ADD_FAILURE();
-    }
-    catch (const Poco::Exception& error)
-    {
+    } catch (const Poco::Exception& error) {
         EXPECT_EQ(error.message(), "Can not convert empty value.");
     }
     EXPECT_THROW(json::readText(object, "nil"), Poco::Exception);
@@ -56,15 +51,13 @@ TEST(JsonMembers, ReadTextAndIntegersByTheSharedRules)
     EXPECT_THROW(json::readText(json::readObject(object, "absent"), "x"), Poco::Exception);
 }
 
-TEST(JsonMembers, TopLevelMustBeAnObject)
-{
+TEST(JsonMembers, TopLevelMustBeAnObject) {
     EXPECT_THROW(json::parseObject("[1,2]"), Poco::Exception);
     EXPECT_THROW(json::parseObject("not json"), Poco::Exception);
     EXPECT_THROW(json::parseObject(""), Poco::Exception);
 }
 
-TEST(HttpExchange, RequestTargetKeepsPathAndQueryAsWritten)
-{
+TEST(HttpExchange, RequestTargetKeepsPathAndQueryAsWritten) {
     EXPECT_EQ(HttpExchange::requestTarget("https://host:8443"), "/");
     EXPECT_EQ(HttpExchange::requestTarget("https://host:8443/"), "/");
     EXPECT_EQ(HttpExchange::requestTarget("https://host?a=1"), "/?a=1");
@@ -73,17 +66,17 @@ TEST(HttpExchange, RequestTargetKeepsPathAndQueryAsWritten)
     EXPECT_EQ(HttpExchange::requestTarget("https://host/p#fragment"), "/p");
 }
 
-TEST(UploadFile, NamesAndQueryParameter)
-{
+TEST(UploadFile, NamesAndQueryParameter) {
     EXPECT_EQ(lastPathComponent("C:\\work\\job 1.zip"), "job 1.zip");
     EXPECT_EQ(lastPathComponent("/tmp/a\\b/c.zip"), "c.zip");
     EXPECT_EQ(lastPathComponent("plain.zip"), "plain.zip");
-    EXPECT_EQ(withNameParameter("https://h/upload", "job 1\xC3\xA9.zip"), "https://h/upload?name=job%201%C3%A9.zip");
-    EXPECT_EQ(withNameParameter("https://h/upload?region=x", "a.zip"), "https://h/upload?region=x&name=a.zip");
+    EXPECT_EQ(withNameParameter("https://h/upload", "job 1\xC3\xA9.zip"),
+              "https://h/upload?name=job%201%C3%A9.zip");
+    EXPECT_EQ(withNameParameter("https://h/upload?region=x", "a.zip"),
+              "https://h/upload?region=x&name=a.zip");
 }
 
-TEST(UploadFile, ChecksExistenceAndKind)
-{
+TEST(UploadFile, ChecksExistenceAndKind) {
     Poco::TemporaryFile file;
     std::ofstream(file.path()) << "x";
     EXPECT_EQ(checkUploadFile(file.path()), UploadFileState::Readable);
@@ -98,8 +91,7 @@ const char* const completeInstall = R"({
   "appCredentials": {"production": {"key": "pk", "secret": "ps"}, "test": {"key": "tk", "secret": "ts"}}
 })";
 
-TEST(InstallSettings, ReadsEveryMember)
-{
+TEST(InstallSettings, ReadsEveryMember) {
     Poco::TemporaryFile file;
     std::ofstream(file.path()) << completeInstall;
     InstallSettings settings = InstallSettings::load(file.path());
@@ -111,26 +103,21 @@ TEST(InstallSettings, ReadsEveryMember)
     EXPECT_EQ(settings.forAccountEnvironment(7).appSecret, "ts");
 }
 
-TEST(InstallSettings, MissingOrMalformedFileIsAnErrorThatNamesNoSecret)
-{
+TEST(InstallSettings, MissingOrMalformedFileIsAnErrorThatNamesNoSecret) {
     EXPECT_THROW(InstallSettings::load("/nonexistent/install.json"), Poco::Exception);
     std::string withoutSecret = completeInstall;
     withoutSecret.replace(withoutSecret.find("\"secret\": \"ts\""), 14, "\"secrets\": \"ts\"");
-    for (const std::string& text : {std::string("{"), std::string("[]"), withoutSecret})
-    {
+    for (const std::string& text : {std::string("{"), std::string("[]"), withoutSecret}) {
         Poco::TemporaryFile file;
         std::ofstream(file.path()) << text;
-        try
-        {
+        try {
             InstallSettings::load(file.path());
             ADD_FAILURE() << text;
-        }
-        catch (const Poco::Exception& error)
-        {
+        } catch (const Poco::Exception& error) {
             EXPECT_EQ(error.displayText().find("ps"), std::string::npos) << error.displayText();
         }
     }
 }
 
-} // namespace
-} // namespace vantorel
+}  // namespace
+}  // namespace vantorel

@@ -8,17 +8,15 @@ namespace {
 using Priority = Poco::Message::Priority;
 using Calls = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-class ObjectStorageUpload : public ClientTest
-{
-protected:
-    void SetUp() override
-    {
+class ObjectStorageUpload : public ClientTest {
+  protected:
+    void SetUp() override {
         authenticate();
-        client->setProgressCallback([this](std::uint64_t sent, std::uint64_t total) { calls.emplace_back(sent, total); });
+        client->setProgressCallback(
+            [this](std::uint64_t sent, std::uint64_t total) { calls.emplace_back(sent, total); });
     }
 
-    bool hasLine(Priority priority, const std::string& line) const
-    {
+    bool hasLine(Priority priority, const std::string& line) const {
         return line.back() == ' ' ? capture->hasPrefix("uploadSceneToOSS", priority, line)
                                   : capture->has("uploadSceneToOSS", priority, line);
     }
@@ -26,8 +24,7 @@ protected:
     Calls calls;
 };
 
-TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy)
-{
+TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy) {
     const std::string content = patternedBytes(10000);
     TestFile file(content, "job 1.zip");
     std::string fileId;
@@ -49,8 +46,7 @@ TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy)
     const std::uint64_t formLength = body->getValue<std::uint64_t>("size");
     ASSERT_GT(formLength, content.size());
     ASSERT_EQ(calls.size(), (formLength + 4095) / 4096);
-    for (std::size_t i = 0; i < calls.size(); ++i)
-    {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].second, formLength);
         EXPECT_EQ(calls[i].first, std::min<std::uint64_t>((i + 1) * 4096, formLength));
     }
@@ -62,51 +58,50 @@ TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy)
     expectNoSecretLogged();
 }
 
-TEST_F(ObjectStorageUpload, LargerFileArrivesByteExact)
-{
+TEST_F(ObjectStorageUpload, LargerFileArrivesByteExact) {
     const std::string content = patternedBytes(3 * 1024 * 1024 + 17);
     TestFile file(content);
     std::string fileId;
     ASSERT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
     auto posts = simulator.journal("bucket");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0]->getObject("body")->getObject("file")->getValue<std::string>("sha256"), sha256Hex(content));
+    EXPECT_EQ(posts[0]->getObject("body")->getObject("file")->getValue<std::string>("sha256"),
+              sha256Hex(content));
     EXPECT_EQ(calls.back().first, calls.back().second);
 }
 
-TEST_F(ObjectStorageUpload, PolicyFailures)
-{
-    struct Case
-    {
+TEST_F(ObjectStorageUpload, PolicyFailures) {
+    struct Case {
         const char* scenario;
         KestrovaClient::Status status;
         Priority priority;
         const char* line;
     };
     const Case cases[] = {
-        {R"({"calls": {"policy": {"status": 500, "reason": "Internal Server Error"}}})", KestrovaClient::HttpStatusError,
-         Priority::PRIO_ERROR, "get policy failed: http status error: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"policy": {"status": 500, "reason": "Internal Server Error"}}})",
+         KestrovaClient::HttpStatusError, Priority::PRIO_ERROR,
+         "get policy failed: http status error: status=500 reason=Internal Server Error"},
         {R"({"calls": {"policy": {"code": "authentication.failed", "message": "m"}}})",
          KestrovaClient::AuthenticationFailed, Priority::PRIO_ERROR, "authentication.failed"},
         {R"({"calls": {"policy": {"code": "file.type.not.support", "message": "m"}}})",
          KestrovaClient::FileTypeNotSupported, Priority::PRIO_ERROR, "file.type.not.support,message=m"},
-        {R"({"calls": {"policy": {"code": "quota.exceeded", "message": "no space"}}})", KestrovaClient::OtherError,
-         Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
-        {R"({"calls": {"policy": {"malformedJson": true}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "KestrovaClient::getPolicy failed: exception = "},
-        {R"({"calls": {"policy": {"delayMs": 1500}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "KestrovaClient::getPolicy failed: exception = "},
+        {R"({"calls": {"policy": {"code": "quota.exceeded", "message": "no space"}}})",
+         KestrovaClient::OtherError, Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
+        {R"({"calls": {"policy": {"malformedJson": true}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "},
+        {R"({"calls": {"policy": {"delayMs": 1500}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "},
         // Without "data" the policy is empty and the form upload fails for lack of a destination.
-        {R"({"calls": {"policy": {"omit": ["data"]}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "KestrovaClient::uploadSceneByPolicy failed: exception = "},
+        {R"({"calls": {"policy": {"omit": ["data"]}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "KestrovaClient::uploadSceneByPolicy failed: exception = "},
     };
     TestFile file(patternedBytes(5000));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n" << capture->dump();
+        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n"
+                                                                           << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
         EXPECT_TRUE(hasLine(c.priority, c.line)) << c.scenario << "\n" << capture->dump();
     }
@@ -114,35 +109,33 @@ TEST_F(ObjectStorageUpload, PolicyFailures)
     EXPECT_TRUE(simulator.journal("bucket").empty());
 }
 
-TEST_F(ObjectStorageUpload, FormUploadFailures)
-{
-    struct Case
-    {
+TEST_F(ObjectStorageUpload, FormUploadFailures) {
+    struct Case {
         const char* scenario;
         KestrovaClient::Status status;
         const char* line;
     };
     const Case cases[] = {
-        {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error"}}})", KestrovaClient::HttpStatusError,
-         "http status failed: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error"}}})",
+         KestrovaClient::HttpStatusError, "http status failed: status=500 reason=Internal Server Error"},
         {R"({"calls": {"bucket": {"code": "authentication.failed", "message": "m"}}})",
          KestrovaClient::AuthenticationFailed, "authentication.failed: message=m"},
         {R"({"calls": {"bucket": {"code": "file.type.not.support", "message": "m"}}})",
          KestrovaClient::FileTypeNotSupported, "file.type.not.support,message=m"},
-        {R"({"calls": {"bucket": {"code": "quota.exceeded", "message": "no space"}}})", KestrovaClient::OtherError,
-         "quota.exceeded,message=no space"},
+        {R"({"calls": {"bucket": {"code": "quota.exceeded", "message": "no space"}}})",
+         KestrovaClient::OtherError, "quota.exceeded,message=no space"},
         {R"({"calls": {"bucket": {"omit": ["data"]}}})", KestrovaClient::RequestException,
          "KestrovaClient::uploadSceneByPolicy failed: exception = "},
         {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", KestrovaClient::RequestException,
          "KestrovaClient::uploadSceneByPolicy failed: exception = "},
     };
     TestFile file(patternedBytes(300000));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n" << capture->dump();
+        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n"
+                                                                           << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
         EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, c.line)) << c.scenario << "\n" << capture->dump();
     }
@@ -152,8 +145,7 @@ TEST_F(ObjectStorageUpload, FormUploadFailures)
     EXPECT_TRUE(resetSeen);
 }
 
-TEST_F(ObjectStorageUpload, ChecksBeforeAnyRequest)
-{
+TEST_F(ObjectStorageUpload, ChecksBeforeAnyRequest) {
     TestFile file("x");
     std::string fileId;
     EXPECT_EQ(client->uploadSceneToOSS(file.path() + ".missing", fileId), KestrovaClient::FileNotExists);
@@ -169,5 +161,5 @@ TEST_F(ObjectStorageUpload, ChecksBeforeAnyRequest)
     EXPECT_TRUE(simulator.journal("policy").empty());
 }
 
-} // namespace
-} // namespace vantorel::testing
+}  // namespace
+}  // namespace vantorel::testing

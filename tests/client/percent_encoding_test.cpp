@@ -5,10 +5,8 @@
 namespace vantorel {
 namespace {
 
-TEST(PercentEncoding, KeepsUnreservedAndEncodesEveryOtherByte)
-{
-    struct Case
-    {
+TEST(PercentEncoding, KeepsUnreservedAndEncodesEveryOtherByte) {
+    struct Case {
         std::string text;
         std::string encoded;
     };
@@ -21,9 +19,8 @@ TEST(PercentEncoding, KeepsUnreservedAndEncodesEveryOtherByte)
         {std::string("\0\xFF", 2), "%00%FF"},
         {"+%", "%2B%25"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(percentEncode(c.text), c.encoded) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(percentEncode(c.text), c.encoded) << c.text;
 }
 
-} // namespace
-} // namespace vantorel
+}  // namespace
+}  // namespace vantorel

@@ -5,18 +5,15 @@ namespace {
 
 using Priority = Poco::Message::Priority;
 
-class RenderJobCalls : public ClientTest
-{
-protected:
+class RenderJobCalls : public ClientTest {
+  protected:
     void SetUp() override { authenticate(); }
 };
 
-TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber)
-{
+TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber) {
     simulator.setScenario(R"({"jobIds": [57, "58", 0, -1, "abc"],
                               "calls": {"createJob": [{}, {}, {}, {"message": "quota exceeded"}]}})");
-    struct Case
-    {
+    struct Case {
         bool created;
         const char* jobId;
         Priority priority;
@@ -29,37 +26,35 @@ TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber)
         {false, "-1", Priority::PRIO_INFORMATION, "failed: message = quota exceeded"},
         {false, "abc", Priority::PRIO_ERROR, "request failed. exception = "},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         capture->clear();
         std::string jobId;
         EXPECT_EQ(client->postKVXRenderTask("project", jobId), c.created) << c.jobId << capture->dump();
         EXPECT_EQ(jobId, c.jobId);
-        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_INFORMATION, "start postKVXRenderTask request."));
+        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_INFORMATION,
+                                 "start postKVXRenderTask request."));
         EXPECT_TRUE(capture->hasPrefix("postKVXRenderTask", c.priority, c.line)) << capture->dump();
     }
     for (const auto& call : simulator.journal("createJob"))
         EXPECT_EQ(call->getObject("body")->getValue<std::string>("name"), "project");
 }
 
-TEST_F(RenderJobCalls, JobCreationFailures)
-{
+TEST_F(RenderJobCalls, JobCreationFailures) {
     simulator.setScenario(R"({"calls": {"createJob": [{"status": 503, "reason": "Service Unavailable"},
                                                       {"omit": ["id"]}, {"malformedJson": true}]}})");
     std::string jobId;
     EXPECT_FALSE(client->postKVXRenderTask("project", jobId));
     EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR,
                              "http status failed: status=503 reason=Service Unavailable"));
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         capture->clear();
         EXPECT_FALSE(client->postKVXRenderTask("project", jobId));
-        EXPECT_TRUE(capture->hasPrefix("postKVXRenderTask", Priority::PRIO_ERROR, "request failed. exception = "));
+        EXPECT_TRUE(
+            capture->hasPrefix("postKVXRenderTask", Priority::PRIO_ERROR, "request failed. exception = "));
     }
 }
 
-TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures)
-{
+TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
     client->putKVXUploadProgress("57", 35);
     EXPECT_TRUE(capture->all().empty()) << capture->dump();
     auto calls = simulator.journal("progress");
@@ -73,8 +68,7 @@ TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures)
                              "http status failed: status=404 reason=Not Found"));
 }
 
-TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword)
-{
+TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword) {
     RunSettings settings{{"projectname", "p"},
                          {"password", "secret text"},
                          {"cameras", R"([{"name":"cam \"1\""}])"},
@@ -82,7 +76,8 @@ TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword)
                          {"fileId", "file-1"}};
     std::string response;
     ASSERT_TRUE(client->putKVXRenderTask("57", "file-1", settings, response)) << capture->dump();
-    EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_INFORMATION, "success: jobId=57, fileId=file-1"));
+    EXPECT_TRUE(
+        capture->has("putKVXRenderTask", Priority::PRIO_INFORMATION, "success: jobId=57, fileId=file-1"));
     auto calls = simulator.journal("submitTask");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->getValue<int>("status"), 200) << calls[0]->getValue<std::string>("reason");
@@ -91,28 +86,24 @@ TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword)
     EXPECT_FALSE(body->has("password"));
     EXPECT_EQ(body->getValue<std::string>("cameras"), settings["cameras"]);
     EXPECT_EQ(body->getValue<std::string>("camera_ver"), "2");
-    for (const LoggedLine& line : capture->all())
-        EXPECT_EQ(line.text.find("secret text"), std::string::npos);
+    for (const LoggedLine& line : capture->all()) EXPECT_EQ(line.text.find("secret text"), std::string::npos);
 }
 
-TEST_F(RenderJobCalls, TaskAnswerMustStartWithAPositiveNumber)
-{
+TEST_F(RenderJobCalls, TaskAnswerMustStartWithAPositiveNumber) {
     simulator.setScenario(R"({"taskAnswers": ["12345", "{}", "0", "-3", "", "42 and more"]})");
     const bool accepted[] = {true, false, false, false, false, true};
-    for (bool expected : accepted)
-    {
+    for (bool expected : accepted) {
         capture->clear();
         std::string response;
-        EXPECT_EQ(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response), expected) << response;
-        if (!expected)
-        {
+        EXPECT_EQ(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response), expected)
+            << response;
+        if (!expected) {
             EXPECT_TRUE(capture->all().empty()) << capture->dump();
         }
     }
 }
 
-TEST_F(RenderJobCalls, IdsFromTheServiceArePercentEncodedInUrls)
-{
+TEST_F(RenderJobCalls, IdsFromTheServiceArePercentEncodedInUrls) {
     std::string response;
     client->putKVXRenderTask("job/1 x", "file?2", {{"projectname", "p"}}, response);
     client->putKVXUploadProgress("job/1 x", 5);
@@ -120,9 +111,11 @@ TEST_F(RenderJobCalls, IdsFromTheServiceArePercentEncodedInUrls)
     auto progress = simulator.journal("progress");
     ASSERT_EQ(submitted.size(), 1u);
     ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(submitted[0]->getValue<std::string>("target"), "/kvx/image/v2/jobs/job%2F1%20x/uploaded?fileId=file%3F2");
-    EXPECT_EQ(progress[0]->getValue<std::string>("target"), "/kvx/image/jobs/job%2F1%20x/uploading?percentage=5");
+    EXPECT_EQ(submitted[0]->getValue<std::string>("target"),
+              "/kvx/image/v2/jobs/job%2F1%20x/uploaded?fileId=file%3F2");
+    EXPECT_EQ(progress[0]->getValue<std::string>("target"),
+              "/kvx/image/jobs/job%2F1%20x/uploading?percentage=5");
 }
 
-} // namespace
-} // namespace vantorel::testing
+}  // namespace
+}  // namespace vantorel::testing

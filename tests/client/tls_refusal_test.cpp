@@ -11,19 +11,18 @@ using Priority = Poco::Message::Priority;
 
 // A server whose certificate fails verification is refused during the handshake: the operation
 // fails and no request reaches the simulator's handlers.
-void expectRefused(const std::string& certificateOption)
-{
+void expectRefused(const std::string& certificateOption) {
     SimulatorProcess::Options options;
     options.arguments = {certificateOption};
-    if (certificateOption == "--cert-host")
-        options.arguments.push_back("example.test");
+    if (certificateOption == "--cert-host") options.arguments.push_back("example.test");
     SimulatorProcess simulator(options);
     simulator.trustCa();
     Poco::AutoPtr<LogCapture> capture = captureLogs();
     KestrovaClient client(installFor(simulator));
 
     std::string userToken;
-    EXPECT_FALSE(client.getUserAccessToken(simulator.baseUrl() + "/v3/api/oauth2/token", "u", "p", "k", "s", userToken));
+    EXPECT_FALSE(client.getUserAccessToken(simulator.baseUrl() + "/v3/api/oauth2/token", "u", "p", "k", "s",
+                                           userToken));
     EXPECT_FALSE(client.getKVXToken(simulator.baseUrl() + "/kvx/aaa/oauth2/token?type=0&userToken=t", "t"));
     EXPECT_TRUE(capture->hasPrefix("getUserToken", Priority::PRIO_ERROR, "request failed. exception = "))
         << capture->dump();
@@ -31,31 +30,20 @@ void expectRefused(const std::string& certificateOption)
     EXPECT_TRUE(simulator.journal().empty()) << certificateOption;
 }
 
-TEST(TlsRefusal, CertificateFromAnUntrustedAuthority)
-{
-    expectRefused("--cert-untrusted");
-}
+TEST(TlsRefusal, CertificateFromAnUntrustedAuthority) { expectRefused("--cert-untrusted"); }
 
-TEST(TlsRefusal, CertificateForAnotherHostName)
-{
-    expectRefused("--cert-host");
-}
+TEST(TlsRefusal, CertificateForAnotherHostName) { expectRefused("--cert-host"); }
 
-TEST(TlsRefusal, ExpiredCertificate)
-{
-    expectRefused("--cert-expired");
-}
+TEST(TlsRefusal, ExpiredCertificate) { expectRefused("--cert-expired"); }
 
 // config.json lies beside the executable, so this is the only test that writes one there.
-TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults)
-{
+TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults) {
     Poco::AutoPtr<LogCapture> capture = captureLogs();
     InstallSettings install;
     install.renderServiceAddress = "https://render.default:1";
     KestrovaClient client(install);
     const std::string path = platform::executableFolder() + "config.json";
-    struct RemoveConfig
-    {
+    struct RemoveConfig {
         std::string path;
         ~RemoveConfig() { Poco::File(path).remove(); }
     } cleanup{path};
@@ -69,13 +57,14 @@ TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults)
     EXPECT_EQ(environment, 5);
     EXPECT_TRUE(capture->has("readHostConfig", Priority::PRIO_ERROR, path + " message= can't open"));
 
-    std::ofstream(path) << R"({"hostAddress": "https://render.example:8443", "accountEnv": "1", "other": []})";
+    std::ofstream(path)
+        << R"({"hostAddress": "https://render.example:8443", "accountEnv": "1", "other": []})";
     client.readHostConfig(address, environment);
     EXPECT_EQ(address, "https://render.example:8443");
     EXPECT_EQ(environment, 1);
 
-    for (const char* malformed : {"{", R"({"hostAddress": "https://h"})", R"({"hostAddress": "h", "accountEnv": "x"})"})
-    {
+    for (const char* malformed :
+         {"{", R"({"hostAddress": "https://h"})", R"({"hostAddress": "h", "accountEnv": "x"})"}) {
         std::ofstream(path, std::ios::trunc) << malformed;
         environment = 5;
         client.readHostConfig(address, environment);
@@ -84,5 +73,5 @@ TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults)
     }
 }
 
-} // namespace
-} // namespace vantorel::testing
+}  // namespace
+}  // namespace vantorel::testing

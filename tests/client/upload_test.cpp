@@ -9,45 +9,43 @@ namespace {
 using Priority = Poco::Message::Priority;
 using Calls = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-class DirectUpload : public ClientTest
-{
-protected:
-    void SetUp() override
-    {
+class DirectUpload : public ClientTest {
+  protected:
+    void SetUp() override {
         authenticate();
-        client->setProgressCallback([this](std::uint64_t sent, std::uint64_t total) { calls.emplace_back(sent, total); });
+        client->setProgressCallback(
+            [this](std::uint64_t sent, std::uint64_t total) { calls.emplace_back(sent, total); });
     }
 
     Calls calls;
 };
 
-TEST_F(DirectUpload, SendsTheFileByteExactWithProgressAfterEveryChunk)
-{
+TEST_F(DirectUpload, SendsTheFileByteExactWithProgressAfterEveryChunk) {
     TestFile file(patternedBytes(10000), "job 1\xC3\xA9.zip");
     std::string fileId;
     ASSERT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
     EXPECT_EQ(fileId, "file-1");
     EXPECT_EQ(calls, (Calls{{4096, 10000}, {8192, 10000}, {10000, 10000}}));
-    EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_INFORMATION, "start upload file " + file.path() + ":"));
+    EXPECT_TRUE(
+        capture->has("uploadScene", Priority::PRIO_INFORMATION, "start upload file " + file.path() + ":"));
     EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_INFORMATION, "success: fileId=file-1"));
 
     auto uploads = simulator.journal("upload");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0]->getValue<int>("status"), 200) << uploads[0]->getValue<std::string>("reason");
     EXPECT_EQ(uploads[0]->getValue<std::string>("target"), "/upload?name=job%201%C3%A9.zip");
-    EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), sha256Hex(patternedBytes(10000)));
+    EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"),
+              sha256Hex(patternedBytes(10000)));
     expectNoSecretLogged();
 }
 
-TEST_F(DirectUpload, LargerFileArrivesByteExact)
-{
+TEST_F(DirectUpload, LargerFileArrivesByteExact) {
     const std::string content = patternedBytes(3 * 1024 * 1024 + 17);
     TestFile file(content);
     std::string fileId;
     ASSERT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
     ASSERT_EQ(calls.size(), (content.size() + 4095) / 4096);
-    for (std::size_t i = 0; i + 1 < calls.size(); ++i)
-        EXPECT_EQ(calls[i].first, (i + 1) * 4096);
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i].first, (i + 1) * 4096);
     EXPECT_EQ(calls.back().first, content.size());
     EXPECT_EQ(calls.back().second, content.size());
     auto uploads = simulator.journal("upload");
@@ -55,8 +53,7 @@ TEST_F(DirectUpload, LargerFileArrivesByteExact)
     EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), sha256Hex(content));
 }
 
-TEST_F(DirectUpload, EmptyFileIsSentWithoutProgressCalls)
-{
+TEST_F(DirectUpload, EmptyFileIsSentWithoutProgressCalls) {
     TestFile file("");
     std::string fileId;
     EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
@@ -66,14 +63,15 @@ TEST_F(DirectUpload, EmptyFileIsSentWithoutProgressCalls)
     EXPECT_EQ(uploads[0]->getObject("headers")->getValue<std::string>("Content-Length"), "0");
 }
 
-TEST_F(DirectUpload, FileChecksComeBeforeAnyRequest)
-{
+TEST_F(DirectUpload, FileChecksComeBeforeAnyRequest) {
     TestFile file("x");
     std::string fileId = "unchanged";
     EXPECT_EQ(client->uploadScene(file.path() + ".missing", fileId), KestrovaClient::FileNotExists);
-    EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.path() + ".missing no exists"));
+    EXPECT_TRUE(
+        capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.path() + ".missing no exists"));
     EXPECT_EQ(client->uploadScene(file.folder.path(), fileId), KestrovaClient::FileCannotOpen);
-    EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.folder.path() + " can't open"));
+    EXPECT_TRUE(
+        capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.folder.path() + " can't open"));
 
     KestrovaClient fresh(installFor(simulator));
     EXPECT_EQ(fresh.uploadScene(file.path(), fileId), KestrovaClient::TokenError);
@@ -82,42 +80,41 @@ TEST_F(DirectUpload, FileChecksComeBeforeAnyRequest)
     EXPECT_TRUE(simulator.journal("upload").empty());
 }
 
-TEST_F(DirectUpload, AnswerAndTransferFailures)
-{
-    struct Case
-    {
+TEST_F(DirectUpload, AnswerAndTransferFailures) {
+    struct Case {
         const char* scenario;
         KestrovaClient::Status status;
         Priority priority;
-        const char* line; // a prefix when it ends with "= "
+        const char* line;  // a prefix when it ends with "= "
     };
     const Case cases[] = {
-        {R"({"calls": {"upload": {"status": 500, "reason": "Internal Server Error"}}})", KestrovaClient::HttpStatusError,
-         Priority::PRIO_ERROR, "http status failed: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"upload": {"status": 500, "reason": "Internal Server Error"}}})",
+         KestrovaClient::HttpStatusError, Priority::PRIO_ERROR,
+         "http status failed: status=500 reason=Internal Server Error"},
         {R"({"calls": {"upload": {"code": "authentication.failed", "message": "m"}}})",
          KestrovaClient::AuthenticationFailed, Priority::PRIO_ERROR, "authentication.failed: message=m"},
         {R"({"calls": {"upload": {"code": "file.type.not.support", "message": "m"}}})",
          KestrovaClient::FileTypeNotSupported, Priority::PRIO_ERROR, "file.type.not.support,message=m"},
-        {R"({"calls": {"upload": {"code": "quota.exceeded", "message": "no space"}}})", KestrovaClient::OtherError,
-         Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
+        {R"({"calls": {"upload": {"code": "quota.exceeded", "message": "no space"}}})",
+         KestrovaClient::OtherError, Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
         {R"({"calls": {"upload": {"code": "authentication.failed", "omit": ["message"]}}})",
          KestrovaClient::RequestException, Priority::PRIO_ERROR, "failed: exception = "},
-        {R"({"calls": {"upload": {"omit": ["data"]}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "failed: exception = "},
-        {R"({"calls": {"upload": {"malformedJson": true}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "failed: exception = "},
-        {R"({"calls": {"upload": {"delayMs": 4500}}})", KestrovaClient::RequestException, Priority::PRIO_ERROR,
-         "failed: exception = "},
+        {R"({"calls": {"upload": {"omit": ["data"]}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "failed: exception = "},
+        {R"({"calls": {"upload": {"malformedJson": true}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "failed: exception = "},
+        {R"({"calls": {"upload": {"delayMs": 4500}}})", KestrovaClient::RequestException,
+         Priority::PRIO_ERROR, "failed: exception = "},
         {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", KestrovaClient::RequestException,
          Priority::PRIO_ERROR, "failed: exception = "},
     };
     TestFile file(patternedBytes(300000));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadScene(file.path(), fileId), c.status) << c.scenario << "\n" << capture->dump();
+        EXPECT_EQ(client->uploadScene(file.path(), fileId), c.status) << c.scenario << "\n"
+                                                                      << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
         std::string line = c.line;
         bool found = line.back() == ' ' ? capture->hasPrefix("uploadScene", c.priority, line)
@@ -130,13 +127,12 @@ TEST_F(DirectUpload, AnswerAndTransferFailures)
     EXPECT_TRUE(resetSeen);
 }
 
-TEST_F(DirectUpload, ProgressCallableErrorsReachTheCaller)
-{
+TEST_F(DirectUpload, ProgressCallableErrorsReachTheCaller) {
     TestFile file(patternedBytes(10000));
     client->setProgressCallback([](std::uint64_t, std::uint64_t) { throw std::logic_error("stop"); });
     std::string fileId;
     EXPECT_THROW(client->uploadScene(file.path(), fileId), std::logic_error);
 }
 
-} // namespace
-} // namespace vantorel::testing
+}  // namespace
+}  // namespace vantorel::testing

@@ -10,15 +10,13 @@
 namespace vantorel::platform {
 namespace {
 
-TEST(ExecutablePath, NamesThisTestProgramAndItsFolder)
-{
+TEST(ExecutablePath, NamesThisTestProgramAndItsFolder) {
     std::string path = executablePath();
     EXPECT_NE(path.find("platform_tests"), std::string::npos) << path;
     EXPECT_EQ(executableFolder(), path.substr(0, path.rfind('/') + 1));
 }
 
-TEST(Console, NoWidthWhenStandardErrorIsNotATerminal)
-{
+TEST(Console, NoWidthWhenStandardErrorIsNotATerminal) {
     int saved = ::dup(STDERR_FILENO);
     int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, STDERR_FILENO);
@@ -29,8 +27,7 @@ TEST(Console, NoWidthWhenStandardErrorIsNotATerminal)
     EXPECT_FALSE(width.has_value());
 }
 
-TEST(Console, CLocaleTextIsUtf8)
-{
+TEST(Console, CLocaleTextIsUtf8) {
     const char* saved = std::getenv("LC_ALL");
     std::string previous = saved ? saved : "";
     ::setenv("LC_ALL", "C", 1);
@@ -41,5 +38,5 @@ TEST(Console, CLocaleTextIsUtf8)
         ::unsetenv("LC_ALL");
 }
 
-} // namespace
-} // namespace vantorel::platform
+}  // namespace
+}  // namespace vantorel::platform

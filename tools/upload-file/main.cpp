@@ -15,10 +15,8 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv)
-{
-    if (argc < 4 || (std::string(argv[2]) != "api" && std::string(argv[2]) != "oss"))
-    {
+int main(int argc, char** argv) {
+    if (argc < 4 || (std::string(argv[2]) != "api" && std::string(argv[2]) != "oss")) {
         std::cerr << "usage: upload-file BASE api|oss FILE [USER_TOKEN]\n";
         return 2;
     }
@@ -31,8 +29,8 @@ int main(int argc, char** argv)
     vantorel::InstallSettings install;
     install.renderServiceAddress = install.fileServiceAddress = install.apiServiceAddress = base;
     vantorel::KestrovaClient client(install);
-    if (!client.getKVXToken(base + "/kvx/aaa/oauth2/token?type=0&userToken=" + vantorel::percentEncode(userToken),
-                            userToken))
+    if (!client.getKVXToken(
+            base + "/kvx/aaa/oauth2/token?type=0&userToken=" + vantorel::percentEncode(userToken), userToken))
         return vantorel::KestrovaClient::AuthenticationFailed;
 
     std::uint64_t reports = 0;
