@@ -6,9 +6,9 @@
 # Usage: bench/e2e_bench.sh BUILD_DIR   (a release build; vantorel and kestrova-sim are built there)
 set -euo pipefail
 build="${1:?usage: e2e_bench.sh BUILD_DIR}"
-repeats="${VANTOREL_BENCH_REPEATS:-3}"
+repeats="${VANTOREL_BENCH_REPEATS:-5}"
 size_mib="${VANTOREL_BENCH_PACKAGE_MIB:-1024}"
-cmake --build "$build" --target vantorel kestrova-sim -j2 >/dev/null
+cmake --build "$build" --target vantorel kestrova-sim -j2 >/dev/null 2>&1 || cmake --build "$build" --target vantorel kestrova-sim -j2
 program="$build/vantorel"
 simulator="$build/tools/simulator/kestrova-sim"
 
