@@ -93,7 +93,8 @@ int runProgram(std::vector<std::string> arguments, const std::string& outputFile
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -111,25 +112,31 @@ std::string readWhole(const std::string& path) {
 
 // Wire forms as the client sends them, as a baseline for the strictness cases.
 Request createJob() {
-    return {"POST", "/kvx/image/v2/jobs", "HTTP/1.0",
+    return {"POST",
+            "/kvx/image/v2/jobs",
+            "HTTP/1.0",
             {{"Content-Type", "application/json"}, {"authorization", "Bearer sim-jwt-token"}},
             "{\"name\":\"project\"}"};
 }
 
 Request upload(const std::string& body) {
-    return {"PUT", "/upload?name=scene%20%C3%A4.zip", "HTTP/1.1",
+    return {"PUT",
+            "/upload?name=scene%20%C3%A4.zip",
+            "HTTP/1.1",
             {{"Content-Type", "application/octet-stream"}, {"authorization", "Bearer sim-access-token"}},
             body};
 }
 
 Request submitTask(const std::string& body) {
-    return {"PUT", "/kvx/image/v2/jobs/1001/uploaded?fileId=file-1", "HTTP/1.0",
+    return {"PUT",
+            "/kvx/image/v2/jobs/1001/uploaded?fileId=file-1",
+            "HTTP/1.0",
             {{"Content-Type", "application/json"}, {"authorization", "Bearer sim-jwt-token"}},
             body};
 }
 
 class SimulatorTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { sim_ = new SimulatorProcess(); }
     static void TearDownTestSuite() {
         delete sim_;
@@ -209,8 +216,9 @@ TEST_F(SimulatorTest, WireFormsThatDifferFromTheDescriptionGet400WithTheReason) 
     request = upload("abc");
     request.headers[0].second = "application/zip";
     cases.push_back({"other content type", request, "header \"Content-Type\" is \"application/zip\""});
-    request = {"PUT", "/kvx/image/jobs/1001/uploading?percentage=5", "HTTP/1.0",
-               {{"Content-Type", "application/json"}, {"authorization", "Bearer sim-jwt-token"}}, "", false};
+    request = {"PUT",      "/kvx/image/jobs/1001/uploading?percentage=5",
+               "HTTP/1.0", {{"Content-Type", "application/json"}, {"authorization", "Bearer sim-jwt-token"}},
+               "",         false};
     cases.push_back({"progress without Content-Length 0", request, "\"Content-Length: 0\" missing"});
 
     for (const Case& item : cases) {
@@ -227,9 +235,12 @@ TEST_F(SimulatorTest, WireFormsThatDifferFromTheDescriptionGet400WithTheReason) 
 TEST_F(SimulatorTest, AccountTokenChecksTheUrlSafeBasicCredentialWithoutJournalingSecrets) {
     sim_->setScenario(R"({"account":{"appKey":"k~~","appSecret":"s?>","password":"p w"}})");
     // "k~~:s?>" gives "+" and "/" in standard Base64 and "-" and "_" in the URL-safe form.
-    Request request{"POST", "/v3/api/oauth2/token", "HTTP/1.0",
-                    {{"Content-Type", "application/x-www-form-urlencoded"}, {"authorization", "Basic a35-OnM_Pg=="}},
-                    "grant_type=password&username=bob&password=p%20w"};
+    Request request{
+        "POST",
+        "/v3/api/oauth2/token",
+        "HTTP/1.0",
+        {{"Content-Type", "application/x-www-form-urlencoded"}, {"authorization", "Basic a35-OnM_Pg=="}},
+        "grant_type=password&username=bob&password=p%20w"};
     Answer answer = send(*sim_, request);
     EXPECT_EQ(200, answer.status);
     EXPECT_EQ("{\"code\":0,\"message\":\"ok\",\"data\":{\"access_token\":\"sim-user-token\"}}", answer.body);
@@ -264,13 +275,18 @@ TEST_F(SimulatorTest, BucketTakesTheDescribedFormAndRefusesAnotherFieldOrder) {
         const std::string boundary = "sim-test-boundary-0123";
         std::string body;
         for (const auto& field : fields) {
-            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
-                    field.second + "\r\n";
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first +
+                    "\"\r\n\r\n" + field.second + "\r\n";
         }
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a b.zip\"\r\n" +
+        body += "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a b.zip\"\r\n" +
                 "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
-        return send(*sim_, {"POST", "/bucket", "HTTP/1.1",
-                            {{"Content-Type", " multipart/form-data; boundary=" + boundary}}, body}).status;
+        return send(*sim_, {"POST",
+                            "/bucket",
+                            "HTTP/1.1",
+                            {{"Content-Type", " multipart/form-data; boundary=" + boundary}},
+                            body})
+            .status;
     };
     std::vector<std::pair<std::string, std::string>> fields{
         {"key", "scenes/a b.zip"},
@@ -306,7 +322,8 @@ TEST_F(SimulatorTest, ScenarioChoosesIdsAnswersAndFailures) {
     EXPECT_EQ(503, answer.status);
     answer = send(*sim_, upload("second"));
     EXPECT_EQ(200, answer.status);
-    EXPECT_EQ("{\"code\":\"quota.exceeded\",\"message\":\"no space\",\"data\":{\"fileId\":\"file-a\"}}", answer.body);
+    EXPECT_EQ("{\"code\":\"quota.exceeded\",\"message\":\"no space\",\"data\":{\"fileId\":\"file-a\"}}",
+              answer.body);
 
     EXPECT_EQ("42 and more", send(*sim_, submitTask("{\"fileId\":\"file-1\"}")).body);
     EXPECT_EQ("{", send(*sim_, submitTask("{}")).body.substr(0, 1));
@@ -329,7 +346,8 @@ TEST_F(SimulatorTest, CurlUploadsOfTheSameFormsAreAcceptedAndMarked) {
     std::ofstream(file, std::ios::binary) << content;
     const std::string output = sim_->stateDir() + "/curl.out";
     const std::string url = sim_->baseUrl();
-    const std::vector<std::string> curl{"curl", "-sS", "--fail", "--max-time", "60", "--cacert", sim_->caFile()};
+    const std::vector<std::string> curl{"curl", "-sS",      "--fail",      "--max-time",
+                                        "60",   "--cacert", sim_->caFile()};
 
     std::vector<std::string> direct = curl;
     direct.insert(direct.end(), {"-T", file, "-H", "Content-Type: application/octet-stream", "-H",
@@ -343,10 +361,10 @@ TEST_F(SimulatorTest, CurlUploadsOfTheSameFormsAreAcceptedAndMarked) {
     std::vector<std::string> form = curl;
     form.insert(form.end(),
                 {"--form-string", "key=scenes/curl.zip", "--form-string", "name=curl.zip", "--form-string",
-                 "Content-Disposition=attachment;filename=curl.zip", "--form-string", "success_action_status=200",
-                 "--form-string", "OSSAccessKeyId=SIMACCESSID0001", "--form-string",
-                 "policy=eyJleHBpcmF0aW9uIjoiMjA5OS0wMS0wMVQwMDowMDowMFoifQ==", "--form-string",
-                 "Signature=c2ltdWxhdGVkLXNpZ25hdHVyZQ==", "--form-string",
+                 "Content-Disposition=attachment;filename=curl.zip", "--form-string",
+                 "success_action_status=200", "--form-string", "OSSAccessKeyId=SIMACCESSID0001",
+                 "--form-string", "policy=eyJleHBpcmF0aW9uIjoiMjA5OS0wMS0wMVQwMDowMDowMFoifQ==",
+                 "--form-string", "Signature=c2ltdWxhdGVkLXNpZ25hdHVyZQ==", "--form-string",
                  "callback=eyJjYWxsYmFja1VybCI6Imh0dHBzOi8vbG9jYWxob3N0L2NhbGxiYWNrIn0=", "-F",
                  "file=@" + file + ";filename=curl.zip;type=application/octet-stream", url + "/bucket"});
     ASSERT_EQ(0, runProgram(form, output)) << readWhole(output);
@@ -364,7 +382,8 @@ TEST(SimulatorProgram, HelpDocumentsTheScenarioAndBadOptionsAreRefused) {
     const std::string output = ::testing::TempDir() + "/kestrova-sim-help.out";
     ASSERT_EQ(0, runProgram({SimulatorProcess::binaryPath(), "--help"}, output));
     const std::string help = readWhole(output);
-    for (const char* topic : {"--scenario", "--cert-untrusted", "resetFirst", "malformedJson", "jobIds", "curl"}) {
+    for (const char* topic :
+         {"--scenario", "--cert-untrusted", "resetFirst", "malformedJson", "jobIds", "curl"}) {
         EXPECT_NE(std::string::npos, help.find(topic)) << topic;
     }
     EXPECT_EQ(2, runProgram({SimulatorProcess::binaryPath(), "--port", "http"}, output));
@@ -395,7 +414,8 @@ TEST_P(SimulatorCertificateTest, StrictClientAcceptsOnlyTheNormalCertificate) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, SimulatorCertificateTest,
                          ::testing::Values(CertificateCase{"normal", {}, true},
-                                           CertificateCase{"other host", {"--cert-host", "example.test"}, false},
+                                           CertificateCase{
+                                               "other host", {"--cert-host", "example.test"}, false},
                                            CertificateCase{"expired", {"--cert-expired"}, false},
                                            CertificateCase{"untrusted", {"--cert-untrusted"}, false}),
                          [](const ::testing::TestParamInfo<CertificateCase>& info) {

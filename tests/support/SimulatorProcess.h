@@ -41,7 +41,7 @@
 extern char** environ;
 
 class SimulatorProcess {
-public:
+  public:
     struct Options {
         std::vector<std::string> arguments;  ///< extra options, e.g. {"--cert-host", "example.test"}
         std::string scenarioJson;            ///< scenario given at start (--scenario); empty = default
@@ -109,10 +109,12 @@ public:
         std::vector<Poco::JSON::Object::Ptr> records;
         const std::string text = readFile(stateDir_ + "/journal.jsonl");
         // Only complete lines: a line still being written has no line feed yet.
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
             if (end == start) continue;
-            records.push_back(
-                Poco::JSON::Parser().parse(text.substr(start, end - start)).extract<Poco::JSON::Object::Ptr>());
+            records.push_back(Poco::JSON::Parser()
+                                  .parse(text.substr(start, end - start))
+                                  .extract<Poco::JSON::Object::Ptr>());
         }
         return records;
     }
@@ -130,11 +132,13 @@ public:
     /// The simulator's standard output and error so far.
     std::string output() const { return readFile(stateDir_ + "/sim.log"); }
 
-private:
+  private:
     static std::string makeStateDir() {
         const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/kestrova-sim-XXXXXX";
-        if (::mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("cannot make a state folder for kestrova-sim");
+        std::string pattern =
+            std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/kestrova-sim-XXXXXX";
+        if (::mkdtemp(&pattern[0]) == nullptr)
+            throw std::runtime_error("cannot make a state folder for kestrova-sim");
         return pattern;
     }
 
@@ -146,7 +150,12 @@ private:
     }
 
     void start(const Options& options) {
-        std::vector<std::string> arguments{binaryPath(), "--port", "0", "--state-dir", stateDir_, "--lifetime",
+        std::vector<std::string> arguments{binaryPath(),
+                                           "--port",
+                                           "0",
+                                           "--state-dir",
+                                           stateDir_,
+                                           "--lifetime",
                                            std::to_string(options.lifetimeSeconds)};
         if (!options.scenarioJson.empty()) {
             const std::string scenarioFile = stateDir_ + "/scenario.json";
@@ -161,7 +170,8 @@ private:
         const std::string logFile = stateDir_ + "/sim.log";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         const int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -181,7 +191,8 @@ private:
                 throw std::runtime_error("kestrova-sim ended before it was ready:\n" + output());
             }
             if (Poco::File(readyFile).exists()) {
-                const auto ready = Poco::JSON::Parser().parse(readFile(readyFile)).extract<Poco::JSON::Object::Ptr>();
+                const auto ready =
+                    Poco::JSON::Parser().parse(readFile(readyFile)).extract<Poco::JSON::Object::Ptr>();
                 port_ = ready->getValue<int>("port");
                 caFile_ = ready->getValue<std::string>("caFile");
                 return;

@@ -15,8 +15,9 @@ using Poco::JSON::Object;
 constexpr std::uint64_t kMaxFieldSize = 64 * 1024;
 
 const std::vector<std::string>& formFieldOrder() {
-    static const std::vector<std::string> names{"key",    "name",      "Content-Disposition", "success_action_status",
-                                                "OSSAccessKeyId", "policy", "Signature", "callback"};
+    static const std::vector<std::string> names{
+        "key",       "name",    "Content-Disposition", "success_action_status", "OSSAccessKeyId", "policy",
+        "Signature", "callback"};
     return names;
 }
 
@@ -28,7 +29,8 @@ std::string boundaryOf(const std::string& contentType) {
     require(!boundary.empty() && boundary.size() <= 70, "boundary must have 1 to 70 characters");
     require(boundary.front() != '"', "boundary is put in quotes");
     for (char c : boundary) {
-        require(std::isalnum(static_cast<unsigned char>(c)) || std::string("'()+_,-./:=?").find(c) != std::string::npos,
+        require(std::isalnum(static_cast<unsigned char>(c)) ||
+                    std::string("'()+_,-./:=?").find(c) != std::string::npos,
                 std::string("boundary has the character '") + c + "'");
     }
     return boundary;
@@ -53,7 +55,8 @@ std::string fileNameOfFilePart(const std::vector<MultipartStream::Header>& heade
     const std::string prefix = "form-data; name=\"file\"; filename=\"";
     require(disposition.size() > prefix.size() && disposition.compare(0, prefix.size(), prefix) == 0 &&
                 disposition.back() == '"',
-            "file part Content-Disposition \"" + disposition + "\" is not form-data; name=\"file\"; filename=\"...\"");
+            "file part Content-Disposition \"" + disposition +
+                "\" is not form-data; name=\"file\"; filename=\"...\"");
     return disposition.substr(prefix.size(), disposition.size() - prefix.size() - 1);
 }
 
@@ -66,7 +69,8 @@ void checkAgainstPolicy(Exchange& exchange, const Object& fields, const std::str
     require(field("Content-Disposition") == "attachment;filename=" + fileName,
             "field \"Content-Disposition\" is not \"attachment;filename=\" and the file name");
     require(field("success_action_status") == "200", "field \"success_action_status\" is not \"200\"");
-    require(field("OSSAccessKeyId") == policy.accessId, "field \"OSSAccessKeyId\" is not the policy's accessId");
+    require(field("OSSAccessKeyId") == policy.accessId,
+            "field \"OSSAccessKeyId\" is not the policy's accessId");
     require(field("policy") == policy.policy, "field \"policy\" is not the issued policy");
     require(field("Signature") == policy.signature, "field \"Signature\" is not the policy's signature");
     require(field("callback") == policy.callbackBody, "field \"callback\" is not the policy's callbackBody");

@@ -15,8 +15,8 @@ int urlSafeBase64Value(char c) {
 }
 
 std::string decodeUrlSafeBase64(const std::string& text) {
-    require(!text.empty() && text.size() % 4 == 0, "Basic credential is not padded Base64 (length " +
-                                                       std::to_string(text.size()) + ")");
+    require(!text.empty() && text.size() % 4 == 0,
+            "Basic credential is not padded Base64 (length " + std::to_string(text.size()) + ")");
     const std::size_t padding = text.size() - text.find_last_not_of('=') - 1;
     require(padding <= 2, "Basic credential has too much padding");
     std::string bytes;

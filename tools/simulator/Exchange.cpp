@@ -37,7 +37,8 @@ std::string redactedTarget(const std::string& target) {
     std::string result = target.substr(0, question + 1);
     bool first = true;
     for (const auto& pair : splitQuery(target.substr(question + 1))) {
-        result += (first ? "" : "&") + pair.first + "=" + (pair.first == "userToken" ? "<redacted>" : pair.second);
+        result +=
+            (first ? "" : "&") + pair.first + "=" + (pair.first == "userToken" ? "<redacted>" : pair.second);
         first = false;
     }
     return result;
@@ -74,7 +75,8 @@ Exchange::Exchange(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerR
 }
 
 void Exchange::recordRequest() {
-    record_->set("time", Poco::DateTimeFormatter::format(Poco::Timestamp(), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT));
+    record_->set("time", Poco::DateTimeFormatter::format(Poco::Timestamp(),
+                                                         Poco::DateTimeFormat::ISO8601_FRAC_FORMAT));
     record_->set("call", call_);
     record_->set("method", request_.getMethod());
     record_->set("target", redactedTarget(request_.getURI()));
@@ -105,8 +107,9 @@ void Exchange::expectHeaders(const std::vector<HeaderRule>& rules, BodyRule body
             require(!rule.exactNameCase || header.first == rule.name,
                     "header name \"" + header.first + "\" where \"" + rule.name + "\" is described");
             require(!rule.value || header.second == *rule.value,
-                    "header \"" + rule.name + "\" is \"" + (isSecretHeader(lower) ? "<redacted>" : header.second) +
-                        "\" where \"" + rule.value.value_or("") + "\" is described");
+                    "header \"" + rule.name + "\" is \"" +
+                        (isSecretHeader(lower) ? "<redacted>" : header.second) + "\" where \"" +
+                        rule.value.value_or("") + "\" is described");
         }
         if (described || headersAlwaysAllowed().count(lower) != 0) continue;
         require(lower != "transfer-encoding",
@@ -137,7 +140,8 @@ void Exchange::expectHeaders(const std::vector<HeaderRule>& rules, BodyRule body
             break;
         case BodyRule::Sized:
             require(!length.empty(), "Content-Length missing (the body must not be chunked)");
-            require(isPlainDecimal(length), "Content-Length \"" + length + "\" is not a plain decimal number");
+            require(isPlainDecimal(length),
+                    "Content-Length \"" + length + "\" is not a plain decimal number");
             contentLength_ = std::stoull(length);
             break;
     }
@@ -151,13 +155,14 @@ std::istream& Exchange::bodyStream() {
 }
 
 std::string Exchange::readBody(std::size_t limit) {
-    require(contentLength_ <= limit, "body of " + std::to_string(contentLength_) + " bytes is larger than expected");
+    require(contentLength_ <= limit,
+            "body of " + std::to_string(contentLength_) + " bytes is larger than expected");
     std::string body(static_cast<std::size_t>(contentLength_), '\0');
     std::istream& stream = bodyStream();
     stream.read(&body[0], static_cast<std::streamsize>(body.size()));
     const auto received = static_cast<std::uint64_t>(stream.gcount());
-    require(received == contentLength_, "body shorter than its Content-Length (" + std::to_string(received) + " of " +
-                                            std::to_string(contentLength_) + " bytes)");
+    require(received == contentLength_, "body shorter than its Content-Length (" + std::to_string(received) +
+                                            " of " + std::to_string(contentLength_) + " bytes)");
     return body;
 }
 
@@ -194,7 +199,8 @@ void Exchange::answerJson(const CallRule& rule, Object::Ptr defaultAnswer) {
 
 void Exchange::answerText(const CallRule& rule, const std::string& text) {
     std::string body = text;
-    if (rule.answer) body = rule.answer->isString() ? rule.answer->extract<std::string>() : rule.answer->toString();
+    if (rule.answer)
+        body = rule.answer->isString() ? rule.answer->extract<std::string>() : rule.answer->toString();
     if (rule.delayMs > 0) state_.sleepFor(std::chrono::milliseconds(rule.delayMs));
     send(rule.status, rule.reason, "text/plain", body);
 }
@@ -206,7 +212,8 @@ void Exchange::answerRefusal(int status, const std::string& reason, Object::Ptr 
     send(status, "", "application/json", text.str());
 }
 
-void Exchange::send(int status, const std::string& reason, const std::string& contentType, const std::string& body) {
+void Exchange::send(int status, const std::string& reason, const std::string& contentType,
+                    const std::string& body) {
     answered_ = true;
     record_->set("status", status);
     if (journalAnswer_) record_->set("answer", body);

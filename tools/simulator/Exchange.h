@@ -36,9 +36,9 @@ struct HeaderRule {
 /// throw WireFormError; the router turns that into reject(). Secrets never enter the record:
 /// the "authorization" header and a "userToken" query value are written as "<redacted>".
 class Exchange {
-public:
-    Exchange(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, SimulatorState& state,
-             std::string call);
+  public:
+    Exchange(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
+             SimulatorState& state, std::string call);
 
     SimulatorState& state() { return state_; }
     /// The scenario as it was when the request arrived.
@@ -86,7 +86,7 @@ public:
     /// they reach the client); call at the end.
     void finish();
 
-private:
+  private:
     void recordRequest();
     void send(int status, const std::string& reason, const std::string& contentType, const std::string& body);
     void drainBody();

@@ -52,8 +52,9 @@ Object::Ptr success(Object::Ptr data) {
 std::string issueFileId(Exchange& exchange) {
     const std::size_t index = exchange.state().nextIndex("fileIds");
     const std::vector<std::string>& chosen = exchange.scenario().fileIds;
-    const std::string id = index < chosen.size() ? chosen[index]
-                                                 : "file-" + std::to_string(1 + exchange.state().nextIndex("serial:file"));
+    const std::string id = index < chosen.size()
+                               ? chosen[index]
+                               : "file-" + std::to_string(1 + exchange.state().nextIndex("serial:file"));
     exchange.state().rememberFile(id);
     return id;
 }

@@ -18,7 +18,7 @@ namespace kestrova_sim {
 /// memory stays at blockCount * blockSize whatever the stream's length. Not thread-safe for
 /// several producers.
 class HashingPipeline {
-public:
+  public:
     HashingPipeline(std::size_t blockSize, std::size_t blockCount);
     ~HashingPipeline();
     HashingPipeline(const HashingPipeline&) = delete;
@@ -36,7 +36,7 @@ public:
     /// digest. Call once.
     std::string hexDigest();
 
-private:
+  private:
     void hashQueuedBlocks();
     void stop();
 

@@ -12,7 +12,7 @@ namespace kestrova_sim {
 /// journal.jsonl, written and flushed as each exchange ends. Callers must have removed
 /// secrets from a record before appending it. Thread-safe.
 class Journal {
-public:
+  public:
     /// Opens (truncates) the journal file; throws std::runtime_error when it cannot.
     explicit Journal(const std::string& path);
 
@@ -22,7 +22,7 @@ public:
     /// The whole journal so far, as JSON lines.
     std::string contents() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string path_;
     std::ofstream file_;

@@ -13,7 +13,9 @@ constexpr std::size_t kMaxHeadersPerPart = 16;
 }  // namespace
 
 MultipartStream::MultipartStream(BodySource& source, const std::string& boundary)
-    : source_(source), delimiter_("\r\n--" + boundary), buffer_(kUploadBlockSize + delimiter_.size() + kMaxHeaderLine) {}
+    : source_(source),
+      delimiter_("\r\n--" + boundary),
+      buffer_(kUploadBlockSize + delimiter_.size() + kMaxHeaderLine) {}
 
 bool MultipartStream::refill() {
     if (begin_ > 0) {

@@ -16,7 +16,7 @@ namespace kestrova_sim {
 /// Part contents are handed to a sink in large blocks, so a part of any size streams through
 /// without being held in memory. Every deviation throws WireFormError.
 class MultipartStream {
-public:
+  public:
     using Header = std::pair<std::string, std::string>;
     using Sink = std::function<void(const char*, std::size_t)>;
 
@@ -30,7 +30,7 @@ public:
     /// Returns true when another part follows, false after the closing delimiter.
     bool readPartContent(const Sink& sink, std::uint64_t limit);
 
-private:
+  private:
     bool refill();
     void need(std::size_t bytes, const char* what);
     std::string readLine(const char* what);

@@ -75,6 +75,37 @@ std::string defaultTaskAnswer(const std::string& jobId) {
     return isPlainDecimal(jobId) && jobId != "0" ? jobId : "1";
 }
 
+// The task: one JSON string member per run setting, names in ascending byte order, never
+// "password". What the workflow adds ("fileId", "camera_ver", "cameras") is recorded as checks,
+// since the call itself may carry any settings.
+void checkTaskBody(Exchange& exchange, const std::string& fileId) {
+    Object::Ptr body = parseCompactObject(exchange.readBody(16 * 1024 * 1024));
+    const bool hasPassword = body->has("password");
+    exchange.checks()->set("hasPassword", hasPassword);
+    if (hasPassword) body->set("password", "<redacted>");
+    exchange.recordBody(body);
+    require(!hasPassword, "task body carries the member \"password\"");
+
+    Object::NameList names;
+    body->getNames(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        require(body->get(names[i]).isString(), "task member \"" + names[i] + "\" is not a JSON string");
+        require(i == 0 || names[i - 1] < names[i],
+                "task members are not in ascending byte order at \"" + names[i] + "\"");
+    }
+    exchange.checks()->set("fileIdMatchesQuery",
+                           body->has("fileId") && body->getValue<std::string>("fileId") == fileId);
+    if (body->has("cameras")) {
+        bool camerasArray = false;
+        try {
+            camerasArray = Poco::JSON::Parser().parse(body->getValue<std::string>("cameras")).type() ==
+                           typeid(Poco::JSON::Array::Ptr);
+        } catch (const Poco::Exception&) {
+        }
+        exchange.checks()->set("camerasIsJsonArrayText", camerasArray);
+    }
+}
+
 }  // namespace
 
 void handleServiceToken(Exchange& exchange) {
@@ -82,7 +113,8 @@ void handleServiceToken(Exchange& exchange) {
     exchange.expectVersion("HTTP/1.0");
     exchange.expectHeaders(kRenderHeaders, BodyRule::None);
     const auto pairs = splitQuery(exchange.query());
-    require(pairs.size() == 2 && pairs[0].first == "type" && pairs[0].second == "0" && pairs[1].first == "userToken",
+    require(pairs.size() == 2 && pairs[0].first == "type" && pairs[0].second == "0" &&
+                pairs[1].first == "userToken",
             "query must be exactly \"type=0&userToken=...\"");
     require(isCanonicalPercentEncoding(pairs[1].second), "userToken is not percent-encoded byte by byte");
     const std::string userToken = percentDecode(pairs[1].second);
@@ -118,8 +150,9 @@ void handleCreateJob(Exchange& exchange) {
     const std::size_t index = exchange.state().nextIndex("jobIds");
     const std::vector<Poco::Dynamic::Var>& chosen = exchange.scenario().jobIds;
     const Poco::Dynamic::Var id =
-        index < chosen.size() ? chosen[index]
-                              : Poco::Dynamic::Var(static_cast<Poco::Int64>(1001 + exchange.state().nextIndex("serial:job")));
+        index < chosen.size()
+            ? chosen[index]
+            : Poco::Dynamic::Var(static_cast<Poco::Int64>(1001 + exchange.state().nextIndex("serial:job")));
     exchange.state().rememberJob(id.convert<std::string>());
     Object::Ptr answer(new Object(Poco::JSON_PRESERVE_KEY_ORDER));
     answer->set("id", id);
@@ -154,30 +187,7 @@ void handleSubmitTask(Exchange& exchange) {
     exchange.checks()->set("fileId", fileId);
     exchange.checks()->set("fileKnown", exchange.state().knowsFile(fileId));
 
-    Object::Ptr body = parseCompactObject(exchange.readBody(16 * 1024 * 1024));
-    const bool hasPassword = body->has("password");
-    exchange.checks()->set("hasPassword", hasPassword);
-    if (hasPassword) body->set("password", "<redacted>");
-    exchange.recordBody(body);
-    require(!hasPassword, "task body carries the member \"password\"");
-
-    Object::NameList names;
-    body->getNames(names);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        require(body->get(names[i]).isString(), "task member \"" + names[i] + "\" is not a JSON string");
-        require(i == 0 || names[i - 1] < names[i], "task members are not in ascending byte order at \"" +
-                                                       names[i] + "\"");
-    }
-    exchange.checks()->set("fileIdMatchesQuery", body->has("fileId") && body->getValue<std::string>("fileId") == fileId);
-    if (body->has("cameras")) {
-        bool camerasArray = false;
-        try {
-            camerasArray = Poco::JSON::Parser().parse(body->getValue<std::string>("cameras")).type() ==
-                           typeid(Poco::JSON::Array::Ptr);
-        } catch (const Poco::Exception&) {
-        }
-        exchange.checks()->set("camerasIsJsonArrayText", camerasArray);
-    }
+    checkTaskBody(exchange, fileId);
     if (!tokenValid) return refuseToken(exchange);
 
     const CallRule rule = exchange.nextRule();

@@ -47,7 +47,8 @@ bool pathMatches(const std::string& pattern, const std::string& path) {
     return p == pattern.size() && q == path.size();
 }
 
-void answerControl(HTTPServerResponse& response, int status, const std::string& type, const std::string& body) {
+void answerControl(HTTPServerResponse& response, int status, const std::string& type,
+                   const std::string& body) {
     response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
     response.setContentType(type);
     response.setContentLength(static_cast<std::streamsize>(body.size()));
@@ -63,7 +64,7 @@ std::string jsonMessage(const std::string& member, const std::string& text) {
 }
 
 class ControlHandler : public Poco::Net::HTTPRequestHandler {
-public:
+  public:
     explicit ControlHandler(SimulatorState& state) : state_(state) {}
 
     void handleRequest(HTTPServerRequest& request, HTTPServerResponse& response) override {
@@ -84,12 +85,12 @@ public:
         answerControl(response, 404, "application/json", jsonMessage("error", "unknown control endpoint"));
     }
 
-private:
+  private:
     SimulatorState& state_;
 };
 
 class ServiceHandler : public Poco::Net::HTTPRequestHandler {
-public:
+  public:
     explicit ServiceHandler(SimulatorState& state) : state_(state) {}
 
     void handleRequest(HTTPServerRequest& request, HTTPServerResponse& response) override {
@@ -101,8 +102,8 @@ public:
         Exchange exchange(request, response, state_, pathRoute ? pathRoute->call : "unknown");
         try {
             require(pathRoute != nullptr, "no described endpoint has the path \"" + path + "\"");
-            require(request.getMethod() == pathRoute->method, "method " + request.getMethod() + " where " +
-                                                                  pathRoute->method + " is described");
+            require(request.getMethod() == pathRoute->method,
+                    "method " + request.getMethod() + " where " + pathRoute->method + " is described");
             pathRoute->handle(exchange);
         } catch (const WireFormError& error) {
             rejectSafely(exchange, error.what());
@@ -116,7 +117,7 @@ public:
         exchange.finish();
     }
 
-private:
+  private:
     static void rejectSafely(Exchange& exchange, const std::string& reason) {
         if (exchange.answered()) return exchange.recordFailure("after answering: " + reason);
         try {

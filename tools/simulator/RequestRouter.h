@@ -10,11 +10,11 @@ namespace kestrova_sim {
 /// (journaled, 400 for anything that is not described) and the control endpoints
 /// POST /_sim/scenario and GET /_sim/journal (not journaled).
 class RequestRouter : public Poco::Net::HTTPRequestHandlerFactory {
-public:
+  public:
     explicit RequestRouter(SimulatorState& state) : state_(state) {}
     Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest& request) override;
 
-private:
+  private:
     SimulatorState& state_;
 };
 

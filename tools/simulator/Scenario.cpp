@@ -83,7 +83,8 @@ void readAccount(const Object& root, Scenario::Account& account) {
 void readService(const Object& root, Scenario::Service& service) {
     Object::Ptr object = objectMember(root, "service", "");
     if (!object) return;
-    onlyKnownMembers(*object, {"token", "accessToken", "jobBaseUrl", "fileBaseUrl", "renderBaseUrl"}, "service");
+    onlyKnownMembers(*object, {"token", "accessToken", "jobBaseUrl", "fileBaseUrl", "renderBaseUrl"},
+                     "service");
     readText(*object, "token", service.token, "service");
     readText(*object, "accessToken", service.accessToken, "service");
     readText(*object, "jobBaseUrl", service.jobBaseUrl, "service");
@@ -94,7 +95,8 @@ void readService(const Object& root, Scenario::Service& service) {
 void readPolicy(const Object& root, Scenario::Policy& policy) {
     Object::Ptr object = objectMember(root, "policy", "");
     if (!object) return;
-    onlyKnownMembers(*object, {"host", "policy", "accessId", "signature", "callbackBody", "objectKey"}, "policy");
+    onlyKnownMembers(*object, {"host", "policy", "accessId", "signature", "callbackBody", "objectKey"},
+                     "policy");
     readText(*object, "host", policy.host, "policy");
     readText(*object, "policy", policy.policy, "policy");
     readText(*object, "accessId", policy.accessId, "policy");
@@ -114,8 +116,8 @@ void readUploads(const Object& root, Scenario::Uploads& uploads) {
 }
 
 CallRule readRule(const Object& object, const std::string& where) {
-    onlyKnownMembers(object, {"status", "reason", "code", "message", "answer", "omit", "malformedJson", "delayMs"},
-                     where);
+    onlyKnownMembers(
+        object, {"status", "reason", "code", "message", "answer", "omit", "malformedJson", "delayMs"}, where);
     CallRule rule;
     readNumber(object, "status", rule.status, where, 100, 599);
     readText(object, "reason", rule.reason, where);
@@ -125,7 +127,8 @@ CallRule readRule(const Object& object, const std::string& where) {
     if (object.has("omit")) {
         Array::Ptr omit = object.getArray("omit");
         if (!omit) refuse(where + ".omit", "must be an array of member names");
-        for (std::size_t i = 0; i < omit->size(); ++i) rule.omit.push_back(omit->get(i).convert<std::string>());
+        for (std::size_t i = 0; i < omit->size(); ++i)
+            rule.omit.push_back(omit->get(i).convert<std::string>());
     }
     if (object.has("malformedJson")) rule.malformedJson = object.get("malformedJson").convert<bool>();
     readNumber(object, "delayMs", rule.delayMs, where, 0, 600000);
@@ -173,8 +176,8 @@ Scenario Scenario::parse(const std::string& json) {
     }
     Object::Ptr root = document.type() == typeid(Object::Ptr) ? document.extract<Object::Ptr>() : nullptr;
     if (!root) throw std::invalid_argument("scenario must be a JSON object");
-    onlyKnownMembers(*root, {"account", "service", "jobIds", "fileIds", "taskAnswers", "policy", "uploads", "calls"},
-                     "");
+    onlyKnownMembers(
+        *root, {"account", "service", "jobIds", "fileIds", "taskAnswers", "policy", "uploads", "calls"}, "");
 
     Scenario scenario;
     readAccount(*root, scenario.account);

@@ -12,14 +12,14 @@ namespace kestrova_sim {
 
 /// How one call of one endpoint is answered when the scenario overrides it.
 struct CallRule {
-    int status = 200;                    ///< HTTP status to send
-    std::string reason;                  ///< reason phrase; empty = the standard one
-    std::optional<Poco::Dynamic::Var> code;     ///< replaces "code" in the default answer
-    std::optional<std::string> message;  ///< replaces "message" in the default answer
-    std::optional<Poco::Dynamic::Var> answer;   ///< whole answer: a JSON value, or a string sent as raw text
-    std::vector<std::string> omit;       ///< members removed from the default answer (top level or "data")
-    bool malformedJson = false;          ///< cut the answer so that it is not valid JSON
-    int delayMs = 0;                     ///< wait this long after reading the request, before answering
+    int status = 200;                          ///< HTTP status to send
+    std::string reason;                        ///< reason phrase; empty = the standard one
+    std::optional<Poco::Dynamic::Var> code;    ///< replaces "code" in the default answer
+    std::optional<std::string> message;        ///< replaces "message" in the default answer
+    std::optional<Poco::Dynamic::Var> answer;  ///< whole answer: a JSON value, or a string sent as raw text
+    std::vector<std::string> omit;  ///< members removed from the default answer (top level or "data")
+    bool malformedJson = false;     ///< cut the answer so that it is not valid JSON
+    int delayMs = 0;                ///< wait this long after reading the request, before answering
 };
 
 /// The simulator's behaviour: what it issues and how it misbehaves. Parsed from the
@@ -51,9 +51,9 @@ struct Scenario {
     } policy;
 
     struct Uploads {
-        int failFirst = 0;                  ///< answer the first N uploads with failStatus
+        int failFirst = 0;  ///< answer the first N uploads with failStatus
         int failStatus = 500;
-        int resetFirst = 0;                 ///< reset the connection of the first N uploads ...
+        int resetFirst = 0;                     ///< reset the connection of the first N uploads ...
         std::uint64_t resetAfterBytes = 65536;  ///< ... after this many body bytes
     } uploads;
 

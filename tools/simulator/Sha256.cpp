@@ -16,7 +16,8 @@ Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
 Sha256::~Sha256() { EVP_MD_CTX_free(context_); }
 
 void Sha256::update(const char* data, std::size_t size) {
-    if (size != 0 && EVP_DigestUpdate(context_, data, size) != 1) throw std::runtime_error("SHA-256 update failed");
+    if (size != 0 && EVP_DigestUpdate(context_, data, size) != 1)
+        throw std::runtime_error("SHA-256 update failed");
 }
 
 std::string Sha256::hexDigest() {

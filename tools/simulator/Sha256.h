@@ -10,7 +10,7 @@ namespace kestrova_sim {
 /// Incremental SHA-256 through OpenSSL's EVP interface, so bytes can be hashed as they
 /// arrive. Throws std::runtime_error if OpenSSL fails.
 class Sha256 {
-public:
+  public:
     Sha256();
     ~Sha256();
     Sha256(const Sha256&) = delete;
@@ -20,7 +20,7 @@ public:
     /// Finishes the digest; call once.
     std::string hexDigest();
 
-private:
+  private:
     EVP_MD_CTX* context_;
 };
 

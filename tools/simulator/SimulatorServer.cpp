@@ -61,7 +61,8 @@ Poco::Net::Context::Ptr serverContext(const CertificateFiles& files) {
 }
 
 // Written under another name and renamed, so a reader never sees half a file.
-void writeReadyFile(const std::string& stateDir, int port, const std::string& caFile, const std::string& baseUrl) {
+void writeReadyFile(const std::string& stateDir, int port, const std::string& caFile,
+                    const std::string& baseUrl) {
     Poco::JSON::Object ready(Poco::JSON_PRESERVE_KEY_ORDER);
     ready.set("port", port);
     ready.set("caFile", caFile);
@@ -101,8 +102,9 @@ int runSimulator(const SimulatorOptions& options) {
     Scenario scenario = loadScenario(options.scenarioFile);
 
     Poco::Net::initializeSSL();
-    Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(options.port)),
-                                         64, serverContext(certificates));
+    Poco::Net::SecureServerSocket socket(
+        Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(options.port)), 64,
+        serverContext(certificates));
     const int port = socket.address().port();
     const std::string baseUrl = "https://localhost:" + std::to_string(port);
 

@@ -5,7 +5,9 @@
 namespace kestrova_sim {
 
 SimulatorState::SimulatorState(std::string baseUrl, Journal& journal, Scenario scenario)
-    : baseUrl_(std::move(baseUrl)), journal_(journal), scenario_(std::make_shared<Scenario>(std::move(scenario))) {}
+    : baseUrl_(std::move(baseUrl)),
+      journal_(journal),
+      scenario_(std::make_shared<Scenario>(std::move(scenario))) {}
 
 std::shared_ptr<const Scenario> SimulatorState::scenario() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -17,7 +17,7 @@ namespace kestrova_sim {
 /// "the n-th call" meaningful, the ids handed out so far, the journal and the base URL.
 /// Replacing the scenario restarts every counter. Thread-safe.
 class SimulatorState {
-public:
+  public:
     SimulatorState(std::string baseUrl, Journal& journal, Scenario scenario);
 
     const std::string& baseUrl() const { return baseUrl_; }
@@ -39,7 +39,7 @@ public:
     bool sleepFor(std::chrono::milliseconds duration);
     void shutDown();
 
-private:
+  private:
     const std::string baseUrl_;
     Journal& journal_;
     mutable std::mutex mutex_;

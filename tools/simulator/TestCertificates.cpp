@@ -85,8 +85,7 @@ Authority makeAuthority(const std::string& commonName) {
 }
 
 bool looksLikeIpAddress(const std::string& host) {
-    return host.find_first_not_of("0123456789.") == std::string::npos ||
-           host.find(':') != std::string::npos;
+    return host.find_first_not_of("0123456789.") == std::string::npos || host.find(':') != std::string::npos;
 }
 
 std::string subjectAltNames(const std::string& host) {
@@ -94,7 +93,8 @@ std::string subjectAltNames(const std::string& host) {
     return (looksLikeIpAddress(host) ? "IP:" : "DNS:") + host;
 }
 
-CertPtr makeServerCertificate(const CertificateOptions& options, EVP_PKEY* serverKey, const Authority& issuer) {
+CertPtr makeServerCertificate(const CertificateOptions& options, EVP_PKEY* serverKey,
+                              const Authority& issuer) {
     const std::string commonName = options.host.empty() ? "localhost" : options.host;
     // An expired certificate was valid from three days ago until yesterday.
     CertPtr cert = options.expired ? newCertificate(commonName, serverKey, -3, -1)
@@ -123,9 +123,9 @@ void writePem(const std::string& path, mode_t mode, Write write) {
 CertificateFiles createTestCertificates(const std::string& stateDir, const CertificateOptions& options) {
     const Authority trusted = makeAuthority("Kestrova Simulator Test CA");
     KeyPtr serverKey = makeKey();
-    CertPtr serverCert = options.untrusted
-                             ? makeServerCertificate(options, serverKey.get(), makeAuthority("Kestrova Unknown CA"))
-                             : makeServerCertificate(options, serverKey.get(), trusted);
+    CertPtr serverCert = options.untrusted ? makeServerCertificate(options, serverKey.get(),
+                                                                   makeAuthority("Kestrova Unknown CA"))
+                                           : makeServerCertificate(options, serverKey.get(), trusted);
 
     CertificateFiles files{stateDir + "/ca.pem", stateDir + "/server.pem", stateDir + "/server.key"};
     writePem(files.caFile, 0644, [&](FILE* f) { return PEM_write_X509(f, trusted.cert.get()) == 1; });

@@ -27,7 +27,7 @@ void answerPlannedFailure(Exchange& exchange, const UploadPlan& plan);
 /// Reads exactly `length` body bytes in large blocks. Throws WireFormError when the body ends
 /// early and ConnectionResetRequested once `resetAfter` bytes have arrived.
 class BodySource {
-public:
+  public:
     BodySource(std::istream& stream, std::uint64_t length, std::optional<std::uint64_t> resetAfter);
 
     /// Reads up to size bytes; 0 means the whole body has been read.
@@ -35,7 +35,7 @@ public:
     std::uint64_t consumed() const { return consumed_; }
     std::uint64_t remaining() const { return length_ - consumed_; }
 
-private:
+  private:
     std::istream& stream_;
     std::uint64_t length_;
     std::uint64_t consumed_ = 0;

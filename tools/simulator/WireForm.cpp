@@ -7,9 +7,7 @@
 namespace kestrova_sim {
 namespace {
 
-bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
-}
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -68,7 +66,8 @@ std::vector<std::pair<std::string, std::string>> splitQuery(const std::string& q
     std::size_t start = 0;
     while (true) {
         const std::size_t end = query.find('&', start);
-        const std::string item = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string item =
+            query.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos) {
             pairs.emplace_back(item, std::string());

@@ -9,13 +9,13 @@ namespace kestrova_sim {
 
 /// A request that differs from the described wire form; answered with 400 and the reason.
 class WireFormError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// Raised when the scenario asks to reset the connection in the middle of an upload.
 class ConnectionResetRequested : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
