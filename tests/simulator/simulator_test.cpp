@@ -1,6 +1,7 @@
 #include "tests/support/SimulatorProcess.h"
 
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/SHA2Engine.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,26 @@ Answer send(const SimulatorProcess& sim, const Request& wire) {
     answer.status = response.getStatus();
     Poco::StreamCopier::copyToString(stream, answer.body);
     return answer;
+}
+
+// Sends bytes exactly as given (for forms an HTTP client library would not produce) and returns
+// the status of the answer.
+int sendRaw(const SimulatorProcess& sim, const std::string& bytes) {
+    Poco::Net::SecureStreamSocket socket(
+        Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(sim.port())), "localhost",
+        trustingContext(sim.caFile()));
+    socket.setReceiveTimeout(Poco::Timespan(20, 0));
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        sent += static_cast<std::size_t>(
+            socket.sendBytes(bytes.data() + sent, static_cast<int>(bytes.size() - sent)));
+    }
+    std::string answer;
+    char buffer[4096];
+    for (int got; answer.find("\r\n") == std::string::npos &&
+                  (got = socket.receiveBytes(buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : -1;
 }
 
 std::string sha256Hex(const std::string& bytes) {
@@ -230,6 +251,16 @@ TEST_F(SimulatorTest, WireFormsThatDifferFromTheDescriptionGet400WithTheReason) 
         EXPECT_NE(std::string::npos, text(record, "reason").find(item.reason)) << text(record, "reason");
     }
     EXPECT_EQ(std::string::npos, sim_->output().find("hunter2"));
+}
+
+TEST_F(SimulatorTest, BodyLongerThanItsContentLengthIsRefused) {
+    const std::string head =
+        "POST /kvx/image/v2/jobs HTTP/1.0\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+        "authorization: Bearer sim-jwt-token\r\nContent-Length: 15\r\n\r\n";
+    EXPECT_EQ(200, sendRaw(*sim_, head + "{\"name\":\"proj\"}"));
+    EXPECT_EQ(400, sendRaw(*sim_, head + "{\"name\":\"proj\"}{\"x\":1}"));
+    EXPECT_NE(std::string::npos,
+              text(lastRecord(*sim_), "reason").find("more bytes than the Content-Length"));
 }
 
 TEST_F(SimulatorTest, AccountTokenChecksTheUrlSafeBasicCredentialWithoutJournalingSecrets) {

@@ -106,6 +106,7 @@ void handleBucket(Exchange& exchange) {
         },
         UINT64_MAX);
     require(!more, "parts after the file part");
+    exchange.requireNothingBeyondBody();
 
     Object::Ptr file(new Object(Poco::JSON_PRESERVE_KEY_ORDER));
     file->set("name", fileName);

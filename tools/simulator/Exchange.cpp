@@ -7,6 +7,7 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Stringifier.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Timestamp.h>
 
@@ -53,6 +54,13 @@ void omitMembers(Object& answer, const std::vector<std::string>& names) {
         if (data) data->remove(name);
     }
 }
+
+// The HTTP session buffers what it reads ahead of the body; its count is protected.
+struct SessionBuffer : Poco::Net::HTTPSession {
+    static int bytesIn(const Poco::Net::HTTPSession& session) {
+        return (session.*(&SessionBuffer::buffered))();
+    }
+};
 
 }  // namespace
 
@@ -163,7 +171,16 @@ std::string Exchange::readBody(std::size_t limit) {
     const auto received = static_cast<std::uint64_t>(stream.gcount());
     require(received == contentLength_, "body shorter than its Content-Length (" + std::to_string(received) +
                                             " of " + std::to_string(contentLength_) + " bytes)");
+    requireNothingBeyondBody();
     return body;
+}
+
+void Exchange::requireNothingBeyondBody() {
+    auto* impl = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request_);
+    if (impl == nullptr) return;
+    const int extra = SessionBuffer::bytesIn(impl->session()) + impl->socket().available();
+    require(extra <= 0,
+            "more bytes than the Content-Length of " + std::to_string(contentLength_) + " arrived");
 }
 
 CallRule Exchange::nextRule() {

@@ -66,6 +66,10 @@ class Exchange {
     /// Reads the whole body (exactly Content-Length bytes, at most limit).
     std::string readBody(std::size_t limit);
 
+    /// After the whole body has been read: fails when more bytes than Content-Length already
+    /// arrived (best effort: bytes still in flight are not seen).
+    void requireNothingBeyondBody();
+
     /// The scenario's rule for this call (advances the call counter).
     CallRule nextRule();
 

@@ -80,6 +80,7 @@ void handleUpload(Exchange& exchange) {
         digest.release(got);
         if (got == 0) break;
     }
+    exchange.requireNothingBeyondBody();
     Object::Ptr body(new Object(Poco::JSON_PRESERVE_KEY_ORDER));
     body->set("size", static_cast<Poco::UInt64>(source.consumed()));
     body->set("sha256", digest.hexDigest());
