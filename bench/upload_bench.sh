@@ -7,7 +7,7 @@
 # Usage: bench/upload_bench.sh BUILD_DIR   (a release build; upload-file and kestrova-sim are built there)
 set -euo pipefail
 build="${1:?usage: upload_bench.sh BUILD_DIR}"
-repeats="${VANTOREL_BENCH_REPEATS:-3}"
+repeats="${VANTOREL_BENCH_REPEATS:-3}"   # VANTOREL_BENCH_UPLOAD_MODES="api oss" and VANTOREL_BENCH_UPLOAD_MIB=1024 too
 size_mib="${VANTOREL_BENCH_UPLOAD_MIB:-1024}"
 cmake --build "$build" --target upload-file kestrova-sim -j2 >/dev/null
 uploader="$build/tools/upload-file/upload-file"
@@ -84,7 +84,7 @@ curl_oss_once() {
 
 min() { sort -g | head -n 1; }
 
-for mode in api oss; do
+for mode in ${VANTOREL_BENCH_UPLOAD_MODES:-api oss}; do
   client_times=() peaks=() curl_times=()
   for _ in $(seq 1 "$repeats"); do
     read -r seconds peak < <(client_once "$mode")

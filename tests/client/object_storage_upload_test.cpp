@@ -153,6 +153,10 @@ TEST_F(ObjectStorageUpload, ChecksBeforeAnyRequest) {
     EXPECT_EQ(client->uploadSceneToOSS(file.folder.path(), fileId), KestrovaClient::FileCannotOpen);
     EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "file can't open " + file.folder.path()));
 
+    KestrovaClient fresh(installFor(simulator));
+    EXPECT_EQ(fresh.uploadSceneToOSS(file.path(), fileId), KestrovaClient::TokenError);
+    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "token error"));
+
     KestrovaClient::UploadPolicy unreadable;
     unreadable.status = KestrovaClient::FileCannotOpen;
     capture->clear();

@@ -103,6 +103,23 @@ TEST_F(RenderJobCalls, TaskAnswerMustStartWithAPositiveNumber) {
     }
 }
 
+TEST_F(RenderJobCalls, TaskSubmissionFailures) {
+    simulator.setScenario(R"({"calls": {"submitTask": {"status": 500, "reason": "Internal Server Error"}}})");
+    std::string response = "unchanged";
+    EXPECT_FALSE(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response));
+    EXPECT_EQ(response, "unchanged");
+    EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
+                             "http status failed: status=500 reason=Internal Server Error"));
+
+    // Nothing listens at the job address: a network error.
+    capture->clear();
+    simulator.setScenario(R"({"service": {"jobBaseUrl": "https://localhost:1"}})");
+    authenticate();
+    EXPECT_FALSE(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response));
+    EXPECT_TRUE(capture->hasPrefix("putKVXRenderTask", Priority::PRIO_ERROR, "request failed. exception = "))
+        << capture->dump();
+}
+
 TEST_F(RenderJobCalls, IdsFromTheServiceArePercentEncodedInUrls) {
     std::string response;
     client->putKVXRenderTask("job/1 x", "file?2", {{"projectname", "p"}}, response);
