@@ -7,13 +7,27 @@
 #include "client/UploadFile.h"
 
 #include <Poco/Logger.h>
+#include <Poco/Exception.h>
 #include <Poco/Net/HTTPMessage.h>
+
+#include <memory>
 
 namespace vantorel {
 
 namespace {
 
 const Poco::Timespan fileServiceTimeout(3, 0);
+
+// The file opened for sending, or nothing when it is not a readable regular file or cannot be
+// opened after all (removed or locked since the check).
+std::unique_ptr<FileUploadBody> openReadableFile(const std::string& utf8Path, UploadFileState state) {
+    if (state != UploadFileState::Readable) return nullptr;
+    try {
+        return std::make_unique<FileUploadBody>(utf8Path);
+    } catch (const Poco::OpenFileException&) {
+        return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -31,11 +45,7 @@ KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::st
                 logger.error("file %s no exists", utf8Path);
                 return FileNotExists;
             }
-            std::unique_ptr<FileUploadBody> body;
-            try {
-                if (state == UploadFileState::Readable) body = std::make_unique<FileUploadBody>(utf8Path);
-            } catch (const Poco::OpenFileException&) {
-            }
+            std::unique_ptr<FileUploadBody> body = openReadableFile(utf8Path, state);
             if (!body) {
                 logger.error("file %s can't open", utf8Path);
                 return FileCannotOpen;
