@@ -419,6 +419,7 @@ TEST(SimulatorProgram, HelpDocumentsTheScenarioAndBadOptionsAreRefused) {
     }
     EXPECT_EQ(2, runProgram({SimulatorProcess::binaryPath(), "--port", "http"}, output));
     EXPECT_EQ(2, runProgram({SimulatorProcess::binaryPath(), "--verbose"}, output));
+    std::remove(output.c_str());
 }
 
 struct CertificateCase {
