@@ -15,7 +15,8 @@ bool isPlainToken(const std::string& jobId) {
     }
     for (char character : jobId) {
         const bool letterOrDigit = (character >= 'a' && character <= 'z') ||
-                                   (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
+                                   (character >= 'A' && character <= 'Z') ||
+                                   (character >= '0' && character <= '9');
         if (!letterOrDigit && character != '-' && character != '_' && character != '.') {
             return false;
         }

@@ -20,9 +20,7 @@ namespace {
 
 const int noPackageExitCode = KestrovaClient::OtherError;
 
-Poco::Logger& mainLog() {
-    return Poco::Logger::get("Main");
-}
+Poco::Logger& mainLog() { return Poco::Logger::get("Main"); }
 
 int logExitCode(int code) {
     mainLog().information("exit code: %d", code);
@@ -75,9 +73,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 
 }  // namespace
 
-std::string buildVersionText() {
-    return std::string("1.0 ") + __DATE__ + " " + __TIME__;
-}
+std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + __TIME__; }
 
 int runProgram(int argc, const char* const argv[]) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
@@ -88,7 +84,8 @@ int runProgram(int argc, const char* const argv[]) {
         initLogging(workingFolder, "kestrova");
     } catch (const Poco::Exception& error) {
         // Logging is not up yet; the console is the only place left to say why the run ends.
-        std::cerr << "can't set up the working folder " << workingFolder << ": " << error.displayText() << std::endl;
+        std::cerr << "can't set up the working folder " << workingFolder << ": " << error.displayText()
+                  << std::endl;
         return KestrovaClient::OtherError;
     }
     return runWithLogging(argc, argv, workingFolder);

@@ -17,9 +17,7 @@ namespace {
 
 const long pauseBetweenAttemptsMs = 2000;
 
-Poco::Logger& mainLog() {
-    return Poco::Logger::get("Main");
-}
+Poco::Logger& mainLog() { return Poco::Logger::get("Main"); }
 
 // The state of one run, shared by the steps below.
 struct Run {
@@ -32,7 +30,7 @@ struct Run {
     std::string copyPath;
     std::uint64_t lastReportedStep = 0;
 
-    Run(const WorkflowInput& in) : input(in), client(in.install) {}
+    explicit Run(const WorkflowInput& in) : input(in), client(in.install) {}
 };
 
 void readHostAddress(Run& run) {
@@ -67,7 +65,8 @@ int obtainUserToken(Run& run) {
         return KestrovaClient::AuthenticationFailed;
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
-    if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)) {
+    if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret,
+                                       run.userToken)) {
         mainLog().information("getUserToken failed. username=%s appkey=%s", userName, appKey);
         return KestrovaClient::AuthenticationFailed;
     }

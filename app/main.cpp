@@ -1,5 +1,3 @@
 #include "app/ProgramEntry.h"
 
-int main(int argc, char* argv[]) {
-    return vantorel::runProgram(argc, argv);
-}
+int main(int argc, char* argv[]) { return vantorel::runProgram(argc, argv); }

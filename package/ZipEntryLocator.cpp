@@ -9,7 +9,7 @@
 namespace vantorel {
 namespace {
 
-const std::uint64_t endRecordSize = 22;         // end of central directory without its comment
+const std::uint64_t endRecordSize = 22;  // end of central directory without its comment
 const std::uint64_t maximumCommentSize = 65535;
 const std::uint64_t zip64LocatorSize = 20;
 const std::uint64_t zip64EndRecordSize = 56;
@@ -79,11 +79,13 @@ Directory findDirectory(std::istream& zip) {
     readAt(zip, size - tailSize, tail.data(), tailSize);
     for (std::uint64_t position = tailSize - endRecordSize + 1; position-- > 0;) {
         const char* record = tail.data() + position;
-        if (!hasSignature(record, 5, 6) || littleEndian(record + 20, 2) != tailSize - position - endRecordSize) {
+        if (!hasSignature(record, 5, 6) ||
+            littleEndian(record + 20, 2) != tailSize - position - endRecordSize) {
             continue;
         }
         const Directory directory{littleEndian(record + 16, 4), littleEndian(record + 10, 2)};
-        if (directory.offset == 0xFFFFFFFFu || directory.entries == 0xFFFFu || littleEndian(record + 12, 4) == 0xFFFFFFFFu) {
+        if (directory.offset == 0xFFFFFFFFu || directory.entries == 0xFFFFu ||
+            littleEndian(record + 12, 4) == 0xFFFFFFFFu) {
             return zip64Directory(zip, size - tailSize + position);
         }
         return directory;

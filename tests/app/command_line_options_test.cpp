@@ -35,9 +35,9 @@ TEST(CommandLineOptionsTest, ValueIsWhateverFollowsTheFirstOccurrence) {
 }
 
 TEST(CommandLineOptionsTest, LooksUpEveryKnownOption) {
-    const OptionValues values = lookUpOptions(arguments({"-f", "p.zip", "-t", "tok", "-k", "key", "-s", "sec", "-m",
-                                                         "api", "-n", "3", "-threadnum", "4", "-priority", "2",
-                                                         "-config", "a=1", "-address", "https://h"}));
+    const OptionValues values = lookUpOptions(arguments(
+        {"-f", "p.zip", "-t",         "tok", "-k",        "key", "-s",      "sec", "-m",       "api",
+         "-n", "3",     "-threadnum", "4",   "-priority", "2",   "-config", "a=1", "-address", "https://h"}));
     EXPECT_EQ(values.packagePath, "p.zip");
     EXPECT_EQ(values.userToken, "tok");
     EXPECT_EQ(values.appKey, "key");
@@ -54,8 +54,15 @@ TEST(CommandLineOptionsTest, NumbersReadLikeAtoi) {
     const struct {
         const char* text;
         int number;
-    } cases[] = {{"3", 3}, {"3x", 3}, {"  +12", 12}, {"-2", -2}, {"abc", 0}, {"", 0}, {" - 1", 0},
-                 {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN}};
+    } cases[] = {{"3", 3},
+                 {"3x", 3},
+                 {"  +12", 12},
+                 {"-2", -2},
+                 {"abc", 0},
+                 {"", 0},
+                 {" - 1", 0},
+                 {"99999999999999999999", INT_MAX},
+                 {"-99999999999999999999", INT_MIN}};
     for (const auto& c : cases) {
         EXPECT_EQ(leadingInteger(c.text), c.number) << c.text;
     }

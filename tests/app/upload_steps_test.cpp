@@ -17,13 +17,13 @@ namespace {
 TEST(UploadStepsTest, JobIdMustBeAPlainToken) {
     const std::string longest(128, 'x');
     const std::string tooLong(129, 'x');
-    for (const std::string& id : {std::string("57"), std::string("0"), std::string("-1"), std::string("job_2020.12-a"),
-                                 std::string("..a"), longest}) {
+    for (const std::string& id : {std::string("57"), std::string("0"), std::string("-1"),
+                                  std::string("job_2020.12-a"), std::string("..a"), longest}) {
         EXPECT_TRUE(isPlainToken(id)) << id;
     }
-    for (const std::string& id : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                 std::string("..\\x"), std::string("a b"), std::string("a\nb"), tooLong,
-                                 std::string("\xE4\xB8\xAD")}) {
+    for (const std::string& id :
+         {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("..\\x"),
+          std::string("a b"), std::string("a\nb"), tooLong, std::string("\xE4\xB8\xAD")}) {
         EXPECT_FALSE(isPlainToken(id)) << id;
     }
 }
@@ -69,7 +69,8 @@ TEST(UploadStepsTest, CopyReplacesTheTargetWithTheSameBytes) {
     const std::string from = folder + "/scene.zip";
     const std::string to = folder + "/57.zip";
     std::string bytes;
-    for (int index = 0; bytes.size() < 3 * 1024 * 1024 + 17; ++index) bytes += static_cast<char>(index * 31 % 251);
+    for (int index = 0; bytes.size() < 3 * 1024 * 1024 + 17; ++index)
+        bytes += static_cast<char>(index * 31 % 251);
     std::ofstream(from, std::ios::binary) << bytes;
     std::ofstream(to, std::ios::binary) << std::string(5 * 1024 * 1024, 'x');  // an older, longer copy
 

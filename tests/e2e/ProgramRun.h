@@ -29,7 +29,7 @@ struct ProgramRun {
 };
 
 class ProgramLaunch {
-public:
+  public:
     // Starts `program` with `arguments`; `environment` entries replace or add variables.
     ProgramLaunch(const std::string& program, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& outputPrefix)
@@ -42,8 +42,10 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int failed = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvPointers.data(),
                                          envpPointers.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -94,7 +96,7 @@ public:
         return text.str();
     }
 
-private:
+  private:
     static std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& overrides) {
         std::vector<std::string> result;
         for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -85,7 +85,7 @@ std::string percentagesOf(const std::vector<Record>& progress) {
 const char* const fullProgress = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
 
 class EndToEndTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { simulator = new SimulatorProcess(); }
     static void TearDownTestSuite() {
         delete simulator;
@@ -96,7 +96,8 @@ protected:
         char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        for (const char* sub : {"bin", "tmp", "packages", "zip"}) Poco::File(folder + "/" + sub).createDirectories();
+        for (const char* sub : {"bin", "tmp", "packages", "zip"})
+            Poco::File(folder + "/" + sub).createDirectories();
         program = folder + "/bin/vantorel";
         Poco::File(VANTOREL_PROGRAM).copyTo(program);
         writeConfig("{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": 0}");
@@ -115,10 +116,11 @@ protected:
     std::string installJson() const {
         const std::string base = simulator->baseUrl();
         return "{\"renderServiceAddress\": \"" + base + "\", \"fileServiceAddress\": \"" + base +
-               "\", \"apiServiceAddress\": \"" + base + "\", \"accountTokenUrls\": {\"production\": \"" + base +
-               "/v3/api/oauth2/token\", \"test\": \"" + base + "/v3/api/oauth2/token\"}, \"appCredentials\": {" +
-               "\"production\": {\"key\": \"" + productionKey + "\", \"secret\": \"" + productionSecret + "\"}, " +
-               "\"test\": {\"key\": \"" + testKey + "\", \"secret\": \"" + testSecret + "\"}}}";
+               "\", \"apiServiceAddress\": \"" + base + "\", \"accountTokenUrls\": {\"production\": \"" +
+               base + "/v3/api/oauth2/token\", \"test\": \"" + base +
+               "/v3/api/oauth2/token\"}, \"appCredentials\": {" + "\"production\": {\"key\": \"" +
+               productionKey + "\", \"secret\": \"" + productionSecret + "\"}, " + "\"test\": {\"key\": \"" +
+               testKey + "\", \"secret\": \"" + testSecret + "\"}}}";
     }
     void writeConfig(const std::string& json) const { writeFile(folder + "/bin/config.json", json); }
     void writeInstall(const std::string& json) const { writeFile(folder + "/bin/install.json", json); }
@@ -127,7 +129,8 @@ protected:
     void makePackage(const std::string& path) const {
         writeFile(folder + "/zip/CRTask", twoCameraTask());
         std::string scene;
-        for (int index = 0; scene.size() < 300000; ++index) scene += std::to_string(index * 7919 % 10007) + ",";
+        for (int index = 0; scene.size() < 300000; ++index)
+            scene += std::to_string(index * 7919 % 10007) + ",";
         writeFile(folder + "/zip/scene.bin", scene);
         const std::string command = "cd '" + folder + "/zip' && zip -q -r '" + path + "' CRTask scene.bin";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -135,7 +138,8 @@ protected:
 
     std::string workingFolder() const { return folder + "/tmp/CloudRender"; }
 
-    ProgramRun run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) {
+    ProgramRun run(const std::vector<std::string>& arguments,
+                   std::map<std::string, std::string> environment = {}) {
         environment.emplace("TMPDIR", folder + "/tmp");
         environment.emplace("SSL_CERT_FILE", simulator->caFile());
         environment.emplace("LANG", "C.UTF-8");
@@ -145,7 +149,8 @@ protected:
 
     // The usual login settings plus the given extra pieces.
     static std::string loginConfig(const std::string& extra = "") {
-        return std::string("username=tester;password=") + userPasswordBase64 + ";projectname=Project X" + extra;
+        return std::string("username=tester;password=") + userPasswordBase64 + ";projectname=Project X" +
+               extra;
     }
 
     // The journal lines of one endpoint written since the test began.
@@ -163,7 +168,8 @@ protected:
         std::vector<std::string> files;
         const std::string logFolder = workingFolder() + "/log";
         if (!Poco::File(logFolder).exists()) return files;
-        for (Poco::DirectoryIterator it(logFolder), end; it != end; ++it) files.push_back(it.path().toString());
+        for (Poco::DirectoryIterator it(logFolder), end; it != end; ++it)
+            files.push_back(it.path().toString());
         return files;
     }
     // Everything the runs of this test logged to their files.
@@ -175,7 +181,8 @@ protected:
 
     std::vector<std::string> filesInPackageFolder() const {
         std::vector<std::string> names;
-        for (Poco::DirectoryIterator it(folder + "/packages"), end; it != end; ++it) names.push_back(it.name());
+        for (Poco::DirectoryIterator it(folder + "/packages"), end; it != end; ++it)
+            names.push_back(it.name());
         return names;
     }
 
@@ -193,14 +200,15 @@ protected:
 SimulatorProcess* EndToEndTest::simulator = nullptr;
 
 void expectNoSecret(const std::string& text) {
-    for (const char* secret : {userPassword, userPasswordBase64, productionSecret, testSecret, "sim-user-token",
-                               "sim-jwt-token", "sim-access-token"}) {
+    for (const char* secret : {userPassword, userPasswordBase64, productionSecret, testSecret,
+                               "sim-user-token", "sim-jwt-token", "sim-access-token"}) {
         EXPECT_THAT(text, Not(HasSubstr(secret)));
     }
 }
 
 TEST_F(EndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
-    simulator->setScenario(R"({"account": {"username": "tester", "password": "pass word 1"}, "jobIds": ["0042"]})");
+    simulator->setScenario(
+        R"({"account": {"username": "tester", "password": "pass word 1"}, "jobIds": ["0042"]})");
     const ProgramRun result = run({"-f", package, "-m", "api", "-config", loginConfig(";note=a b")});
     ASSERT_EQ(result.exitCode, 100) << result.standardError;
 
@@ -235,7 +243,8 @@ TEST_F(EndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
 
     const std::string logs = allLogs();
     ASSERT_EQ(logFiles().size(), 1u);
-    EXPECT_THAT(logs, HasSubstr("] [Main] success to copy the scene file to " + folder + "/packages/0042.zip\n"));
+    EXPECT_THAT(logs,
+                HasSubstr("] [Main] success to copy the scene file to " + folder + "/packages/0042.zip\n"));
     EXPECT_THAT(logs, HasSubstr("] [Main] " + std::string(twoCameras) + "\n"));
     EXPECT_THAT(logs, HasSubstr("] [Main] exit code: 100\n"));
     EXPECT_THAT(result.standardOutput, HasSubstr("Vantorel Version: 1.0 "));
@@ -273,14 +282,16 @@ TEST_F(EndToEndTest, UserTokenOnTheCommandLineSkipsTheLogin) {
 }
 
 TEST_F(EndToEndTest, KeyAndSecretFromTheCommandLineOnlyTogether) {
-    ASSERT_EQ(run({"-f", package, "-m", "api", "-k", "CLIKEY", "-s", "CLISECRET", "-config", loginConfig()}).exitCode,
+    ASSERT_EQ(run({"-f", package, "-m", "api", "-k", "CLIKEY", "-s", "CLISECRET", "-config", loginConfig()})
+                  .exitCode,
               100);
     ASSERT_EQ(run({"-f", package, "-m", "api", "-k", "CLIKEY", "-config", loginConfig()}).exitCode, 100);
     ASSERT_EQ(run({"-f", package, "-m", "api", "-s", "CLISECRET", "-config", loginConfig()}).exitCode, 100);
     const auto logins = received("accountToken");
     ASSERT_EQ(logins.size(), 3u);
     EXPECT_EQ(logins[0]->getObject("checks")->getValue<std::string>("appKey"), "CLIKEY");
-    EXPECT_EQ(logins[0]->getObject("checks")->getValue<std::string>("appSecretSha256"), sha256OfText("CLISECRET"));
+    EXPECT_EQ(logins[0]->getObject("checks")->getValue<std::string>("appSecretSha256"),
+              sha256OfText("CLISECRET"));
     for (int index : {1, 2}) {
         EXPECT_EQ(logins[index]->getObject("checks")->getValue<std::string>("appKey"), productionKey);
         EXPECT_EQ(logins[index]->getObject("checks")->getValue<std::string>("appSecretSha256"),
@@ -298,9 +309,11 @@ TEST_F(EndToEndTest, AccountEnvironmentFromConfigSelectsTheTestCredentials) {
 TEST_F(EndToEndTest, AddressOptionReplacesTheHostConfiguration) {
     // config.json points nowhere and names the test environment; neither is read.
     writeConfig(R"({"hostAddress": "https://localhost:1", "accountEnv": 1})");
-    const ProgramRun result = run({"-f", package, "-address", simulator->baseUrl(), "-config", loginConfig()});
+    const ProgramRun result =
+        run({"-f", package, "-address", simulator->baseUrl(), "-config", loginConfig()});
     ASSERT_EQ(result.exitCode, 100) << result.standardError;
-    EXPECT_EQ(received("accountToken").at(0)->getObject("checks")->getValue<std::string>("appKey"), productionKey);
+    EXPECT_EQ(received("accountToken").at(0)->getObject("checks")->getValue<std::string>("appKey"),
+              productionKey);
 }
 
 TEST_F(EndToEndTest, MalformedConfigIsTreatedLikeAMissingOne) {
@@ -332,15 +345,36 @@ struct FailedRunCase {
 
 TEST_F(EndToEndTest, RunsEndWithTheirExitCodes) {
     const FailedRunCase cases[] = {
-        {"job refused", R"({"calls": {"createJob": {"status": 503, "reason": "Service Unavailable"}}})", {}, 104,
-         "] [Main] create render job failure.\n", false},
-        {"job id that is a number but no plain token", R"({"jobIds": ["+57"]})", {}, 104,
-         "] [Main] the render job id can't be used as a file name.\n", false},
-        {"task refused", R"({"taskAnswers": ["0"]})", {}, 104, "] [Main] create render task failure.\n", true},
-        {"login refused", R"({"account": {"password": "another password"}})", {}, 105,
-         "] [Main] getUserToken failed. username=tester appkey=PRODKEYPRODKEYPRODKEYPRODKEY0001\n", false},
-        {"service token refused", R"({"calls": {"serviceToken": {"status": 500}}})", {}, 105,
-         "] [Main] getKVXToken failed.\n", false},
+        {"job refused",
+         R"({"calls": {"createJob": {"status": 503, "reason": "Service Unavailable"}}})",
+         {},
+         104,
+         "] [Main] create render job failure.\n",
+         false},
+        {"job id that is a number but no plain token",
+         R"({"jobIds": ["+57"]})",
+         {},
+         104,
+         "] [Main] the render job id can't be used as a file name.\n",
+         false},
+        {"task refused",
+         R"({"taskAnswers": ["0"]})",
+         {},
+         104,
+         "] [Main] create render task failure.\n",
+         true},
+        {"login refused",
+         R"({"account": {"password": "another password"}})",
+         {},
+         105,
+         "] [Main] getUserToken failed. username=tester appkey=PRODKEYPRODKEYPRODKEYPRODKEY0001\n",
+         false},
+        {"service token refused",
+         R"({"calls": {"serviceToken": {"status": 500}}})",
+         {},
+         105,
+         "] [Main] getKVXToken failed.\n",
+         false},
         {"package missing", "{}", {"-f", "/nonexistent/scene.zip"}, 102, "] [Main] exit code: 102\n", false},
     };
     for (const FailedRunCase& c : cases) {
@@ -349,7 +383,8 @@ TEST_F(EndToEndTest, RunsEndWithTheirExitCodes) {
         const std::size_t uploadsBefore = received("upload").size();
         std::vector<std::string> arguments{"-f", package, "-m", "api", "-config", loginConfig()};
         arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
-        if (!c.extraArguments.empty() && c.extraArguments[0] == "-f") arguments.erase(arguments.begin(), arguments.begin() + 2);
+        if (!c.extraArguments.empty() && c.extraArguments[0] == "-f")
+            arguments.erase(arguments.begin(), arguments.begin() + 2);
         const ProgramRun result = run(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         EXPECT_THAT(result.standardError, HasSubstr(c.logLine));
@@ -359,7 +394,8 @@ TEST_F(EndToEndTest, RunsEndWithTheirExitCodes) {
 }
 
 TEST_F(EndToEndTest, InvalidBase64PasswordEndsBeforeAnyTraffic) {
-    const ProgramRun result = run({"-f", package, "-config", "username=tester;password=not*base64;projectname=p"});
+    const ProgramRun result =
+        run({"-f", package, "-config", "username=tester;password=not*base64;projectname=p"});
     EXPECT_EQ(result.exitCode, 105);
     EXPECT_THAT(result.standardError, HasSubstr("\"password\""));
     EXPECT_THAT(result.standardError + allLogs(), Not(HasSubstr("not*base64")));
@@ -414,7 +450,8 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
     // The second attempt starts only after the pause of 2000 ms.
     const auto secondsOf = [](const Record& record) {
         const std::string time = record->getValue<std::string>("time");  // 2026-12-15T05:01:40.558169Z
-        return std::stoi(time.substr(11, 2)) * 3600.0 + std::stoi(time.substr(14, 2)) * 60.0 + std::stod(time.substr(17));
+        return std::stoi(time.substr(11, 2)) * 3600.0 + std::stoi(time.substr(14, 2)) * 60.0 +
+               std::stod(time.substr(17));
     };
     EXPECT_GE(secondsOf(uploads[1]) - secondsOf(uploads[0]), 1.9);
     EXPECT_TRUE(received("submitTask").empty());
@@ -424,10 +461,10 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
 
 TEST_F(EndToEndTest, ChineseConfigValueArrivesAsUtf8) {
     const std::string projectName = "\xE6\xB8\xB2\xE6\x9F\x93\xE9\xA1\xB9\xE7\x9B\xAE";  // 渲染项目
-    const std::string key = "\xE5\xA4\x87\xE6\xB3\xA8";                                   // 备注
-    const ProgramRun result =
-        run({"-f", package, "-m", "api", "-config", "username=tester;password=cGFzcyB3b3JkIDE=;projectname=" +
-                                                        projectName + ";" + key + "=" + projectName});
+    const std::string key = "\xE5\xA4\x87\xE6\xB3\xA8";                                  // 备注
+    const ProgramRun result = run({"-f", package, "-m", "api", "-config",
+                                   "username=tester;password=cGFzcyB3b3JkIDE=;projectname=" + projectName +
+                                       ";" + key + "=" + projectName});
     ASSERT_EQ(result.exitCode, 100) << result.standardError;
     EXPECT_EQ(received("createJob").at(0)->getObject("body")->getValue<std::string>("name"), projectName);
     EXPECT_EQ(taskBody(received("submitTask").at(0))->getValue<std::string>(key), projectName);
@@ -437,12 +474,14 @@ TEST_F(EndToEndTest, HelpIsPrintedInTheConsoleEncodingAndTheRunGoesOn) {
     const ProgramRun result = run({"-h"});
     EXPECT_EQ(result.exitCode, 108);
     EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----\n"));
-    EXPECT_THAT(result.standardOutput, HasSubstr("-h \xE5\xB8\xAE\xE5\x8A\xA9\xE6\x96\x87\xE6\xA1\xA3\n"));  // 帮助文档
+    EXPECT_THAT(result.standardOutput,
+                HasSubstr("-h \xE5\xB8\xAE\xE5\x8A\xA9\xE6\x96\x87\xE6\xA1\xA3\n"));  // 帮助文档
     EXPECT_EQ(result.standardOutput.rfind("Vantorel Version: 1.0 ", 0), 0u);
 }
 
 TEST_F(EndToEndTest, RunsStartedTogetherWriteDifferentLogFiles) {
-    std::map<std::string, std::string> environment{{"TMPDIR", folder + "/tmp"}, {"SSL_CERT_FILE", simulator->caFile()}};
+    std::map<std::string, std::string> environment{{"TMPDIR", folder + "/tmp"},
+                                                   {"SSL_CERT_FILE", simulator->caFile()}};
     ProgramLaunch first(program, {"-config", "a=1"}, environment, folder + "/first");
     ProgramLaunch second(program, {"-config", "a=2"}, environment, folder + "/second");
     EXPECT_EQ(first.wait().exitCode, 108);
@@ -450,7 +489,8 @@ TEST_F(EndToEndTest, RunsStartedTogetherWriteDifferentLogFiles) {
     const std::vector<std::string> files = logFiles();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_NE(files[0], files[1]);
-    for (const std::string& file : files) EXPECT_THAT(ProgramLaunch::readFile(file), HasSubstr("exit code: 108"));
+    for (const std::string& file : files)
+        EXPECT_THAT(ProgramLaunch::readFile(file), HasSubstr("exit code: 108"));
 }
 
 }  // namespace

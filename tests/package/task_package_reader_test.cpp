@@ -42,8 +42,10 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras, const ch
 }
 
 class TaskPackageReaderTest : public ::testing::Test {
-protected:
-    TaskPackageReaderTest() : folder(Poco::TemporaryFile::tempName()) { Poco::File(folder).createDirectories(); }
+  protected:
+    TaskPackageReaderTest() : folder(Poco::TemporaryFile::tempName()) {
+        Poco::File(folder).createDirectories();
+    }
     ~TaskPackageReaderTest() override { Poco::File(folder).remove(true); }
 
     std::string pathOf(const std::string& name) const { return Poco::Path(folder, name).toString(); }
@@ -76,17 +78,18 @@ protected:
     std::string folder;
 };
 
-const char* const twoCameras = R"([{"resolution_x":1920,"resolution_y":1080},{"resolution_x":1280,"resolution_y":720}])";
+const char* const twoCameras =
+    R"([{"resolution_x":1920,"resolution_y":1080},{"resolution_x":1280,"resolution_y":720}])";
 
 TEST_F(TaskPackageReaderTest, ReadsTheTaskEntryOfZipsAsCommonToolsWriteThem) {
     writeFile("CRTask", taskFile(2, {{1920, 1080}, {1280, 720}}));
     writeFile("scene/data.bin", std::string(20000, 'a') + "scene");
     const char* commands[] = {
-        "zip -q package.zip scene/data.bin CRTask",                       // deflated, sizes in the local header
-        "zip -q -0 package.zip scene/data.bin CRTask",                    // stored
-        "zip -q - scene/data.bin CRTask | cat > package.zip",             // written to a pipe: sizes after the data
-        "zip -q -0 - scene/data.bin CRTask | cat > package.zip",          // stored, sizes after the data
-        "zip -q -fz package.zip scene/data.bin CRTask",                   // zip64 records
+        "zip -q package.zip scene/data.bin CRTask",               // deflated, sizes in the local header
+        "zip -q -0 package.zip scene/data.bin CRTask",            // stored
+        "zip -q - scene/data.bin CRTask | cat > package.zip",     // written to a pipe: sizes after the data
+        "zip -q -0 - scene/data.bin CRTask | cat > package.zip",  // stored, sizes after the data
+        "zip -q -fz package.zip scene/data.bin CRTask",           // zip64 records
     };
     for (const char* command : commands) {
         removePackage();
