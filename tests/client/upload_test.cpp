@@ -127,11 +127,13 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
     EXPECT_TRUE(resetSeen);
 }
 
-TEST_F(DirectUpload, ProgressCallableErrorsReachTheCaller) {
+TEST_F(DirectUpload, ProgressCallableErrorsReachTheCallerInBothModes) {
     TestFile file(patternedBytes(10000));
-    client->setProgressCallback([](std::uint64_t, std::uint64_t) { throw std::logic_error("stop"); });
+    client->setProgressCallback(
+        [](std::uint64_t, std::uint64_t) { throw Poco::IllegalStateException("stop"); });
     std::string fileId;
-    EXPECT_THROW(client->uploadScene(file.path(), fileId), std::logic_error);
+    EXPECT_THROW(client->uploadScene(file.path(), fileId), Poco::IllegalStateException);
+    EXPECT_THROW(client->uploadSceneToOSS(file.path(), fileId), Poco::IllegalStateException);
 }
 
 }  // namespace
