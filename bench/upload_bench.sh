@@ -42,7 +42,7 @@ echo "file: $(stat -c %s "$file") bytes, best of $repeats runs each"
 now() { date +%s.%N; }
 elapsed() { awk "BEGIN{print $2 - $1}"; }
 
-# Prints "seconds peak_kib" of one upload-file run; fails unless the upload succeeded.
+# Prints "seconds peak_kib cpu_seconds" of one upload-file run; fails unless the upload succeeded.
 client_once() {
   local mode="$1" start end code
   start="$(now)"
@@ -52,25 +52,28 @@ client_once() {
   set -e
   end="$(now)"
   [ "$code" -eq 100 ] || { cat "$work/client.err" "$work/time.txt" >&2; echo "bench: upload failed ($code)" >&2; exit 1; }
-  echo "$(elapsed "$start" "$end") $(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")"
+  echo "$(elapsed "$start" "$end") $(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")" \
+       "$(awk -F': ' '/User time|System time/ {sum += $2} END {print sum}' "$work/time.txt")"
 }
 
+# The curl runs print "seconds cpu_seconds".
 curl_api_once() {
   local start end
   start="$(now)"
-  curl -sS --fail --cacert "$ca" -T "$file" -H 'Content-Type: application/octet-stream' \
+  /usr/bin/time -f '%U %S' -a -o "$work/curl_cpu.txt" curl -sS --fail --cacert "$ca" -T "$file" -H 'Content-Type: application/octet-stream' \
        -H 'authorization: Bearer sim-access-token' "$base/upload?name=bench.zip" >/dev/null
   end="$(now)"
-  elapsed "$start" "$end"
+  echo "$(elapsed "$start" "$end") $(curl_cpu)"
 }
 
 # curl asks for the policy too, then posts the same form fields and file part.
 curl_oss_once() {
   local start end
   start="$(now)"
-  curl -sS --fail --cacert "$ca" -H 'Content-Type: application/octet-stream' \
+  /usr/bin/time -f '%U %S' -a -o "$work/curl_cpu.txt" curl -sS --fail --cacert "$ca" \
+       -H 'Content-Type: application/octet-stream' \
        -H 'authorization: Bearer sim-access-token' "$base/upload/policy?name=bench.zip" >/dev/null
-  curl -sS --fail --cacert "$ca" \
+  /usr/bin/time -f '%U %S' -a -o "$work/curl_cpu.txt" curl -sS --fail --cacert "$ca" \
        --form-string key=scenes/bench.zip --form-string name=bench.zip \
        --form-string 'Content-Disposition=attachment;filename=bench.zip' \
        --form-string success_action_status=200 --form-string OSSAccessKeyId=SIMACCESSID0001 \
@@ -79,24 +82,36 @@ curl_oss_once() {
        --form-string callback=eyJjYWxsYmFja1VybCI6Imh0dHBzOi8vbG9jYWxob3N0L2NhbGxiYWNrIn0= \
        -F "file=@$file;filename=bench.zip;type=application/octet-stream" "$base/bucket" >/dev/null
   end="$(now)"
-  elapsed "$start" "$end"
+  echo "$(elapsed "$start" "$end") $(curl_cpu)"
+}
+
+# CPU seconds of the curl processes of one run (read and reset).
+curl_cpu() {
+  awk '{sum += $1 + $2} END {print sum + 0}' "$work/curl_cpu.txt"
+  rm -f "$work/curl_cpu.txt"
 }
 
 min() { sort -g | head -n 1; }
 
 for mode in ${VANTOREL_BENCH_UPLOAD_MODES:-api oss}; do
-  client_times=() peaks=() curl_times=()
+  client_times=() peaks=() client_cpus=() curl_times=() curl_cpus=()
   for _ in $(seq 1 "$repeats"); do
-    read -r seconds peak < <(client_once "$mode")
-    client_times+=("$seconds"); peaks+=("$peak")
-    curl_times+=("$("curl_${mode}_once")")
+    read -r seconds peak cpu < <(client_once "$mode")
+    client_times+=("$seconds"); peaks+=("$peak"); client_cpus+=("$cpu")
+    read -r seconds cpu < <("curl_${mode}_once")
+    curl_times+=("$seconds"); curl_cpus+=("$cpu")
   done
   client_best="$(printf '%s\n' "${client_times[@]}" | min)"
   curl_best="$(printf '%s\n' "${curl_times[@]}" | min)"
+  client_cpu="$(printf '%s\n' "${client_cpus[@]}" | min)"
+  curl_cpu_best="$(printf '%s\n' "${curl_cpus[@]}" | min)"
   peak_max="$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
-  awk -v mode="$mode" -v c="$client_best" -v r="$curl_best" -v p="$peak_max" -v mib="$size_mib" 'BEGIN{
+  awk -v mode="$mode" -v c="$client_best" -v r="$curl_best" -v p="$peak_max" -v mib="$size_mib" \
+      -v cc="$client_cpu" -v rc="$curl_cpu_best" 'BEGIN{
     printf "%s mode: client %.2f s (%.0f MiB/s), curl %.2f s (%.0f MiB/s), throughput ratio client/curl %.2f (goal >= 1.0)\n",
            mode, c, mib / c, r, mib / r, r / c
+    printf "%s mode: processor time client %.2f s, curl %.2f s, ratio curl/client %.2f (the wall time also holds the simulator'"'"'s share of the 2 cores)\n",
+           mode, cc, rc, (cc > 0 ? rc / cc : 0)
     printf "%s mode: peak resident memory of the uploading process %.1f MiB (goal <= 32 MiB)\n", mode, p / 1024
   }'
 done
