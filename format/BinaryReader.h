@@ -1,12 +1,11 @@
 #ifndef VRK_FORMAT_BINARYREADER_H
 #define VRK_FORMAT_BINARYREADER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <map>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -44,7 +43,7 @@ namespace vrk {
 /// add `using BinaryReader::operator>>;`). The counted-sequence and map readers below call the element
 /// reader on the reader's own (possibly derived) type.
 class BinaryReader {
-public:
+  public:
     /// Binds `input`; big-endian order is in force exactly when `order` is `BigEndianByteOrder`.
     explicit BinaryReader(std::istream& input, StreamByteOrder order = NativeByteOrder);
     /// The copy reads the same stream in the same byte order.
@@ -109,7 +108,14 @@ public:
     /// fewer than `byteCount` means the stream ran short (its flags say so).
     std::size_t readPlainUnits(void* destination, std::size_t byteCount, std::size_t unitSize);
 
-private:
+    /// The next `byteCount` bytes when the stream's buffer already holds all of them in memory (as
+    /// memory and string streams do), otherwise null. The pointer stays valid until the stream is
+    /// read, repositioned or destroyed; the read position does not move.
+    const char* peekBuffered(std::size_t byteCount) const;
+    /// Moves the read position past `byteCount` bytes that `peekBuffered` has just returned.
+    void consumeBuffered(std::size_t byteCount);
+
+  private:
     template <class T>
     BinaryReader& readFixed(T& value);
     std::uint32_t readStringCount();
@@ -123,29 +129,50 @@ namespace detail {
 template <class Reader>
 using EnableForReader = std::enable_if_t<std::is_base_of<BinaryReader, Reader>::value>;
 
+/// Growth step of the bulk sequence reader: small enough to stay in cache between the default values
+/// written by resize and the bytes read over them, large enough that per-read costs vanish.
+constexpr std::size_t kPlainSequenceChunkBytes = 64 * 1024;
+
 template <class Reader, class T, class Allocator>
 void readPlainSequence(Reader& reader, std::vector<T, Allocator>& elements, std::uint32_t count) {
     static_assert(std::is_trivially_copyable<T>::value, "plain binary elements must be trivially copyable");
+    static_assert(std::is_default_constructible<T>::value,
+                  "plain binary elements must be default constructible");
     static_assert(sizeof(T) % PlainBinaryElement<T>::unitSize == 0, "plain element size must be whole units");
-    constexpr std::size_t chunkElements = kBinaryChunkBytes / sizeof(T) > 0 ? kBinaryChunkBytes / sizeof(T) : 1;
-    alignas(T) unsigned char chunk[chunkElements * sizeof(T)];
+    constexpr std::size_t chunkElements =
+        kPlainSequenceChunkBytes / sizeof(T) > 0 ? kPlainSequenceChunkBytes / sizeof(T) : 1;
 
+    const std::size_t unitSize = PlainBinaryElement<T>::unitSize;
+    if (reader.byteOrder() != BigEndianByteOrder || unitSize == 1) {
+        // Little-endian bytes already in the stream's memory (memory and string streams) are copied
+        // straight into the vector in one go.
+        const char* buffered = reader.peekBuffered(count * sizeof(T));
+        if (buffered != nullptr && reinterpret_cast<std::uintptr_t>(buffered) % alignof(T) == 0) {
+            const T* first = reinterpret_cast<const T*>(buffered);
+            elements.insert(elements.end(), first, first + count);
+            reader.consumeBuffered(count * sizeof(T));
+            return;
+        }
+    }
     elements.reserve(elements.size() + reader.boundedCount(count, sizeof(T)));
     std::uint64_t left = count;
     while (left > 0) {
+        // Grow by at most one cache-sized chunk, and by no more than the stream can fill (plus the
+        // element that will fail), then read straight into it: the default values written by resize
+        // are overwritten while still in cache.
         const std::size_t wanted = left < chunkElements ? static_cast<std::size_t>(left) : chunkElements;
-        const std::size_t delivered = reader.readPlainUnits(chunk, wanted * sizeof(T), PlainBinaryElement<T>::unitSize);
-        const std::size_t complete = delivered / sizeof(T);
-        const T* first = std::launder(reinterpret_cast<const T*>(chunk));
-        elements.insert(elements.end(), first, first + complete);
-        if (complete < wanted) {
+        const std::size_t room = static_cast<std::size_t>(
+            std::min<std::uint64_t>(wanted, reader.boundedCount(wanted, sizeof(T)) + 1));
+        const std::size_t start = elements.size();
+        elements.resize(start + room);
+        const std::size_t delivered =
+            reader.readPlainUnits(elements.data() + start, room * sizeof(T), unitSize);
+        if (delivered < room * sizeof(T)) {
             // The element whose read failed is still appended, holding whatever bytes arrived.
-            T partial{};
-            std::memcpy(&partial, chunk + complete * sizeof(T), delivered % sizeof(T));
-            elements.push_back(partial);
+            elements.resize(start + delivered / sizeof(T) + 1);
             return;
         }
-        left -= wanted;
+        left -= room;
     }
 }
 

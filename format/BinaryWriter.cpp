@@ -43,7 +43,9 @@ BinaryWriter& BinaryWriter::writeFixed(T value) {
     return *this;
 }
 
-BinaryWriter& BinaryWriter::operator<<(bool value) { return writeFixed(static_cast<unsigned char>(value ? 1 : 0)); }
+BinaryWriter& BinaryWriter::operator<<(bool value) {
+    return writeFixed(static_cast<unsigned char>(value ? 1 : 0));
+}
 BinaryWriter& BinaryWriter::operator<<(char value) { return writeFixed(value); }
 BinaryWriter& BinaryWriter::operator<<(signed char value) { return writeFixed(value); }
 BinaryWriter& BinaryWriter::operator<<(unsigned char value) { return writeFixed(value); }
@@ -57,7 +59,9 @@ BinaryWriter& BinaryWriter::operator<<(std::uint64_t value) { return writeFixed(
 BinaryWriter& BinaryWriter::operator<<(float value) { return writeFixed(value); }
 BinaryWriter& BinaryWriter::operator<<(double value) { return writeFixed(value); }
 
-BinaryWriter& BinaryWriter::operator<<(const std::string& value) { return writeByteString(value.data(), value.size()); }
+BinaryWriter& BinaryWriter::operator<<(const std::string& value) {
+    return writeByteString(value.data(), value.size());
+}
 
 BinaryWriter& BinaryWriter::operator<<(const char* value) {
     return writeByteString(value, value != nullptr ? std::char_traits<char>::length(value) : 0);

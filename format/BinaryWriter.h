@@ -27,7 +27,7 @@ namespace vrk {
 /// `BinaryWriter& operator<<(BinaryWriter&, const Record&)` found by argument-dependent lookup, or as a
 /// member of a class derived from `BinaryWriter` (which should add `using BinaryWriter::operator<<;`).
 class BinaryWriter {
-public:
+  public:
     /// Binds `output`; big-endian order is in force exactly when `order` is `BigEndianByteOrder`.
     explicit BinaryWriter(std::ostream& output, StreamByteOrder order = NativeByteOrder);
     /// The copy writes to the same stream in the same byte order.
@@ -83,7 +83,7 @@ public:
     /// when big-endian order is in force.
     void writePlainUnits(const void* source, std::size_t byteCount, std::size_t unitSize);
 
-private:
+  private:
     template <class T>
     BinaryWriter& writeFixed(T value);
     BinaryWriter& writeByteString(const char* data, std::size_t length);
@@ -103,7 +103,8 @@ Writer& operator<<(Writer& writer, const std::vector<T, Allocator>& elements) {
         return writer;
     }
     if constexpr (PlainBinaryElement<T>::unitSize != 0) {
-        static_assert(std::is_trivially_copyable<T>::value, "plain binary elements must be trivially copyable");
+        static_assert(std::is_trivially_copyable<T>::value,
+                      "plain binary elements must be trivially copyable");
         writer.writePlainUnits(elements.data(), elements.size() * sizeof(T), PlainBinaryElement<T>::unitSize);
     } else {
         for (const T& element : elements) {

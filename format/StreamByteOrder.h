@@ -40,18 +40,30 @@ struct PlainBinaryLayout {
 template <class T>
 struct PlainBinaryElement : PlainBinaryLayout<0> {};
 
-template <> struct PlainBinaryElement<char> : PlainBinaryLayout<1> {};
-template <> struct PlainBinaryElement<signed char> : PlainBinaryLayout<1> {};
-template <> struct PlainBinaryElement<unsigned char> : PlainBinaryLayout<1> {};
-template <> struct PlainBinaryElement<std::int16_t> : PlainBinaryLayout<2> {};
-template <> struct PlainBinaryElement<std::uint16_t> : PlainBinaryLayout<2> {};
-template <> struct PlainBinaryElement<char16_t> : PlainBinaryLayout<2> {};
-template <> struct PlainBinaryElement<std::int32_t> : PlainBinaryLayout<4> {};
-template <> struct PlainBinaryElement<std::uint32_t> : PlainBinaryLayout<4> {};
-template <> struct PlainBinaryElement<std::int64_t> : PlainBinaryLayout<8> {};
-template <> struct PlainBinaryElement<std::uint64_t> : PlainBinaryLayout<8> {};
-template <> struct PlainBinaryElement<float> : PlainBinaryLayout<4> {};
-template <> struct PlainBinaryElement<double> : PlainBinaryLayout<8> {};
+template <>
+struct PlainBinaryElement<char> : PlainBinaryLayout<1> {};
+template <>
+struct PlainBinaryElement<signed char> : PlainBinaryLayout<1> {};
+template <>
+struct PlainBinaryElement<unsigned char> : PlainBinaryLayout<1> {};
+template <>
+struct PlainBinaryElement<std::int16_t> : PlainBinaryLayout<2> {};
+template <>
+struct PlainBinaryElement<std::uint16_t> : PlainBinaryLayout<2> {};
+template <>
+struct PlainBinaryElement<char16_t> : PlainBinaryLayout<2> {};
+template <>
+struct PlainBinaryElement<std::int32_t> : PlainBinaryLayout<4> {};
+template <>
+struct PlainBinaryElement<std::uint32_t> : PlainBinaryLayout<4> {};
+template <>
+struct PlainBinaryElement<std::int64_t> : PlainBinaryLayout<8> {};
+template <>
+struct PlainBinaryElement<std::uint64_t> : PlainBinaryLayout<8> {};
+template <>
+struct PlainBinaryElement<float> : PlainBinaryLayout<4> {};
+template <>
+struct PlainBinaryElement<double> : PlainBinaryLayout<8> {};
 
 namespace detail {
 
@@ -83,12 +95,12 @@ inline void reverseUnitBytes(unsigned char* data, std::size_t byteCount, std::si
             });
             return;
         case 4:
-            detail::reverseEachUnit<std::uint32_t>(data, byteCount / 4,
-                                                   [](std::uint32_t unit) { return __builtin_bswap32(unit); });
+            detail::reverseEachUnit<std::uint32_t>(
+                data, byteCount / 4, [](std::uint32_t unit) { return __builtin_bswap32(unit); });
             return;
         case 8:
-            detail::reverseEachUnit<std::uint64_t>(data, byteCount / 8,
-                                                   [](std::uint64_t unit) { return __builtin_bswap64(unit); });
+            detail::reverseEachUnit<std::uint64_t>(
+                data, byteCount / 8, [](std::uint64_t unit) { return __builtin_bswap64(unit); });
             return;
         default:
             for (std::size_t offset = 0; byteCount - offset >= unitSize; offset += unitSize) {

@@ -36,10 +36,10 @@ namespace {
 
 // Hands out its bytes in small pieces and cannot seek, like an inflating or network stream.
 class TrickleBuffer : public std::streambuf {
-public:
+  public:
     TrickleBuffer(const char* data, std::size_t size) : data_(data), size_(size) {}
 
-protected:
+  protected:
     int_type underflow() override {
         if (position_ >= size_) {
             return traits_type::eof();
@@ -51,7 +51,7 @@ protected:
         return traits_type::to_int_type(*begin);
     }
 
-private:
+  private:
     const char* data_;
     std::size_t size_;
     std::size_t position_ = 0;
@@ -68,14 +68,30 @@ void readEverything(std::istream& in, vrk::StreamByteOrder order, std::uint8_t p
     std::string raw;
     for (int step = 0; step < 16 && reader.good(); ++step) {
         switch ((plan + step) % 8) {
-            case 0: reader >> text; break;
-            case 1: reader >> wide; break;
-            case 2: reader >> numbers; break;
-            case 3: reader >> triples; break;
-            case 4: reader >> names; break;
-            case 5: reader >> entries; break;
-            case 6: reader.readBOM(); break;
-            case 7: reader.readRaw(plan * 37u, raw); break;
+            case 0:
+                reader >> text;
+                break;
+            case 1:
+                reader >> wide;
+                break;
+            case 2:
+                reader >> numbers;
+                break;
+            case 3:
+                reader >> triples;
+                break;
+            case 4:
+                reader >> names;
+                break;
+            case 5:
+                reader >> entries;
+                break;
+            case 6:
+                reader.readBOM();
+                break;
+            case 7:
+                reader.readRaw(plan * 37u, raw);
+                break;
         }
     }
 }

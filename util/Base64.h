@@ -9,7 +9,7 @@ namespace vrk {
 /// Base64 with the standard alphabet and `=` padding (RFC 4648, section 4). Stateless; both
 /// operations are static and re-entrant, and neither fails.
 class Base64 {
-public:
+  public:
     Base64() = delete;
 
     /// The characters "A-Z a-z 0-9 + /", in index order.

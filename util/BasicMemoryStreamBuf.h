@@ -21,7 +21,7 @@ namespace vrk {
 /// when destroyed.
 template <class Char, class Traits = std::char_traits<Char>>
 class BasicMemoryStreamBuf : public std::basic_streambuf<Char, Traits> {
-public:
+  public:
     using Base = std::basic_streambuf<Char, Traits>;
     using int_type = typename Base::int_type;
     using pos_type = typename Base::pos_type;
@@ -40,7 +40,7 @@ public:
     /// The number of characters between the block's start and the put position.
     std::int64_t putPosition() const { return static_cast<std::int64_t>(this->pptr() - this->pbase()); }
 
-protected:
+  protected:
     /// Always end-of-file: nothing is ever written beyond the block.
     int_type overflow(int_type) override { return Traits::eof(); }
     /// Always end-of-file: there is nothing to read beyond the block.
@@ -50,8 +50,10 @@ protected:
     /// Returns the resulting position, or -1 (leaving both positions unchanged) when the target lies
     /// outside the block, the buffer has no block, the current position of both areas is asked for, or
     /// no position is selected. Throws `std::invalid_argument` for an unknown direction.
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
-        if (direction != std::ios_base::beg && direction != std::ios_base::cur && direction != std::ios_base::end) {
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode which) override {
+        if (direction != std::ios_base::beg && direction != std::ios_base::cur &&
+            direction != std::ios_base::end) {
             throw std::invalid_argument("invalid seek direction");
         }
         const bool moveInput = (which & std::ios_base::in) != 0;
@@ -82,10 +84,11 @@ protected:
 
     int sync() override { return 0; }
 
-private:
+  private:
     // The position `offset` away from the chosen base, or -1 when it falls outside [0, size].
     off_type target(off_type offset, std::ios_base::seekdir direction, off_type current) const {
-        const off_type base = direction == std::ios_base::beg ? 0 : (direction == std::ios_base::cur ? current : size_);
+        const off_type base =
+            direction == std::ios_base::beg ? 0 : (direction == std::ios_base::cur ? current : size_);
         if ((offset < 0 && offset < -base) || (offset > 0 && offset > size_ - base)) {
             return -1;
         }

@@ -16,7 +16,7 @@ using MemoryStreamBuf = BasicMemoryStreamBuf<char>;
 /// `std::ios` is a virtual base so that a class deriving from `MemoryIOS` and a standard stream has a
 /// single stream state.
 class MemoryIOS : public virtual std::ios {
-public:
+  public:
     /// Sets up the buffer over `block[0, size)`; the caller keeps owning the block, which must outlive
     /// the stream and stay at its address.
     MemoryIOS(char* block, std::int64_t size);
@@ -25,7 +25,7 @@ public:
     /// The stream's own buffer.
     MemoryStreamBuf* rdbuf() { return &buffer_; }
 
-protected:
+  protected:
     MemoryStreamBuf buffer_;
 };
 
@@ -33,7 +33,7 @@ protected:
 /// end-of-file and failure, as for any standard input stream, after delivering the bytes up to the
 /// end. The block is never written to. Never allocates.
 class MemoryInputStream : public MemoryIOS, public std::istream {
-public:
+  public:
     MemoryInputStream(const char* block, std::int64_t size);
     ~MemoryInputStream() override;
 };
@@ -42,7 +42,7 @@ public:
 /// stores what fits, sets the bad state and drops the rest; nothing is written outside the block.
 /// Never allocates.
 class MemoryOutputStream : public MemoryIOS, public std::ostream {
-public:
+  public:
     MemoryOutputStream(char* block, std::int64_t size);
     ~MemoryOutputStream() override;
 

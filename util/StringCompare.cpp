@@ -4,7 +4,9 @@
 
 namespace vrk {
 
-bool StringCompare::caseSensEqual(const std::string& first, const std::string& second) { return first == second; }
+bool StringCompare::caseSensEqual(const std::string& first, const std::string& second) {
+    return first == second;
+}
 
 bool StringCompare::caseInSensEqual(const std::string& first, const std::string& second) {
     if (first.size() != second.size()) {

@@ -7,7 +7,7 @@ namespace vrk {
 
 /// Equality of byte strings with or without regard to ASCII case. Stateless; all operations static.
 class StringCompare {
-public:
+  public:
     StringCompare() = delete;
 
     /// True when both strings have the same length and the same bytes.

@@ -56,8 +56,8 @@ std::uint32_t shortestLength(std::uint32_t value) {
 
 // Decodes the sequence starting at data[position]; advances position past it. Returns nothing when
 // the sequence breaks the rules.
-std::optional<std::uint32_t> decodeSequence(const unsigned char* data, std::size_t size, std::size_t& position,
-                                            Utf8Rules rules) {
+std::optional<std::uint32_t> decodeSequence(const unsigned char* data, std::size_t size,
+                                            std::size_t& position, Utf8Rules rules) {
     std::uint32_t value = 0;
     const std::size_t length = sequenceLength(data[position], rules, value);
     if (length == 0 || size - position < length) {
@@ -188,7 +188,8 @@ std::u16string StringConvert::localToWstring(const std::string& text, const std:
     }
     std::u16string wide;
     wide.reserve(static_cast<std::size_t>(toNext - converted.data()));
-    for (const wchar_t* character = converted.data(); character != toNext && *character != L'\0'; ++character) {
+    for (const wchar_t* character = converted.data(); character != toNext && *character != L'\0';
+         ++character) {
         const auto value = static_cast<std::uint32_t>(*character);
         if (value > kMaxCodePoint) {
             return std::u16string();
@@ -208,7 +209,8 @@ std::string StringConvert::wstringToLocal(const std::u16string& text, const std:
     // Room for the widest local form of every character (the facet's maximum, at least two bytes
     // each), so multi-byte locales such as UTF-8 ones convert as well as two-byte code pages.
     const WideFacet& facet = std::use_facet<WideFacet>(locale);
-    const std::size_t bytesPerCharacter = std::max<std::size_t>(2, static_cast<std::size_t>(facet.max_length()));
+    const std::size_t bytesPerCharacter =
+        std::max<std::size_t>(2, static_cast<std::size_t>(facet.max_length()));
     std::vector<char> converted(wide.size() * bytesPerCharacter + 2, '\0');
     std::mbstate_t state{};
     const wchar_t* fromNext = nullptr;

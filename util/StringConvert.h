@@ -14,7 +14,7 @@ namespace vrk {
 /// The local encoding is the codeset of the locale handed in; a locale whose character handling is
 /// "C"/"POSIX" (no LANG set, as in services and CI) is taken as UTF-8.
 class StringConvert {
-public:
+  public:
     StringConvert() = delete;
 
     /// True when `text` (zero-terminated; null and empty count as valid) is strictly well-formed

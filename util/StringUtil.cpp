@@ -12,8 +12,9 @@ bool isSeparator(char character) { return character == '/' || character == '\\';
 
 bool equalBytes(const char* first, const char* second, std::size_t length, bool ignoreCase) {
     for (std::size_t index = 0; index < length; ++index) {
-        const bool same = ignoreCase ? StringUtil::asciiLower(first[index]) == StringUtil::asciiLower(second[index])
-                                     : first[index] == second[index];
+        const bool same = ignoreCase
+                              ? StringUtil::asciiLower(first[index]) == StringUtil::asciiLower(second[index])
+                              : first[index] == second[index];
         if (!same) {
             return false;
         }
@@ -86,7 +87,8 @@ bool StringUtil::match(const std::string& text, const std::string& pattern, bool
             if (patternPosition == wildcardPattern.size()) {
                 textPosition = subject.size();  // a final '*' swallows the rest
             } else {
-                while (textPosition < subject.size() && subject[textPosition] != wildcardPattern[patternPosition]) {
+                while (textPosition < subject.size() &&
+                       subject[textPosition] != wildcardPattern[patternPosition]) {
                     ++textPosition;
                 }
             }
@@ -156,7 +158,8 @@ std::vector<std::string> StringUtil::tokenise(const std::string& text, const std
     std::size_t start = 0;
     std::uint32_t splits = 0;
     while (start != none) {
-        const std::size_t position = quoted ? text.find(quote, start) : text.find_first_of(allDelimiters, start);
+        const std::size_t position =
+            quoted ? text.find(quote, start) : text.find_first_of(allDelimiters, start);
         if (position == start) {
             if (quoteDelimiters.find(text[position]) != none) {
                 quoted = true;  // an opening quote (also after an empty quoted section)
@@ -264,7 +267,8 @@ void StringUtil::splitFilename(const std::string& qualifiedName, std::string& ba
     path = name.substr(0, separator + 1);
 }
 
-void StringUtil::splitBaseFilename(const std::string& fileName, std::string& baseName, std::string& extension) {
+void StringUtil::splitBaseFilename(const std::string& fileName, std::string& baseName,
+                                   std::string& extension) {
     const std::size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos) {
         extension.clear();
@@ -275,8 +279,8 @@ void StringUtil::splitBaseFilename(const std::string& fileName, std::string& bas
     baseName = fileName.substr(0, dot);
 }
 
-void StringUtil::splitFullFilename(const std::string& qualifiedName, std::string& baseName, std::string& extension,
-                                   std::string& path) {
+void StringUtil::splitFullFilename(const std::string& qualifiedName, std::string& baseName,
+                                   std::string& extension, std::string& path) {
     std::string name;
     splitFilename(qualifiedName, name, path);
     splitBaseFilename(name, baseName, extension);

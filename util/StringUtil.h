@@ -11,7 +11,7 @@ namespace vrk {
 /// ASCII case changes and file-path operations. Case handling touches ASCII letters only; every other
 /// byte is kept and compared exactly. Stateless; all operations static and re-entrant; none fails.
 class StringUtil {
-public:
+  public:
     StringUtil() = delete;
 
     /// The blanks `trim` removes: space, tab, carriage return, line feed.
@@ -49,8 +49,7 @@ public:
     /// byte (or the end), inside which `delimiters` do not split. Quote bytes never appear in tokens.
     /// An empty quoted section's closing quote opens a new section.
     static std::vector<std::string> tokenise(const std::string& text, const std::string& delimiters,
-                                             const std::string& quoteDelimiters,
-                                             std::uint32_t maxSplits = 0);
+                                             const std::string& quoteDelimiters, std::uint32_t maxSplits = 0);
 
     /// Removes blanks (see `blanks()`) from the right end and/or the left end of `text`, in place.
     static void trim(std::string& text, bool left = true, bool right = true);
@@ -79,8 +78,8 @@ public:
     /// Without a dot the extension is empty and the base name is the whole name.
     static void splitBaseFilename(const std::string& fileName, std::string& baseName, std::string& extension);
     /// `splitFilename`, then `splitBaseFilename` of the name part.
-    static void splitFullFilename(const std::string& qualifiedName, std::string& baseName, std::string& extension,
-                                  std::string& path);
+    static void splitFullFilename(const std::string& qualifiedName, std::string& baseName,
+                                  std::string& extension, std::string& path);
 };
 
 }  // namespace vrk

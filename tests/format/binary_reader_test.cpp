@@ -24,10 +24,10 @@ std::string bytes(std::initializer_list<int> values) {
 // An input stream buffer that cannot seek and does not know how much is left, like a network or an
 // inflating stream: it hands out its bytes in small pieces.
 class TrickleBuffer : public std::streambuf {
-public:
+  public:
     explicit TrickleBuffer(std::string data) : data_(std::move(data)) {}
 
-protected:
+  protected:
     int_type underflow() override {
         if (position_ >= data_.size()) {
             return traits_type::eof();
@@ -39,7 +39,7 @@ protected:
         return traits_type::to_int_type(*begin);
     }
 
-private:
+  private:
     std::string data_;
     std::size_t position_ = 0;
 };
@@ -75,7 +75,9 @@ struct LoggingAllocator {
 struct SlowTriple {
     float x = 0, y = 0, z = 0;
 };
-BinaryReader& operator>>(BinaryReader& reader, SlowTriple& triple) { return reader >> triple.x >> triple.y >> triple.z; }
+BinaryReader& operator>>(BinaryReader& reader, SlowTriple& triple) {
+    return reader >> triple.x >> triple.y >> triple.z;
+}
 
 // ... and the same layout declared plain, so sequences of it are copied in bulk.
 struct PlainTriple {
@@ -93,8 +95,8 @@ struct PlainBinaryElement<PlainTriple> : PlainBinaryLayout<4> {};
 namespace {
 
 TEST(BinaryReader, ReadsEveryPrimitiveInBothOrders) {
-    std::istringstream little(bytes({0x01, 0xFE, 0xFF, 1, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
-                                     8, 7, 6, 5, 4, 3, 2, 1, 0xAC, 0x20, 0x02}));
+    std::istringstream little(bytes({0x01, 0xFE, 0xFF, 1, 0, 0, 0, 0, 0, 0x80, 0x3F, 0,    0,    0,   0, 0,
+                                     0,    0xF0, 0x3F, 8, 7, 6, 5, 4, 3, 2,    1,    0xAC, 0x20, 0x02}));
     BinaryReader reader(little, NativeByteOrder);
     unsigned char byte = 0;
     std::int16_t shortValue = 0;
@@ -115,7 +117,8 @@ TEST(BinaryReader, ReadsEveryPrimitiveInBothOrders) {
     EXPECT_EQ(unit, u'\x20AC');
     EXPECT_TRUE(flag);  // any non-zero byte reads as true
 
-    std::istringstream big(bytes({0xFF, 0xFE, 0, 0, 0, 1, 0x3F, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0x20, 0xAC}));
+    std::istringstream big(
+        bytes({0xFF, 0xFE, 0, 0, 0, 1, 0x3F, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0x20, 0xAC}));
     BinaryReader bigReader(big, BigEndianByteOrder);
     std::uint32_t unsignedValue = 0;
     bigReader >> shortValue >> unsignedValue >> floatValue >> longValue >> unit;
@@ -206,9 +209,10 @@ TEST(BinaryReader, ReadsWideStringsByTheirCountInBothOrders) {
         {"ab little-endian", NativeByteOrder, bytes({6, 0, 0, 0, 'a', 0, 'b', 0, 0, 0}), u"ab", true, 0},
         {"ab big-endian", BigEndianByteOrder, bytes({0, 0, 0, 6, 0, 'a', 0, 'b', 0, 0}), u"ab", true, 0},
         {"empty", NativeByteOrder, bytes({2, 0, 0, 0, 0, 0}), u"", true, 0},
-        {"odd count 5 consumes five bytes", NativeByteOrder, bytes({5, 0, 0, 0, 'a', 0, 'b', 0, 'c', 'x'}), u"ab", true,
-         1},
-        {"zero unit ends the text", NativeByteOrder, bytes({8, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0, 0}), u"a", true, 0},
+        {"odd count 5 consumes five bytes", NativeByteOrder, bytes({5, 0, 0, 0, 'a', 0, 'b', 0, 'c', 'x'}),
+         u"ab", true, 1},
+        {"zero unit ends the text", NativeByteOrder, bytes({8, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0, 0}), u"a",
+         true, 0},
         {"count cut short", NativeByteOrder, bytes({6}), u"", false, 0},
         {"units cut short", NativeByteOrder, bytes({10, 0, 0, 0, 'a', 0, 'b'}), u"a", false, 0},
         {"damaged huge count", BigEndianByteOrder, bytes({0xFF, 0xFF, 0xFF, 0xFE, 0, 'z'}), u"z", false, 0},
@@ -265,8 +269,8 @@ void expectSequenceResults(StreamByteOrder order) {
         }
         return encoded;
     };
-    const std::string two = floatBytes(1) + floatBytes(2) + floatBytes(3) + floatBytes(4) + floatBytes(5) +
-                            floatBytes(6);
+    const std::string two =
+        floatBytes(1) + floatBytes(2) + floatBytes(3) + floatBytes(4) + floatBytes(5) + floatBytes(6);
 
     {  // appends to what the vector holds
         std::istringstream in(countBytes(2) + two);
@@ -360,7 +364,8 @@ TEST(BinaryReader, DamagedSequenceCountsNeverReserveMoreThanTheInputCanFill) {
         TrickleBuffer buffer(damaged);
         std::istream in(&buffer);
         BinaryReader reader(in, NativeByteOrder);
-        std::vector<std::uint32_t, LoggingAllocator<std::uint32_t>> elements{LoggingAllocator<std::uint32_t>(&log)};
+        std::vector<std::uint32_t, LoggingAllocator<std::uint32_t>> elements{
+            LoggingAllocator<std::uint32_t>(&log)};
         reader >> elements;
         EXPECT_EQ(elements.size(), 4u);
         EXPECT_LE(log.largestBytes, 64u * 1024u);
@@ -393,8 +398,8 @@ TEST(BinaryReader, LargeSequencesCrossChunkBoundaries) {
 }
 
 TEST(BinaryReader, CountedMapsKeepTheLaterValueOfARepeatedKey) {
-    const std::string input = bytes({3, 0, 0, 0, 4, 0, 0, 0, 'k', 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 'j', 0, 0, 0, 2, 0,
-                                     0, 0, 4, 0, 0, 0, 'k', 0, 0, 0, 3, 0, 0, 0});
+    const std::string input = bytes({3,   0, 0, 0, 4, 0, 0, 0, 'k', 0, 0, 0, 1,   0, 0, 0, 4, 0, 0, 0,
+                                     'j', 0, 0, 0, 2, 0, 0, 0, 4,   0, 0, 0, 'k', 0, 0, 0, 3, 0, 0, 0});
     std::istringstream in(input);
     BinaryReader reader(in, NativeByteOrder);
     std::map<std::u16string, std::uint32_t> entries = {{u"old", 9}};
@@ -436,8 +441,9 @@ struct VersionedRecord {
 };
 
 class VersionedReader : public BinaryReader {
-public:
-    VersionedReader(std::istream& in, int readerVersion) : BinaryReader(in, NativeByteOrder), version(readerVersion) {}
+  public:
+    VersionedReader(std::istream& in, int readerVersion)
+        : BinaryReader(in, NativeByteOrder), version(readerVersion) {}
     using BinaryReader::operator>>;
     VersionedReader& operator>>(VersionedRecord& record) {
         *this >> record.always;

@@ -37,7 +37,10 @@ TEST(BinaryWriter, EncodesEveryPrimitiveByteExactInBothOrders) {
         {"signed char", [](BinaryWriter& w) { w << static_cast<signed char>(-2); }, {0xFE}, {0xFE}},
         {"unsigned char", [](BinaryWriter& w) { w << static_cast<unsigned char>(0xAB); }, {0xAB}, {0xAB}},
         {"int16", [](BinaryWriter& w) { w << static_cast<std::int16_t>(-2); }, {0xFE, 0xFF}, {0xFF, 0xFE}},
-        {"uint16", [](BinaryWriter& w) { w << static_cast<std::uint16_t>(0x0102); }, {0x02, 0x01}, {0x01, 0x02}},
+        {"uint16",
+         [](BinaryWriter& w) { w << static_cast<std::uint16_t>(0x0102); },
+         {0x02, 0x01},
+         {0x01, 0x02}},
         {"char16", [](BinaryWriter& w) { w << u'\x20AC'; }, {0xAC, 0x20}, {0x20, 0xAC}},
         {"int32 1", [](BinaryWriter& w) { w << std::int32_t{1}; }, {1, 0, 0, 0}, {0, 0, 0, 1}},
         {"uint32", [](BinaryWriter& w) { w << std::uint32_t{0x01020304}; }, {4, 3, 2, 1}, {1, 2, 3, 4}},
@@ -67,7 +70,10 @@ TEST(BinaryWriter, EncodesEveryPrimitiveByteExactInBothOrders) {
          [](BinaryWriter& w) { w << std::string("a\0b", 3); },
          {4, 0, 0, 0, 0x61, 0, 0x62, 0},
          {0, 0, 0, 4, 0x61, 0, 0x62, 0}},
-        {"empty wide string", [](BinaryWriter& w) { w << std::u16string(); }, {2, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0}},
+        {"empty wide string",
+         [](BinaryWriter& w) { w << std::u16string(); },
+         {2, 0, 0, 0, 0, 0},
+         {0, 0, 0, 2, 0, 0}},
         {"wide string ab",
          [](BinaryWriter& w) { w << std::u16string(u"ab"); },
          {6, 0, 0, 0, 0x61, 0, 0x62, 0, 0, 0},
@@ -83,10 +89,7 @@ TEST(BinaryWriter, EncodesEveryPrimitiveByteExactInBothOrders) {
         {"raw bytes", [](BinaryWriter& w) { w.writeRaw(std::string("xy")); }, {0x78, 0x79}, {0x78, 0x79}},
         {"raw buffer", [](BinaryWriter& w) { w.writeRaw("xyz", 2); }, {0x78, 0x79}, {0x78, 0x79}},
         {"bom", [](BinaryWriter& w) { w.writeBOM(); }, {0xFF, 0xFE}, {0xFE, 0xFF}},
-        {"chained values",
-         [](BinaryWriter& w) { w << std::uint16_t{1} << 'z'; },
-         {1, 0, 0x7A},
-         {0, 1, 0x7A}},
+        {"chained values", [](BinaryWriter& w) { w << std::uint16_t{1} << 'z'; }, {1, 0, 0x7A}, {0, 1, 0x7A}},
     };
     for (const EncodingCase& encoding : cases) {
         SCOPED_TRACE(encoding.name);
@@ -113,7 +116,9 @@ struct Pair {
     std::int16_t second = 0;
 };
 
-BinaryWriter& operator<<(BinaryWriter& writer, const Pair& pair) { return writer << pair.first << pair.second; }
+BinaryWriter& operator<<(BinaryWriter& writer, const Pair& pair) {
+    return writer << pair.first << pair.second;
+}
 
 TEST(BinaryWriter, WritesCountedSequencesElementByElementAndInBulk) {
     const std::vector<std::uint32_t> numbers = {1, 0x0A0B0C0D};

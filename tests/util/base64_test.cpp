@@ -36,14 +36,14 @@ TEST(Base64, DecodesTheLongestAcceptablePrefix) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
         {"Zg==", "f"},
-        {"Zg", "f"},                        // padding is not required
+        {"Zg", "f"},  // padding is not required
         {"Zm8=", "fo"},
         {"Zm8", "fo"},
         {"Zm9vYmFy", "foobar"},
-        {"Zm9vY", "foo"},                   // a single leftover character gives nothing
-        {"=Zm9v", ""},                      // stops at the first '='
-        {" Zm9v", ""},                      // and at the first character outside the alphabet
-        {"Zm9v\nYmFy", "foo"},              // a line break ends the decoding
+        {"Zm9vY", "foo"},       // a single leftover character gives nothing
+        {"=Zm9v", ""},          // stops at the first '='
+        {" Zm9v", ""},          // and at the first character outside the alphabet
+        {"Zm9v\nYmFy", "foo"},  // a line break ends the decoding
         {"Zm9v=YmFy", "foo"},
         {"Zm9v*YmFy", "foo"},
         {"AAAA", std::string("\0\0\0", 3)},  // zero bytes are kept

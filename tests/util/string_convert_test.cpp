@@ -18,26 +18,26 @@ TEST(StringConvert, IsUtf8AcceptsOnlyStrictlyWellFormedText) {
     const std::vector<Case> cases = {
         {"", true},
         {"plain ascii", true},
-        {"\xC3\xA9", true},                // U+00E9
-        {"\xE2\x82\xAC", true},            // U+20AC
-        {"\xF0\x9F\x98\x80", true},        // U+1F600
-        {"\xED\x9F\xBF", true},            // U+D7FF, just below the surrogates
-        {"\xEE\x80\x80", true},            // U+E000, just above them
-        {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
-        {"\x80", false},                   // a lone continuation byte
-        {"\xC0\x80", false},               // overlong zero
-        {"\xC1\xBF", false},               // overlong 0x7F
-        {"\xE0\x80\x80", false},           // overlong 3-byte form
-        {"\xE0\x9F\xBF", false},           // overlong U+07FF
-        {"\xF0\x8F\xBF\xBF", false},       // overlong U+FFFF
-        {"\xED\xA0\x80", false},           // a surrogate
+        {"\xC3\xA9", true},           // U+00E9
+        {"\xE2\x82\xAC", true},       // U+20AC
+        {"\xF0\x9F\x98\x80", true},   // U+1F600
+        {"\xED\x9F\xBF", true},       // U+D7FF, just below the surrogates
+        {"\xEE\x80\x80", true},       // U+E000, just above them
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\x80", false},              // a lone continuation byte
+        {"\xC0\x80", false},          // overlong zero
+        {"\xC1\xBF", false},          // overlong 0x7F
+        {"\xE0\x80\x80", false},      // overlong 3-byte form
+        {"\xE0\x9F\xBF", false},      // overlong U+07FF
+        {"\xF0\x8F\xBF\xBF", false},  // overlong U+FFFF
+        {"\xED\xA0\x80", false},      // a surrogate
         {"\xED\xBF\xBF", false},
-        {"\xF4\x90\x80\x80", false},       // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", false},   // 5-byte lead
+        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},  // 5-byte lead
         {"\xFF", false},
-        {"a\xC3", false},                  // cut short by the terminator
+        {"a\xC3", false},  // cut short by the terminator
         {"\xE2\x82", false},
-        {"\xE2\x28\xAC", false},           // a bad continuation byte
+        {"\xE2\x28\xAC", false},  // a bad continuation byte
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(StringConvert::isUtf8(testCase.bytes.c_str()), testCase.valid)
@@ -58,10 +58,10 @@ TEST(StringConvert, Utf8ToWstringDecodesLeniently) {
         {"\xC0\x80", std::u16string(1, u'\0')},  // overlong forms are accepted
         {"\xE0\x81\x81", u"A"},
         {"\xED\xA0\x80", std::u16string(1, char16_t(0xD800))},  // a surrogate value is kept
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},                  // above U+FFFF: a surrogate pair
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},                    // above U+FFFF: a surrogate pair
         {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"\xF8\x80\x80\x81\x81", u"A"},                        // old 5-byte form of a small value
-        {"\xFC\x80\x80\x80\x81\x81", u"A"},                    // old 6-byte form
+        {"\xF8\x80\x80\x81\x81", u"A"},      // old 5-byte form of a small value
+        {"\xFC\x80\x80\x80\x81\x81", u"A"},  // old 6-byte form
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(StringConvert::utf8ToWstring(testCase.bytes), testCase.expected)
@@ -72,9 +72,9 @@ TEST(StringConvert, Utf8ToWstringDecodesLeniently) {
 
 TEST(StringConvert, Utf8ToWstringRaisesBadConversionForMalformedText) {
     const std::vector<std::string> malformed = {
-        "\xC3",              // cut off at the end
+        "\xC3",  // cut off at the end
         "ab\xE2\x82",
-        "\x80",              // a continuation byte where a character starts
+        "\x80",  // a continuation byte where a character starts
         "a\xBF",
         "\xC3\x28",          // a bad continuation byte
         "\xF4\x90\x80\x80",  // above U+10FFFF
@@ -105,14 +105,17 @@ TEST(StringConvert, WstringToUtf8EncodesUnitsAndSurrogatePairs) {
         {u"\u20AC", "\xE2\x82\xAC"},
         {u"\uFFFF", "\xEF\xBF\xBF"},
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"},        // a lone high surrogate
-        {std::u16string(1, char16_t(0xDE00)) + u"a", "\xED\xB8\x80" "a"},  // a lone low surrogate
+        {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"},  // a lone high surrogate
+        {std::u16string(1, char16_t(0xDE00)) + u"a",
+         "\xED\xB8\x80"
+         "a"},  // a lone low surrogate
         {std::u16string(1, u'\0'), std::string(1, '\0')},
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(StringConvert::wstringToUtf8(testCase.text), testCase.expected)
             << testing::PrintToString(testCase.expected);
-        if (StringConvert::isUtf8(testCase.expected.c_str()) && testCase.expected.find('\0') == std::string::npos) {
+        if (StringConvert::isUtf8(testCase.expected.c_str()) &&
+            testCase.expected.find('\0') == std::string::npos) {
             EXPECT_EQ(StringConvert::utf8ToWstring(testCase.expected), testCase.text);
         }
     }
@@ -141,7 +144,7 @@ TEST(StringConvert, LocalTextFollowsTheLocalesCodeset) {
     }
     EXPECT_EQ(StringConvert::localToWstring("h\xC3\xA9", utf8), u"h\u00E9");
     EXPECT_EQ(StringConvert::localToWstring("\xF0\x9F\x98\x80", utf8), u"\U0001F600");
-    EXPECT_EQ(StringConvert::localToWstring("bad\xFF", utf8), u"");     // invalid in the codeset
+    EXPECT_EQ(StringConvert::localToWstring("bad\xFF", utf8), u"");      // invalid in the codeset
     EXPECT_EQ(StringConvert::localToWstring("cut\xE4\xB8", utf8), u"");  // incomplete at the end
     EXPECT_EQ(StringConvert::localToWstring(std::string("ab\0cd", 5), utf8), u"ab");
     // Three bytes per character in this codeset: the output area is sized for it.

@@ -59,7 +59,8 @@ TEST(StringUtil, MatchTable) {
         {"x.tar.gz", "*.gz", true, true},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(StringUtil::match(testCase.text, testCase.pattern, testCase.caseSensitive), testCase.matches)
+        EXPECT_EQ(StringUtil::match(testCase.text, testCase.pattern, testCase.caseSensitive),
+                  testCase.matches)
             << "'" << testCase.text << "' against '" << testCase.pattern << "'";
     }
 }
@@ -86,7 +87,8 @@ TEST(StringUtil, SplitTable) {
         {"one two\tthree", " \t", 0, false, {"one", "two", "three"}},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(StringUtil::split(testCase.text, testCase.delimiters, testCase.maxSplits, testCase.keepDelimiters),
+        EXPECT_EQ(StringUtil::split(testCase.text, testCase.delimiters, testCase.maxSplits,
+                                    testCase.keepDelimiters),
                   testCase.expected)
             << "'" << testCase.text << "'";
     }
@@ -100,9 +102,9 @@ TEST(StringUtil, TokeniseTable) {
     };
     const std::vector<Case> cases = {
         {"a \"b c\" d", 0, {"a", "b c", "d"}},
-        {"a \"b", 0, {"a", "b"}},   // an unclosed quote runs to the end
+        {"a \"b", 0, {"a", "b"}},  // an unclosed quote runs to the end
         {"a \"", 0, {"a", ""}},
-        {"\"\" a", 0, {" a"}},      // the empty quoted section does not close
+        {"\"\" a", 0, {" a"}},  // the empty quoted section does not close
         {"", 0, {""}},
         {"  a  b ", 0, {"a", "b"}},
         {"a b c", 1, {"a", "b c"}},
