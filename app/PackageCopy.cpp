@@ -4,8 +4,7 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include <fstream>
-#include <vector>
+#include "platform/FileCopy.h"
 
 namespace vantorel {
 
@@ -31,26 +30,19 @@ std::string copyPathFor(const std::string& packagePath, const std::string& jobId
 }
 
 void copyPackageFile(const std::string& from, const std::string& to) {
-    std::ifstream source(from, std::ios::in | std::ios::binary);
-    if (!source) {
-        throw Poco::FileException("can't open", from);
+    const std::string error = platform::copyFileContents(from, to);
+    if (error.empty()) {
+        return;
     }
-    std::ofstream target(to, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!target) {
-        throw Poco::FileException("can't create", to);
-    }
-    // Blocks this large go straight between the files and the system, one call each.
-    std::vector<char> block(1 << 20);
-    while (source.read(block.data(), static_cast<std::streamsize>(block.size())) || source.gcount() > 0) {
-        if (!target.write(block.data(), source.gcount())) {
-            break;
+    try {
+        Poco::File copy(to);
+        if (copy.exists() && copy.isFile()) {
+            copy.remove();
         }
+    } catch (const Poco::Exception&) {
+        // The copy's failure is what the caller needs to hear about.
     }
-    target.close();
-    if (source.bad() || !source.eof() || !target) {
-        Poco::File(to).remove();
-        throw Poco::FileException("can't copy to", to);
-    }
+    throw Poco::FileException("can't copy " + from + " to " + to, error);
 }
 
 }  // namespace vantorel

@@ -28,6 +28,7 @@ struct Run {
     std::string userToken;
     std::string jobId;
     std::string copyPath;
+    bool packageIsTheCopy = false;  // the package already carries the job's name
     std::uint64_t lastReportedStep = 0;
 
     explicit Run(const WorkflowInput& in) : input(in), client(in.install) {}
@@ -121,7 +122,13 @@ int copyPackage(Run& run) {
             mainLog().error("the scene file does not exist: %s", run.input.packagePath);
             return KestrovaClient::FileNotExists;
         }
-        copyPackageFile(run.input.packagePath, run.copyPath);
+        // A package that already has the copy's name is uploaded as it is: copying it onto itself
+        // would empty it, and removing "the copy" would remove the package.
+        run.packageIsTheCopy = Poco::Path(run.copyPath).absolute().toString() ==
+                               Poco::Path(run.input.packagePath).absolute().toString();
+        if (!run.packageIsTheCopy) {
+            copyPackageFile(run.input.packagePath, run.copyPath);
+        }
     } catch (const Poco::Exception& error) {
         mainLog().error("can't copy the scene file to %s: %s", run.copyPath, error.displayText());
         return KestrovaClient::FileCannotOpen;
@@ -144,6 +151,9 @@ void installProgressCallback(Run& run) {
 
 // Returns 0 when the copy is gone (removed now or already), else the exit code.
 int removeCopy(Run& run) {
+    if (run.packageIsTheCopy) {
+        return 0;
+    }
     try {
         Poco::File copy(run.copyPath);
         if (copy.exists()) {

@@ -93,10 +93,15 @@ vantorel_once() {
 median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 baseline_times=(); api_times=(); oss_times=(); api_rss=(); oss_rss=()
-for _ in $(seq 1 "$repeats"); do
-  baseline_times+=("$(baseline_once)")
-  read -r seconds rss < <(vantorel_once -m api); api_times+=("$seconds"); api_rss+=("$rss")
-  read -r seconds rss < <(vantorel_once -m oss); oss_times+=("$seconds"); oss_rss+=("$rss")
+measure_api() { read -r seconds rss < <(vantorel_once -m api); api_times+=("$seconds"); api_rss+=("$rss"); }
+measure_oss() { read -r seconds rss < <(vantorel_once -m oss); oss_times+=("$seconds"); oss_rss+=("$rss"); }
+# The order rotates from one round to the next, so no kind of run always follows the same one.
+for round in $(seq 1 "$repeats"); do
+  case $((round % 3)) in
+    1) baseline_times+=("$(baseline_once)"); measure_api; measure_oss ;;
+    2) measure_api; measure_oss; baseline_times+=("$(baseline_once)") ;;
+    0) measure_oss; baseline_times+=("$(baseline_once)"); measure_api ;;
+  esac
 done
 
 baseline="$(printf '%s\n' "${baseline_times[@]}" | median)"

@@ -459,6 +459,17 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
     EXPECT_TRUE(Poco::File(folder + "/packages/77.zip").exists());
 }
 
+TEST_F(EndToEndTest, APackageNamedLikeItsCopyStaysUntouched) {
+    simulator->setScenario(R"({"jobIds": ["1001"]})");
+    const std::string named = folder + "/packages/1001.zip";
+    Poco::File(package).renameTo(named);
+    const ProgramRun result = run({"-f", named, "-m", "api", "-config", loginConfig()});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_EQ(received("upload").at(0)->getObject("body")->getValue<std::string>("sha256"), packageSha);
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"1001.zip"});
+    EXPECT_EQ(sha256Of(named), packageSha);
+}
+
 TEST_F(EndToEndTest, ChineseConfigValueArrivesAsUtf8) {
     const std::string projectName = "\xE6\xB8\xB2\xE6\x9F\x93\xE9\xA1\xB9\xE7\x9B\xAE";  // 渲染项目
     const std::string key = "\xE5\xA4\x87\xE6\xB3\xA8";                                  // 备注
