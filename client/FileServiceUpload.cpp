@@ -2,7 +2,6 @@
 
 #include "app/ConsoleProgressBar.h"
 #include "client/JsonMembers.h"
-#include "client/OperationGuard.h"
 #include "client/UploadTransfer.h"
 
 #include <iostream>
@@ -28,7 +27,7 @@ KestrovaClient::Status sendUploadBody(HttpExchange& exchange, UploadBody& body,
     ConsoleProgressBar bar(total, "", std::cerr);
     limitRedraws(bar, total);
     transferBody(exchange.socket(), body, [&](std::uint64_t sent) {
-        if (progressCallback) callProgressCallable(progressCallback, sent, total);
+        if (progressCallback) progressCallback(sent, total);
         bar.update(sent);
     });
 

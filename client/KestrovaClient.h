@@ -17,7 +17,7 @@
 //
 // Every operation opens and closes its own connection, logs its outcome under a logger of its own
 // name and reports failure only through its result (bool or Status): errors of the HTTP, TLS, JSON
-// and file layers never escape. Errors thrown by the progress callable do propagate.
+// and file layers, and errors thrown by the progress callable, never escape.
 // Ids from the service (job id, file id) are percent-encoded when they are put into a URL.
 // Passwords, secrets and tokens are never written to the log.
 //

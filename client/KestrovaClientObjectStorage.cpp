@@ -67,9 +67,11 @@ MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy)
 }  // namespace
 
 KestrovaClient::Status KestrovaClient::uploadSceneToOSS(std::string filePath, std::string& fileId) {
-    // Both steps turn every library error into their own result and log line, so what could escape
-    // here is only what must reach the caller: memory exhaustion and the progress callable's errors.
-    return uploadSceneByPolicy(getPolicy(filePath), fileId);
+    return guardOperation([&] { return uploadSceneByPolicy(getPolicy(filePath), fileId); }, RequestException,
+                          [](const std::string& error) {
+                              Poco::Logger::get(loggerName)
+                                  .error("KestrovaClient::uploadSceneToOSS failed: exception = %s", error);
+                          });
 }
 
 KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath) {

@@ -127,13 +127,14 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
     EXPECT_TRUE(resetSeen);
 }
 
-TEST_F(DirectUpload, ProgressCallableErrorsReachTheCallerInBothModes) {
+TEST_F(DirectUpload, ProgressCallableErrorsEndTheAttemptWithRequestException) {
     TestFile file(patternedBytes(10000));
     client->setProgressCallback(
         [](std::uint64_t, std::uint64_t) { throw Poco::IllegalStateException("stop"); });
     std::string fileId;
-    EXPECT_THROW(client->uploadScene(file.path(), fileId), Poco::IllegalStateException);
-    EXPECT_THROW(client->uploadSceneToOSS(file.path(), fileId), Poco::IllegalStateException);
+    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_TRUE(fileId.empty());
 }
 
 }  // namespace
