@@ -14,6 +14,7 @@
 
 #include "format/FCRTaskDeserializer.h"
 #include "package/ZipEntryLocator.h"
+#include "util/MemoryStream.h"
 
 namespace vantorel {
 namespace {
@@ -56,9 +57,9 @@ std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
     if (!readEntryBytes(entry, location.uncompressedSize, bytes)) {
         return {};
     }
-    // A string stream rather than Poco::MemoryInputStream: the latter cannot seek to an absolute
-    // position, and the task reader starts by seeking to the beginning.
-    std::istringstream taskStream(bytes);
+    // vrk's memory stream rather than Poco::MemoryInputStream: the task reader starts by seeking to
+    // the beginning, which POCO 1.11's memory stream cannot do.
+    vrk::MemoryInputStream taskStream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return buildCamerasJson(taskStream, cameraVersion);
 }
 
