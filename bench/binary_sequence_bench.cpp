@@ -3,6 +3,8 @@
 // figure's throughput ratio to the raw reference measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -115,34 +117,9 @@ void SequenceWrite(benchmark::State& state, vrk::StreamByteOrder order) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPayloadBytes));
 }
 
-// Keeps the median CPU time per iteration of every benchmark so the ratios can be printed at the end.
-// CPU time rather than wall time: the machine may be shared, and both sides run on one thread.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
-        const auto measuredTime = seconds_.find(measured);
-        const auto referenceTime = seconds_.find(reference);
-        if (measuredTime == seconds_.end() || referenceTime == seconds_.end() || measuredTime->second <= 0) {
-            return;
-        }
-        std::printf("%-52s %.2f of raw throughput\n", label, referenceTime->second / measuredTime->second);
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
+// Ratios use CPU time: the machine may be shared, and both sides run on one thread.
 int main(int argc, char** argv) {
     encoded(vrk::LittleEndianByteOrder);
     encoded(vrk::BigEndianByteOrder);
@@ -187,12 +164,17 @@ int main(int argc, char** argv) {
         "\nCounted sequences of %zu FVector elements, median of 3 runs, CPU time "
         "(goal: at least 0.80 little-endian):\n",
         kElementCount);
-    reporter.printRatio("read, little-endian / istream::read", "SequenceRead/LittleEndian", "RawRead");
-    reporter.printRatio("read, big-endian / istream::read", "SequenceRead/BigEndian", "RawRead");
-    reporter.printRatio("read element by element, little-endian / istream::read",
-                        "SequenceReadElementwise/LittleEndian", "RawRead");
-    reporter.printRatio("write, little-endian / ostream::write", "SequenceWrite/LittleEndian", "RawWrite");
-    reporter.printRatio("write, big-endian / ostream::write", "SequenceWrite/BigEndian", "RawWrite");
+    std::printf("%-56s %.2f of raw throughput\n", "read, little-endian / istream::read",
+                reporter.throughputRatio("SequenceRead/LittleEndian", "RawRead", RatioReporter::CpuTime));
+    std::printf("%-56s %.2f of raw throughput\n", "read, big-endian / istream::read",
+                reporter.throughputRatio("SequenceRead/BigEndian", "RawRead", RatioReporter::CpuTime));
+    std::printf(
+        "%-56s %.2f of raw throughput\n", "read element by element, little-endian / istream::read",
+        reporter.throughputRatio("SequenceReadElementwise/LittleEndian", "RawRead", RatioReporter::CpuTime));
+    std::printf("%-56s %.2f of raw throughput\n", "write, little-endian / ostream::write",
+                reporter.throughputRatio("SequenceWrite/LittleEndian", "RawWrite", RatioReporter::CpuTime));
+    std::printf("%-56s %.2f of raw throughput\n", "write, big-endian / ostream::write",
+                reporter.throughputRatio("SequenceWrite/BigEndian", "RawWrite", RatioReporter::CpuTime));
     benchmark::Shutdown();
     return 0;
 }

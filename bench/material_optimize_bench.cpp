@@ -2,6 +2,8 @@
 // Goal: optimizing takes at most three times as long as the copy.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -71,36 +73,6 @@ void BM_OptimizeSceneMaterials(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMaterialCount);
 }
 
-// Keeps the mean real and CPU time per iteration of every benchmark so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
-        const auto measuredTimes = times_.find(measured);
-        const auto referenceTimes = times_.find(reference);
-        if (measuredTimes == times_.end() || referenceTimes == times_.end()) return;
-        if (referenceTimes->second.real <= 0 || referenceTimes->second.cpu <= 0) return;
-        std::printf("%-40s %.2f of the copy's time (CPU time: %.2f)\n", label,
-                    measuredTimes->second.real / referenceTimes->second.real,
-                    measuredTimes->second.cpu / referenceTimes->second.cpu);
-    }
-
-  private:
-    struct Times {
-        double real;
-        double cpu;
-    };
-    std::map<std::string, Times> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +86,9 @@ int main(int argc, char** argv) {
 
     std::printf("\noptimizeScene on %d materials, %d distinct (goal: at most 3.00):\n", kMaterialCount,
                 kDistinctCount);
-    reporter.printRatio("optimizeScene / copy of the list", "OptimizeScene", "CopyMaterialList");
+    std::printf("%-40s %.2f of the copy's time (CPU time: %.2f)\n", "optimizeScene / copy of the list",
+                reporter.timeRatio("OptimizeScene", "CopyMaterialList", RatioReporter::RealTime),
+                reporter.timeRatio("OptimizeScene", "CopyMaterialList", RatioReporter::CpuTime));
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 // scene's own in-memory size (the scene has no materials, so the writer prints no material lines).
 // Prints each figure as a ratio to its reference measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include "RatioReporter.h"
 #include <malloc.h>
 
 #include <atomic>
@@ -189,29 +191,6 @@ void SceneWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 
-// Keeps the mean real time per iteration of every benchmark so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& measured, const std::string& reference) const {
-        const auto measuredTime = seconds_.find(measured);
-        const auto referenceTime = seconds_.find(reference);
-        if (measuredTime == seconds_.end() || referenceTime == seconds_.end() || measuredTime->second <= 0)
-            return;
-        std::printf("%-66s %.2f of raw throughput\n", label, referenceTime->second / measuredTime->second);
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,11 +210,13 @@ int main(int argc, char** argv) {
     std::printf(
         "\nMesh-heavy scene file of %.0f MiB (goals: read and write at least 0.50, memory at most 1.30):\n",
         static_cast<double>(encoded().size()) / (1 << 20));
-    reporter.printRatio("read scene / istream::read into new memory", "SceneRead/iterations:4",
-                        "RawRead/iterations:4");
-    reporter.printRatio("(for information) read scene / istream::read into mapped memory",
-                        "SceneRead/iterations:4", "RawReadIntoMappedBuffer");
-    reporter.printRatio("write scene / ostream::write", "SceneWrite", "RawWrite");
+    std::printf("%-66s %.2f of raw throughput\n", "read scene / istream::read into new memory",
+                reporter.throughputRatio("SceneRead", "RawRead", RatioReporter::RealTime));
+    std::printf("%-66s %.2f of raw throughput\n",
+                "(for information) read scene / istream::read into mapped memory",
+                reporter.throughputRatio("SceneRead", "RawReadIntoMappedBuffer", RatioReporter::RealTime));
+    std::printf("%-66s %.2f of raw throughput\n", "write scene / ostream::write",
+                reporter.throughputRatio("SceneWrite", "RawWrite", RatioReporter::RealTime));
     std::printf("%-66s %.2f of the scene's own size\n", "peak memory while reading", peakReadRatio);
     benchmark::Shutdown();
     return 0;
