@@ -1,4 +1,5 @@
 #include "format/FCRSceneDeserializer.h"
+#include "format/SceneLightTag.h"
 
 #include <fstream>
 #include <utility>
@@ -11,17 +12,6 @@ constexpr std::uint64_t kMeshBytes = 6 * 4 + 4;
 constexpr std::uint64_t kMaterialBytes = 1 + 4 * 6 + 100;
 constexpr std::uint64_t kModelBytes = 6 + 40;
 constexpr std::uint64_t kPropertyBytes = 6 + 4 + 4;
-
-enum LightTag : std::uint16_t {
-    kPointLightTag = 1,
-    kSpotLightTag = 2,
-    kDirectLightTag = 3,
-    kAuxiliaryPointLightTag = 4,
-    kAuxiliarySpotLightTag = 5,
-    kLineLightTag = 6,
-    kMeshLightTag = 7,
-    kRectangleLightTag = 8,
-};
 
 template <class Record>
 void appendRead(FCRSceneReader& reader, std::vector<Record>& records) {

@@ -1,21 +1,11 @@
 #include "format/FCRSceneSerializer.h"
+#include "format/SceneLightTag.h"
 
 #include <fstream>
 #include <limits>
 
 namespace vrk {
 namespace {
-
-enum LightTag : std::uint16_t {
-    kPointLightTag = 1,
-    kSpotLightTag = 2,
-    kDirectLightTag = 3,
-    kAuxiliaryPointLightTag = 4,
-    kAuxiliarySpotLightTag = 5,
-    kLineLightTag = 6,
-    kMeshLightTag = 7,
-    kRectangleLightTag = 8,
-};
 
 template <class Light>
 void writeTaggedLights(FCRSceneWriter& writer, std::uint16_t tag, const std::vector<Light>& lights) {

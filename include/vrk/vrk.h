@@ -44,6 +44,7 @@
 #include "format/FCRSceneWriter.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
+#include "format/SceneLightTag.h"
 #include "format/FCRTaskDeserializer.h"
 
 // Scene processing
