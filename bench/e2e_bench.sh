@@ -13,26 +13,10 @@ program="$build/vantorel"
 simulator="$build/tools/simulator/kestrova-sim"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench.XXXXXX")"
-sim_pid=""
-finish() {
-  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
+. "$(dirname "$0")/../scripts/simulator.sh"
+on_exit() { rm -rf "$work"; }
 
-"$simulator" --port 0 --state-dir "$work/simulator" --lifetime 1800 >"$work/simulator.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/simulator/ready.json" ] && break
-  sleep 0.1
-done
-[ -s "$work/simulator/ready.json" ] || { cat "$work/simulator.out"; echo "bench: simulator not ready" >&2; exit 1; }
-port="$(sed -n 's/.*"port" *: *\([0-9]*\).*/\1/p' "$work/simulator/ready.json")"
-base="https://localhost:$port"
-ca="$work/simulator/ca.pem"
+start_simulator "$simulator" "$work/simulator" 1800
 
 # The uploader's configuration beside a copy of the program, so the build tree stays untouched.
 mkdir -p "$work/bin" "$work/package" "$work/runs"
