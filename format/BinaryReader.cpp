@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstring>
 #include <limits>
 
 namespace vrk {
@@ -29,20 +29,6 @@ std::int64_t bytesToEnd(std::streambuf& buffer) {
     }
     return end > current ? static_cast<std::int64_t>(end - current) : 0;
 }
-
-// Reaches the get area of any stream buffer: the members are protected, but a pointer to them can be
-// formed through a derived class and applied to any buffer.
-struct GetArea : std::streambuf {
-    static char* next(std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
-    static char* end(std::streambuf& buffer) { return (buffer.*&GetArea::egptr)(); }
-    static void advance(std::streambuf& buffer, std::size_t count) {
-        while (count > 0) {
-            const int step = count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
-            (buffer.*&GetArea::gbump)(step);
-            count -= static_cast<std::size_t>(step);
-        }
-    }
-};
 
 }  // namespace
 
@@ -195,26 +181,6 @@ std::uint64_t BinaryReader::boundedCount(std::uint64_t count, std::uint64_t byte
             ? static_cast<std::uint64_t>(knownLeft)
             : std::max<std::uint64_t>(static_cast<std::uint64_t>(buffered), kUnknownStreamReserveBytes);
     return std::min(count, deliverable / bytesPerItem);
-}
-
-const char* BinaryReader::peekBuffered(std::size_t byteCount) const {
-    std::streambuf* buffer = input_.rdbuf();
-    if (buffer == nullptr || !input_.good()) {
-        return nullptr;
-    }
-    char* next = GetArea::next(*buffer);
-    char* end = GetArea::end(*buffer);
-    if (next == nullptr || static_cast<std::size_t>(end - next) < byteCount) {
-        return nullptr;
-    }
-    return next;
-}
-
-void BinaryReader::consumeBuffered(std::size_t byteCount) {
-    std::streambuf* buffer = input_.rdbuf();
-    if (buffer != nullptr) {
-        GetArea::advance(*buffer, byteCount);
-    }
 }
 
 std::size_t BinaryReader::readPlainUnits(void* destination, std::size_t byteCount, std::size_t unitSize) {

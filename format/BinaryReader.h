@@ -108,13 +108,6 @@ class BinaryReader {
     /// fewer than `byteCount` means the stream ran short (its flags say so).
     std::size_t readPlainUnits(void* destination, std::size_t byteCount, std::size_t unitSize);
 
-    /// The next `byteCount` bytes when the stream's buffer already holds all of them in memory (as
-    /// memory and string streams do), otherwise null. The pointer stays valid until the stream is
-    /// read, repositioned or destroyed; the read position does not move.
-    const char* peekBuffered(std::size_t byteCount) const;
-    /// Moves the read position past `byteCount` bytes that `peekBuffered` has just returned.
-    void consumeBuffered(std::size_t byteCount);
-
   private:
     template <class T>
     BinaryReader& readFixed(T& value);
@@ -143,23 +136,13 @@ void readPlainSequence(Reader& reader, std::vector<T, Allocator>& elements, std:
         kPlainSequenceChunkBytes / sizeof(T) > 0 ? kPlainSequenceChunkBytes / sizeof(T) : 1;
 
     const std::size_t unitSize = PlainBinaryElement<T>::unitSize;
-    if (reader.byteOrder() != BigEndianByteOrder || unitSize == 1) {
-        // Little-endian bytes already in the stream's memory (memory and string streams) are copied
-        // straight into the vector in one go.
-        const char* buffered = reader.peekBuffered(count * sizeof(T));
-        if (buffered != nullptr && reinterpret_cast<std::uintptr_t>(buffered) % alignof(T) == 0) {
-            const T* first = reinterpret_cast<const T*>(buffered);
-            elements.insert(elements.end(), first, first + count);
-            reader.consumeBuffered(count * sizeof(T));
-            return;
-        }
-    }
     elements.reserve(elements.size() + reader.boundedCount(count, sizeof(T)));
     std::uint64_t left = count;
     while (left > 0) {
         // Grow by at most one cache-sized chunk, and by no more than the stream can fill (plus the
-        // element that will fail), then read straight into it: the default values written by resize
-        // are overwritten while still in cache.
+        // element that will fail), then read the stream's bytes straight into the new elements (the
+        // stream buffer copies them in one go): the default values written by resize are overwritten
+        // while still in cache.
         const std::size_t wanted = left < chunkElements ? static_cast<std::size_t>(left) : chunkElements;
         const std::size_t room = static_cast<std::size_t>(
             std::min<std::uint64_t>(wanted, reader.boundedCount(wanted, sizeof(T)) + 1));
