@@ -10,19 +10,6 @@ namespace {
 
 std::uint8_t doubledFlag(float value) { return value != 1.0f ? 1 : 0; }
 
-// The user's locale, looked up once (building it loads the locale data); an unusable LANG must not
-// stop the writer.
-const std::locale& consoleLocale() {
-    static const std::locale locale = [] {
-        try {
-            return std::locale("");
-        } catch (const std::exception&) {
-            return std::locale::classic();
-        }
-    }();
-    return locale;
-}
-
 }  // namespace
 
 FCRSceneWriter::FCRSceneWriter(std::ostream& output, StreamByteOrder order) : BinaryWriter(output, order) {}
@@ -109,7 +96,7 @@ FCRSceneWriter& FCRSceneWriter::operator<<(const FMaterial& material) {
 // Printed as narrow text in the console's encoding: a wide stream on a standard output that is
 // already byte-oriented would drop it silently.
 void FCRSceneWriter::printMaterialLine(const FMaterial& material) {
-    const std::locale& locale = consoleLocale();
+    const std::locale locale = StringConvert::userLocale();
     std::ostringstream line;
     line << " Category:" << StringConvert::wstringToLocal(material.Category, locale)
          << " DiffuseMap:" << StringConvert::wstringToLocal(material.DiffuseMap, locale)

@@ -122,24 +122,6 @@ std::vector<std::uint32_t> codePoints(const std::u16string& text) {
     return points;
 }
 
-void appendUtf8(std::string& out, std::uint32_t value) {
-    if (value < 0x80) {
-        out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else if (value < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    }
-}
-
 // The "C"/"POSIX" character handling only knows ASCII; text there is taken as UTF-8.
 bool usesUtf8ForLocalText(const std::locale& locale) {
     const std::string name = locale.name();
@@ -159,6 +141,19 @@ std::basic_string<Char> upToFirstZero(const Char* data, std::size_t length) {
 }
 
 }  // namespace
+
+std::locale StringConvert::userLocale() noexcept {
+    static const std::locale locale = []() noexcept {
+        try {
+            return std::locale("");
+        } catch (...) {
+            // An environment naming a locale that is not installed (or a platform that knows only
+            // "C"): its text is taken as the "C" locale's, which the conversions read as UTF-8.
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
 
 bool StringConvert::isUtf8(const char* text) {
     if (text == nullptr) {
@@ -242,6 +237,27 @@ std::string StringConvert::wstringToUtf8(const std::u16string& text) {
         appendUtf8(out, point);
     }
     return out;
+}
+
+void StringConvert::appendUtf8(std::string& out, char32_t codePoint) {
+    const std::uint32_t value = codePoint <= kMaxCodePoint ? codePoint : 0xFFFD;
+    if (value < 0x80) {
+        out.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        const char bytes[] = {static_cast<char>(0xC0 | (value >> 6)),
+                              static_cast<char>(0x80 | (value & 0x3F))};
+        out.append(bytes, sizeof(bytes));
+    } else if (value < 0x10000) {
+        const char bytes[] = {static_cast<char>(0xE0 | (value >> 12)),
+                              static_cast<char>(0x80 | ((value >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (value & 0x3F))};
+        out.append(bytes, sizeof(bytes));
+    } else {
+        const char bytes[] = {
+            static_cast<char>(0xF0 | (value >> 18)), static_cast<char>(0x80 | ((value >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((value >> 6) & 0x3F)), static_cast<char>(0x80 | (value & 0x3F))};
+        out.append(bytes, sizeof(bytes));
+    }
 }
 
 }  // namespace vrk

@@ -7,8 +7,8 @@
 namespace vrk {
 
 /// Conversions between the user's locale encoding, UTF-8 and the library's wide strings
-/// (`std::u16string`, UTF-16 code units), and a strict UTF-8 test. Stateless; every operation is
-/// static and re-entrant.
+/// (`std::u16string`, UTF-16 code units), a strict UTF-8 test, and the user's locale. Every operation is
+/// static and re-entrant; the only state is the user's locale, cached on first use.
 ///
 /// Characters outside U+0000..U+FFFF travel as UTF-16 surrogate pairs in both directions.
 /// The local encoding is the codeset of the locale handed in; a locale whose character handling is
@@ -16,6 +16,15 @@ namespace vrk {
 class StringConvert {
   public:
     StringConvert() = delete;
+
+    /// The user's preferred locale: the one the environment names (the "" locale: `LC_ALL`, the
+    /// `LC_*` categories, `LANG`), whose narrow/wide conversion defines the console's encoding; the
+    /// classic "C" locale when the environment names a locale that is not installed, or the "" locale
+    /// cannot be built for any other reason. Looked up once, on the first call, and kept for the
+    /// rest of the process (building it reads the locale files): later changes to the environment are
+    /// not seen. Safe to call from any thread; never throws. The returned copy shares the cached
+    /// locale's facets.
+    static std::locale userLocale() noexcept;
 
     /// True when `text` (zero-terminated; null and empty count as valid) is strictly well-formed
     /// UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF. Never reads past the
@@ -43,6 +52,12 @@ class StringConvert {
     /// encoded as the 4-byte form of the character they stand for, a lone surrogate as its own 3-byte
     /// form. Never fails; no byte-order mark.
     static std::string wstringToUtf8(const std::u16string& text);
+
+    /// Appends the UTF-8 form of `codePoint` to `out`: 1 byte up to U+007F, 2 up to U+07FF, 3 up to
+    /// U+FFFF, 4 up to U+10FFFF. A surrogate value (U+D800..U+DFFF) gets its own 3-byte form, as a lone
+    /// surrogate does in `wstringToUtf8`; a value above U+10FFFF is appended as U+FFFD (the replacement
+    /// character). Never fails for any value.
+    static void appendUtf8(std::string& out, char32_t codePoint);
 };
 
 }  // namespace vrk

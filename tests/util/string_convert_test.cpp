@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,66 @@ TEST(StringConvert, WstringToUtf8EncodesUnitsAndSurrogatePairs) {
         }
     }
 }
+
+TEST(StringConvert, AppendUtf8AddsOneCodePointAfterWhatTheStringHolds) {
+    struct Case {
+        char32_t codePoint;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {U'\0', std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD800, "\xED\xA0\x80"},  // a surrogate value: its own 3-byte form
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, "\xEF\xBF\xBD"},  // beyond Unicode: the replacement character
+        {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const Case& testCase : cases) {
+        std::string out = "x";
+        StringConvert::appendUtf8(out, testCase.codePoint);
+        EXPECT_EQ(out, "x" + testCase.expected) << std::hex << static_cast<std::uint32_t>(testCase.codePoint);
+    }
+}
+
+#if !defined(_WIN32)
+// Each case runs in a fresh process (the locale is cached on first use), with LC_ALL as given.
+TEST(StringConvert, UserLocaleIsTheEnvironmentsOrTheClassicOneAndIsKept) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* environment;
+        const char* expectedName;
+    };
+    const std::vector<Case> cases = {
+        {"xx_NOWHERE.NOT-INSTALLED", "C"},
+        {"C", "C"},
+        {"C.UTF-8", "C.UTF-8"},
+    };
+    for (const Case& testCase : cases) {
+        if (std::string(testCase.expectedName) != "C") {
+            try {
+                std::locale probe(testCase.expectedName);
+            } catch (const std::runtime_error&) {
+                continue;  // not installed on this machine
+            }
+        }
+        EXPECT_EXIT(
+            {
+                setenv("LC_ALL", testCase.environment, 1);
+                const std::string first = StringConvert::userLocale().name();
+                setenv("LC_ALL", "C", 1);  // later changes are not seen
+                const std::string second = StringConvert::userLocale().name();
+                std::exit(first == testCase.expectedName && second == first ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << testCase.environment;
+    }
+}
+#endif
 
 // The "C" locale stands for services and CI without LANG: its local text is UTF-8.
 TEST(StringConvert, LocalTextUnderTheCLocaleIsUtf8) {
