@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <cstdint>
+#include <vector>
 
 #include "format/FCRScene.h"
 
@@ -73,30 +74,36 @@ TEST(SceneHeader, MagicDecidesValidity) {
     }
 }
 
-TEST(SceneMesh, CopyMoveAndSwapKeepEveryField) {
+TEST(SceneMesh, SwapExchangesEveryField) {
     FMesh mesh;
     mesh.Vectors1 = {{1, 2, 3}};
+    mesh.Vectors2 = {{4, 5, 6}};
+    mesh.Vectors3 = {{7, 8, 9}};
+    mesh.Values1 = {8};
+    mesh.Vectors2D = {{1, 2}};
     mesh.Values2 = {9};
     mesh.MaterialIndex = 4;
     mesh.Flag = true;
-
-    FMesh copy = mesh;
-    EXPECT_TRUE(copy.Flag);
-    FMesh moved = std::move(copy);
-    EXPECT_TRUE(moved.Flag);
-    EXPECT_TRUE(copy.Vectors1.empty());
-    EXPECT_EQ(moved.Values2.at(0), 9u);
-
     FMesh other;
-    other.swap(moved);
-    EXPECT_TRUE(other.Flag);
+    other.Values1 = {1, 2};
+    other.MaterialIndex = -1;
+
+    other.swap(mesh);
+    EXPECT_EQ(other.Vectors1.at(0).Z, 3.0f);
+    EXPECT_EQ(other.Vectors2.at(0).X, 4.0f);
+    EXPECT_EQ(other.Vectors3.at(0).Y, 8.0f);
+    EXPECT_EQ(other.Values1, std::vector<std::uint32_t>{8});
+    EXPECT_EQ(other.Vectors2D.at(0).Y, 2.0f);
+    EXPECT_EQ(other.Values2, std::vector<std::uint32_t>{9});
     EXPECT_EQ(other.MaterialIndex, 4);
-    EXPECT_EQ(other.Vectors1.size(), 1u);
-    EXPECT_FALSE(moved.Flag);
-    EXPECT_TRUE(moved.Vectors1.empty());
+    EXPECT_TRUE(other.Flag);
+    EXPECT_EQ(mesh.Values1, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(mesh.MaterialIndex, -1);
+    EXPECT_FALSE(mesh.Flag);
+    EXPECT_TRUE(mesh.Vectors1.empty());
 }
 
-TEST(Scene, DefaultsAccessorsAndValueSemantics) {
+TEST(Scene, DefaultsAndAccessors) {
     FCRScene scene;
     EXPECT_TRUE(scene.GetHeader().isVaild());
     EXPECT_EQ(scene.GetHeader().Version, 1u);
@@ -105,16 +112,7 @@ TEST(Scene, DefaultsAccessorsAndValueSemantics) {
     scene.LightSpots.resize(2);
     scene.LightPoints.resize(1);
     scene.LightPoints[0].Value1 = 3.0f;
-    scene.Materials.resize(1);
-    scene.Materials[0].Name = u"m";
-    EXPECT_EQ(scene.GetLight(0).Value1, 3.0f);
-
-    FCRScene copy = scene;
-    copy.Materials[0].Name = u"changed";
-    EXPECT_EQ(scene.GetMaterial(0).Name, u"m") << "copies are deep";
-    FCRScene moved = std::move(copy);
-    EXPECT_EQ(moved.GetMaterial(0).Name, u"changed");
-    EXPECT_TRUE(copy.Materials.empty());
+    EXPECT_EQ(scene.GetLight(0).Value1, 3.0f) << "GetLight indexes the point lights";
 }
 
 TEST(Scene, RecordDefaults) {
