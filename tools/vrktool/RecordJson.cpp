@@ -27,37 +27,16 @@ template <class Element>
 void write(JsonWriter& json, const std::vector<Element>& elements);
 
 // Value records are small: one line each.
-void write(JsonWriter& json, const FVector& v) {
-    json.beginObject(true);
-    json.key("X"), json.value(v.X);
-    json.key("Y"), json.value(v.Y);
-    json.key("Z"), json.value(v.Z);
-    json.endObject();
-}
+void write(JsonWriter& json, const FVector& v) { json.floatObject({{"X", v.X}, {"Y", v.Y}, {"Z", v.Z}}); }
 
-void write(JsonWriter& json, const FVector2D& v) {
-    json.beginObject(true);
-    json.key("X"), json.value(v.X);
-    json.key("Y"), json.value(v.Y);
-    json.endObject();
-}
+void write(JsonWriter& json, const FVector2D& v) { json.floatObject({{"X", v.X}, {"Y", v.Y}}); }
 
 void write(JsonWriter& json, const FQuaternion& q) {
-    json.beginObject(true);
-    json.key("W"), json.value(q.W);
-    json.key("X"), json.value(q.X);
-    json.key("Y"), json.value(q.Y);
-    json.key("Z"), json.value(q.Z);
-    json.endObject();
+    json.floatObject({{"W", q.W}, {"X", q.X}, {"Y", q.Y}, {"Z", q.Z}});
 }
 
 void write(JsonWriter& json, const FLinearColor& c) {
-    json.beginObject(true);
-    json.key("R"), json.value(c.R);
-    json.key("G"), json.value(c.G);
-    json.key("B"), json.value(c.B);
-    json.key("A"), json.value(c.A);
-    json.endObject();
+    json.floatObject({{"R", c.R}, {"G", c.G}, {"B", c.B}, {"A", c.A}});
 }
 
 void write(JsonWriter& json, const FTransform& t) {
