@@ -3,11 +3,17 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "../format/SceneGenerator.h"
 #include "VrkTool.h"
@@ -17,27 +23,34 @@
 namespace vrktool {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Result {
     int code;
     std::string out;
     std::string err;
+    std::string standardOutput;  // what reached the process's real standard output (should be nothing)
 };
 
-Result runTool(const std::vector<std::string>& arguments) {
+Result runTool(const std::vector<std::string>& arguments, const std::string& standardInput = "") {
+    std::istringstream in(standardInput);
     std::ostringstream out;
     std::ostringstream err;
-    ::testing::internal::CaptureStdout();  // the scene writer's material lines
-    const int code = run(arguments, out, err);
-    ::testing::internal::GetCapturedStdout();
-    return {code, out.str(), err.str()};
+    ::testing::internal::CaptureStdout();
+    const int code = run(arguments, in, out, err);
+    const std::string standardOutput = ::testing::internal::GetCapturedStdout();
+    return {code, out.str(), err.str(), standardOutput};
 }
 
 std::string tempPath(const std::string& name) { return ::testing::TempDir() + "/vrktool_test_" + name; }
 
-std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path = tempPath(name);
+std::string writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+std::string writeTempFile(const std::string& name, const std::string& bytes) {
+    return writeFile(tempPath(name), bytes);
 }
 
 std::string readFile(const std::string& path) {
@@ -45,12 +58,15 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string sceneFile(const std::string& name, const vrk::FCRScene& scene) {
-    const std::string path = tempPath(name);
-    ::testing::internal::CaptureStdout();
+std::string sceneFile(const std::string& path, const vrk::FCRScene& scene) {
+    ::testing::internal::CaptureStdout();  // the scene writer's material lines
     EXPECT_TRUE(vrk::FCRSceneSerializer(scene).serialize(path));
     ::testing::internal::GetCapturedStdout();
     return path;
+}
+
+std::string tempSceneFile(const std::string& name, const vrk::FCRScene& scene) {
+    return sceneFile(tempPath(name), scene);
 }
 
 // The dump escapes an unpaired surrogate as \uD800 to \uDFFF, which JSON's grammar allows but POCO's
@@ -72,6 +88,82 @@ Poco::JSON::Object::Ptr parsed(const std::string& text) {
     return parser.parse(withoutLoneSurrogateEscapes(text)).extract<Poco::JSON::Object::Ptr>();
 }
 
+// Runs the built program with its standard input fed from a pipe (never seekable) and, when
+// `fileSizeLimit` is set, with the largest file it may write limited to that many bytes (writes
+// beyond fail with EFBIG, as on a full disk).
+Result runProgram(const std::vector<std::string>& arguments, const std::string& standardInput = "",
+                  rlim_t fileSizeLimit = RLIM_INFINITY) {
+#if defined(VRKTOOL_PROGRAM)
+    const std::string program = VRKTOOL_PROGRAM;
+#else
+    const std::string program = std::string(VANTOREL_BINARY_DIR) + "/tools/vrktool/vrktool";
+#endif
+    const std::string outPath = tempPath("program.out");
+    const std::string errPath = tempPath("program.err");
+    int input[2];
+    if (pipe(input) != 0) return {-1, "", "pipe failed", ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], STDIN_FILENO);
+        close(input[0]);
+        close(input[1]);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(input[0]);
+    std::size_t written = 0;
+    while (written < standardInput.size()) {
+        const ssize_t step = write(input[1], standardInput.data() + written, standardInput.size() - written);
+        if (step <= 0) break;
+        written += static_cast<std::size_t>(step);
+    }
+    close(input[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outPath), readFile(errPath), ""};
+}
+
+// A fresh, empty folder for one case.
+std::string freshFolder(const std::string& name) {
+    const fs::path folder = fs::path(tempPath("folder_" + name));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A scene of about 1 MB: big enough that a write limited to 64 KiB fails midway.
+vrk::FCRScene largeScene() {
+    vrk::FCRScene scene = vrk::testing::SceneGenerator(8).scene(6);
+    vrk::FMesh mesh;
+    for (int vertex = 0; vertex < 20000; ++vertex) {
+        const float value = static_cast<float>(vertex);
+        mesh.Vectors1.emplace_back(value, value / 3, -value);
+        mesh.Vectors2.emplace_back(0.0f, 1.0f, 0.0f);
+        mesh.Vectors3.emplace_back(1.0f, 0.0f, 0.0f);
+        mesh.Vectors2D.emplace_back(value / 7, value / 11);
+    }
+    scene.Meshes.push_back(mesh);
+    return scene;
+}
+
 TEST(VrkToolDump, SceneFileAsOneJsonDocument) {
     vrk::FCRScene scene = vrk::testing::SceneGenerator(21).scene(3);
     scene.Meshes.resize(1);
@@ -79,7 +171,7 @@ TEST(VrkToolDump, SceneFileAsOneJsonDocument) {
     scene.Meshes[0].Vectors1 = {{0.1f, -0.0f, 3.0f}};
     scene.Properties.resize(1);
     scene.Properties[0].Entries = {{u"k\u00e9y", 7}};
-    const Result result = runTool({"dump", sceneFile("dump.vrk", scene)});
+    const Result result = runTool({"dump", tempSceneFile("dump.vrk", scene)});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const auto root = parsed(result.out);
@@ -99,11 +191,28 @@ TEST(VrkToolDump, SceneFileAsOneJsonDocument) {
     EXPECT_EQ(root->getArray("LightRects")->size(), scene.LightRects.size());
 }
 
+// Every float of a mesh-heavy scene comes back as the same 32-bit value from the streamed document,
+// which is far larger than the writer's buffer.
+TEST(VrkToolDump, LargeSceneFloatsReadBackExactly) {
+    const vrk::FCRScene scene = largeScene();
+    const Result result = runTool({"dump", tempSceneFile("large.vrk", scene)});
+    ASSERT_EQ(result.code, 0) << result.err;
+    ASSERT_GT(result.out.size(), 1u << 20);
+    const auto vectors =
+        parsed(result.out)->getArray("Meshes")->getObject(scene.Meshes.size() - 1)->getArray("Vectors1");
+    const std::vector<vrk::FVector>& expected = scene.Meshes.back().Vectors1;
+    ASSERT_EQ(vectors->size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); index += 997) {
+        const auto vector = vectors->getObject(static_cast<unsigned>(index));
+        EXPECT_EQ(static_cast<float>(vector->getValue<double>("Y")), expected[index].Y) << index;
+    }
+}
+
 TEST(VrkToolDump, TaskFile) {
     std::string bytes("zcrt\x02\0\0\0\x01\0\0\0", 12);
     bytes += std::string(36, '\0') + std::string("\0\0\xc0\x7f", 4) + '\x01';  // Value1 is a NaN
     bytes += std::string("\x80\x07\0\0\x38\x04\0\0", 8);
-    const Result result = runTool({"dump", writeFile("task.bin", bytes)});
+    const Result result = runTool({"dump", writeTempFile("task.bin", bytes)});
     ASSERT_EQ(result.code, 0) << result.err;
     const auto root = parsed(result.out);
     EXPECT_EQ(root->getObject("Header")->getValue<std::string>("Magic"), "zcrt");
@@ -114,47 +223,210 @@ TEST(VrkToolDump, TaskFile) {
     EXPECT_TRUE(camera->getValue<bool>("Flag"));
 }
 
+TEST(VrkToolDump, StandardInputAndPipesGiveTheSameDocumentAsTheFile) {
+    const std::string path = tempSceneFile("stdin.vrk", vrk::testing::SceneGenerator(9).scene(6));
+    const std::string bytes = readFile(path);
+    const Result fromFile = runTool({"dump", path});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    const Result inProcess = runTool({"dump", "-"}, bytes);
+    EXPECT_EQ(inProcess.code, 0) << inProcess.err;
+    EXPECT_EQ(inProcess.out, fromFile.out);
+    const Result throughPipe = runProgram({"dump", "-"}, bytes);  // a pipe cannot seek
+    EXPECT_EQ(throughPipe.code, 0) << throughPipe.err;
+    EXPECT_EQ(throughPipe.out, fromFile.out);
+    const Result pipeByName = runProgram({"dump", "/dev/stdin"}, bytes);  // a path that cannot seek
+    EXPECT_EQ(pipeByName.code, 0) << pipeByName.err;
+    EXPECT_EQ(pipeByName.out, fromFile.out);
+
+    const Result cut = runTool({"dump", "-"}, bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(cut.code, 0);
+    EXPECT_NE(cut.err.find("standard input is damaged"), std::string::npos) << cut.err;
+    EXPECT_EQ(runTool({"dump", "-"}, "").code, 1);
+}
+
 TEST(VrkToolDump, DamagedFilePrintsWhatWasReadWithAWarning) {
-    const std::string whole = readFile(sceneFile("whole.vrk", vrk::testing::SceneGenerator(5).scene(6)));
+    const std::string whole = readFile(tempSceneFile("whole.vrk", vrk::testing::SceneGenerator(5).scene(6)));
     for (std::size_t cut : {std::size_t{10}, std::size_t{70}, whole.size() / 2, whole.size() - 1}) {
-        const Result result = runTool({"dump", writeFile("cut.vrk", whole.substr(0, cut))});
+        const Result result = runTool({"dump", writeTempFile("cut.vrk", whole.substr(0, cut))});
         EXPECT_EQ(result.code, 0) << cut;
         EXPECT_NE(result.err.find("warning"), std::string::npos) << cut;
         EXPECT_NO_THROW(parsed(result.out)) << cut;
     }
 }
 
-TEST(VrkToolDump, UnopenableOrForeignFilesFail) {
+TEST(VrkToolStrict, DamagedFilesEndWithExitThreeAndNothingPrintedOrWritten) {
+    const std::string whole = readFile(tempSceneFile("strict.vrk", vrk::testing::SceneGenerator(6).scene(6)));
+    const std::string damaged = writeTempFile("strict-cut.vrk", whole.substr(0, whole.size() / 2));
+    const std::string intact = tempPath("strict.vrk");
+    const std::string output = tempPath("strict-out.vrk");
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {{"--strict", "dump", damaged}, 3},
+        {{"dump", "--strict", damaged}, 3},
+        {{"dump", damaged, "--strict"}, 3},
+        {{"rewrite", "--strict", damaged, output}, 3},
+        {{"optimize", damaged, output, "--strict"}, 3},
+        {{"dump", "--strict", intact}, 0},
+        {{"dump", damaged}, 0},
+        {{"dump", "--", "--strict"}, 1},  // after "--", a file named --strict
+        {{"dump", "--strickt", damaged}, 2},
+    };
+    for (const Case& testCase : cases) {
+        const std::string line = ::testing::PrintToString(testCase.arguments);
+        std::remove(output.c_str());
+        const Result result = runTool(testCase.arguments);
+        EXPECT_EQ(result.code, testCase.code) << line << result.err;
+        if (testCase.code == 3) {
+            EXPECT_EQ(result.out, "") << line;
+            EXPECT_NE(result.err.find("is damaged"), std::string::npos) << line;
+            EXPECT_FALSE(fs::exists(output)) << line;
+        }
+    }
+}
+
+TEST(VrkToolDump, UnopenableOrForeignFilesFailWithTheReason) {
     Result result = runTool({"dump", tempPath("does-not-exist")});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("cannot open"), std::string::npos);
+    EXPECT_NE(result.err.find("cannot open " + tempPath("does-not-exist") + ": No such file or directory"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(result.out, "");
-    result = runTool({"dump", writeFile("foreign.bin", "PK\x03\x04 not a scene")});
+    result = runTool({"dump", freshFolder("dump-a-folder")});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("Is a directory"), std::string::npos) << result.err;
+    result = runTool({"dump", writeTempFile("foreign.bin", "PK\x03\x04 not a scene")});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("\"zcrm\""), std::string::npos);
-    result = runTool({"dump", writeFile("empty.bin", "")});
+    result = runTool({"dump", writeTempFile("empty.bin", "")});
     EXPECT_EQ(result.code, 1);
+}
+
+TEST(VrkToolDump, AnOutputThatCannotBeWrittenIsAFileError) {
+    std::istringstream noInput;
+    std::ostream unwritable(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(run({"dump", tempSceneFile("unwritten.vrk", vrk::FCRScene())}, noInput, unwritable, err), 1);
+    EXPECT_NE(err.str().find("cannot write the JSON document"), std::string::npos) << err.str();
 }
 
 TEST(VrkToolRewrite, WriterFilesComeBackByteForByteAtEveryVersion) {
     for (std::uint32_t version = 1; version <= 6; ++version) {
         const std::string input =
-            sceneFile("in.vrk", vrk::testing::SceneGenerator(40 + version).scene(version));
+            tempSceneFile("in.vrk", vrk::testing::SceneGenerator(40 + version).scene(version));
         const std::string output = tempPath("out.vrk");
         const Result result = runTool({"rewrite", input, output});
         ASSERT_EQ(result.code, 0) << result.err;
         EXPECT_EQ(readFile(output), readFile(input)) << "version " << version;
+        EXPECT_EQ(result.standardOutput, "") << "material lines belong on the message stream";
     }
 }
 
-TEST(VrkToolRewrite, RefusesTaskFilesAndReportsUnwritableOutput) {
-    Result result =
-        runTool({"rewrite", writeFile("t.bin", std::string("zcrt\x01\0\0\0\0\0\0\0", 12)), tempPath("x")});
+TEST(VrkToolRewrite, RefusesTaskFilesAndSaysWhyOutputCannotBeWritten) {
+    Result result = runTool(
+        {"rewrite", writeTempFile("t.bin", std::string("zcrt\x01\0\0\0\0\0\0\0", 12)), tempPath("x")});
     EXPECT_EQ(result.code, 1);
-    const std::string input = sceneFile("in2.vrk", vrk::FCRScene());
+    const std::string input = tempSceneFile("in2.vrk", vrk::FCRScene());
     result = runTool({"rewrite", input, tempPath("missing-dir/out.vrk")});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("cannot write"), std::string::npos);
+    EXPECT_NE(
+        result.err.find("cannot write " + tempPath("missing-dir/out.vrk") + ": No such file or directory"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(runTool({"rewrite", input, "-"}).code, 2);
+}
+
+// OUT is replaced only by a completely written file: IN and OUT are never harmed, and no temporary
+// file stays behind. Runs the built program, whose largest file can be limited like a full disk.
+TEST(VrkToolRewrite, OutputIsReplacedOnlyWhenCompletelyWritten) {
+    const std::string sceneBytes = readFile(tempSceneFile("large-source.vrk", largeScene()));
+    const std::string oldOutput = "old output";
+    constexpr rlim_t kFullDisk = 64 * 1024;
+    enum class OutputBefore { Absent, SameAsInput, OtherFile, LinkToOtherFile, PrivateFile, Folder };
+    struct Case {
+        const char* name;
+        OutputBefore before;
+        rlim_t fileSizeLimit;
+        int code;
+        const char* message;  // in the error output when the command fails
+    };
+    const std::vector<Case> cases = {
+        {"rewrite-in-place", OutputBefore::SameAsInput, RLIM_INFINITY, 0, ""},
+        {"new-output", OutputBefore::Absent, RLIM_INFINITY, 0, ""},
+        {"replace-other", OutputBefore::OtherFile, RLIM_INFINITY, 0, ""},
+        {"replace-link", OutputBefore::LinkToOtherFile, RLIM_INFINITY, 0, ""},
+        {"keep-private", OutputBefore::PrivateFile, RLIM_INFINITY, 0, ""},
+        {"full-in-place", OutputBefore::SameAsInput, kFullDisk, 1, "File too large"},
+        {"full-new-output", OutputBefore::Absent, kFullDisk, 1, "File too large"},
+        {"full-other", OutputBefore::OtherFile, kFullDisk, 1, "File too large"},
+        {"output-is-folder", OutputBefore::Folder, RLIM_INFINITY, 1, "cannot write"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string folder = freshFolder(testCase.name);
+        const std::string input = writeFile(folder + "/in.vrk", sceneBytes);
+        std::string output = folder + "/out.vrk";
+        const std::string other = folder + "/other.vrk";
+        switch (testCase.before) {
+            case OutputBefore::Absent:
+                break;
+            case OutputBefore::SameAsInput:
+                output = input;
+                break;
+            case OutputBefore::OtherFile:
+                writeFile(output, oldOutput);
+                break;
+            case OutputBefore::LinkToOtherFile:
+                writeFile(other, oldOutput);
+                fs::create_symlink("other.vrk", output);
+                break;
+            case OutputBefore::PrivateFile:
+                writeFile(output, oldOutput);
+                fs::permissions(output, fs::perms::owner_read | fs::perms::owner_write);
+                break;
+            case OutputBefore::Folder:
+                fs::create_directory(output);
+                break;
+        }
+        const std::set<std::string> namesBefore = namesIn(folder);
+
+        const Result result = runProgram({"rewrite", input, output}, "", testCase.fileSizeLimit);
+        EXPECT_EQ(result.code, testCase.code) << result.err;
+        std::set<std::string> namesAfter = namesBefore;
+        if (testCase.code == 0) namesAfter.insert(fs::path(output).filename().string());
+        EXPECT_EQ(namesIn(folder), namesAfter) << "no temporary file is left";
+        EXPECT_EQ(readFile(input), sceneBytes) << "IN is never changed";
+        if (testCase.code == 0) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output)));
+            EXPECT_EQ(readFile(output), sceneBytes);
+        } else {
+            EXPECT_NE(result.err.find(testCase.message), std::string::npos) << result.err;
+        }
+        switch (testCase.before) {
+            case OutputBefore::Absent:
+                EXPECT_EQ(fs::exists(output), testCase.code == 0);
+                break;
+            case OutputBefore::OtherFile:
+                if (testCase.code != 0) {
+                    EXPECT_EQ(readFile(output), oldOutput);
+                }
+                break;
+            case OutputBefore::LinkToOtherFile:
+                EXPECT_EQ(readFile(other), oldOutput) << "the link's target is not written through";
+                break;
+            case OutputBefore::PrivateFile:
+                EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write);
+                break;
+            case OutputBefore::Folder:
+                EXPECT_TRUE(fs::is_directory(output));
+                break;
+            case OutputBefore::SameAsInput:
+                break;
+        }
+    }
 }
 
 TEST(VrkToolOptimize, MergesDuplicateMaterialsAndRemapsMeshes) {
@@ -166,9 +438,11 @@ TEST(VrkToolOptimize, MergesDuplicateMaterialsAndRemapsMeshes) {
     scene.Meshes[1].MaterialIndex = 2;
     scene.Meshes[2].MaterialIndex = 0;
     const std::string output = tempPath("optimized.vrk");
-    const Result result = runTool({"optimize", sceneFile("dupes.vrk", scene), output});
+    const Result result = runTool({"optimize", tempSceneFile("dupes.vrk", scene), output});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "merged 1 materials (3 -> 2)\n");
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_NE(result.err.find(" Category:other "), std::string::npos) << "one line per material written";
     vrk::FCRSceneDeserializer reader;
     ASSERT_TRUE(reader.deserialize(output));
     EXPECT_EQ(reader.Scene.GetMaterialList().size(), 2u);
@@ -178,16 +452,20 @@ TEST(VrkToolOptimize, MergesDuplicateMaterialsAndRemapsMeshes) {
 }
 
 TEST(VrkToolCommandLine, HelpAndUsageErrors) {
-    Result result = runTool({"--help"});
-    EXPECT_EQ(result.code, 0);
-    EXPECT_NE(result.out.find("dump FILE"), std::string::npos);
+    for (const char* help : {"--help", "-h", "help"}) {
+        const Result result = runTool({help});
+        EXPECT_EQ(result.code, 0);
+        EXPECT_NE(result.out.find("dump FILE"), std::string::npos);
+        EXPECT_NE(result.out.find("3 damaged file with --strict"), std::string::npos);
+    }
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
                                                       {"dump"},
                                                       {"dump", "a", "b"},
                                                       {"rewrite", "a"},
                                                       {"optimize"},
-                                                      {"frobnicate"}}) {
-        result = runTool(arguments);
+                                                      {"frobnicate"},
+                                                      {"--frobnicate", "dump", "a"}}) {
+        const Result result = runTool(arguments);
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.err.rfind("vrktool: ", 0), 0u);
         EXPECT_NE(result.err.find("Usage:"), std::string::npos);
@@ -195,16 +473,13 @@ TEST(VrkToolCommandLine, HelpAndUsageErrors) {
 }
 
 TEST(VrkToolProgram, ExitCodesOfTheBuiltProgram) {
-    const std::string program = std::string(VANTOREL_BINARY_DIR) + "/tools/vrktool/vrktool";
-    const std::string quiet = " >/dev/null 2>&1";
-    auto exitCode = [&](const std::string& arguments) {
-        const int status = std::system((program + " " + arguments + quiet).c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(exitCode("--help"), 0);
-    EXPECT_EQ(exitCode("dump " + sceneFile("prog.vrk", vrk::FCRScene())), 0);
-    EXPECT_EQ(exitCode("dump " + tempPath("nothing-here")), 1);
-    EXPECT_EQ(exitCode("bogus"), 2);
+    const std::string damaged = writeTempFile("program-cut.vrk", std::string("zcrm\x01\0\0\0", 8));
+    EXPECT_EQ(runProgram({"--help"}).code, 0);
+    EXPECT_EQ(runProgram({"dump", tempSceneFile("prog.vrk", vrk::FCRScene())}).code, 0);
+    EXPECT_EQ(runProgram({"dump", tempPath("nothing-here")}).code, 1);
+    EXPECT_EQ(runProgram({"bogus"}).code, 2);
+    EXPECT_EQ(runProgram({"dump", damaged}).code, 0);
+    EXPECT_EQ(runProgram({"dump", "--strict", damaged}).code, 3);
 }
 
 }  // namespace

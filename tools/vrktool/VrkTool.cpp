@@ -1,32 +1,35 @@
 #include "VrkTool.h"
 
+#include <cerrno>
 #include <fstream>
+#include <iostream>
+#include <memory>
+#include <system_error>
 
 #include "JsonWriter.h"
 #include "RecordJson.h"
+#include "ReplacementFile.h"
 #include "SceneIndices.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
 #include "format/FCRTaskDeserializer.h"
 #include "scene/FCRSceneOptimize.h"
+#include "util/MemoryStream.h"
 
 namespace vrktool {
 namespace {
 
 const char kSceneMagic[] = "zcrm";
 const char kTaskMagic[] = "zcrt";
+const char kStandardInput[] = "-";
 
-enum class FileKind { Unopenable, Scene, Task, Other };
+struct Options {
+    bool strict = false;
+};
 
-FileKind kindOf(std::ifstream& file) {
-    if (!file.is_open()) return FileKind::Unopenable;
-    char magic[4] = {};
-    file.read(magic, sizeof(magic));
-    const std::string text(magic, static_cast<std::size_t>(file.gcount()));
-    if (text == kSceneMagic) return FileKind::Scene;
-    if (text == kTaskMagic) return FileKind::Task;
-    return FileKind::Other;
-}
+enum class FileKind { Scene, Task, Other };
+
+std::string systemMessage(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
 
 int fileError(std::ostream& err, const std::string& message) {
     err << "vrktool: " << message << '\n';
@@ -38,66 +41,197 @@ int usageError(std::ostream& err, const std::string& message) {
     return kExitUsageError;
 }
 
-std::string notAFileMessage(const std::string& path, bool taskAllowed) {
-    return path + " is not a scene file (magic \"zcrm\")" +
+std::string notAFileMessage(const std::string& name, bool taskAllowed) {
+    return name + " is not a scene file (magic \"zcrm\")" +
            (taskAllowed ? " or a task file (magic \"zcrt\")" : "");
 }
 
-void warnIfDamaged(std::ostream& err, const std::string& path, bool damaged) {
-    if (damaged) err << "vrktool: warning: " << path << " is damaged; using what could be read\n";
-}
-
-int dump(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    const FileKind kind = kindOf(file);
-    if (kind == FileKind::Unopenable) return fileError(err, "cannot open " + path);
-    if (kind == FileKind::Other) return fileError(err, notAFileMessage(path, true));
-    JsonWriter json(out);
-    bool complete = false;
-    if (kind == FileKind::Scene) {
-        vrk::FCRSceneDeserializer reader;
-        complete = reader.deserialize(file) && !file.fail();
-        writeSceneJson(json, reader.Scene);
-    } else {
-        vrk::FCRTaskDeserializer reader;
-        complete = reader.deserialize(file) && !file.fail();
-        writeTaskJson(json, reader);
+// Says that a file is damaged: a warning, or with --strict an error that ends the command.
+int reportDamage(std::ostream& err, const std::string& name, const Options& options) {
+    if (options.strict) {
+        err << "vrktool: " << name << " is damaged\n";
+        return kExitDamagedFile;
     }
-    json.finish();
-    warnIfDamaged(err, path, !complete);
+    err << "vrktool: warning: " << name << " is damaged; using what could be read\n";
     return kExitSuccess;
 }
 
+// A file to read. The readers seek, so input that cannot (standard input, a pipe named by a path) is
+// gathered into memory first: it is bounded by what the user feeds in.
+class InputFile {
+  public:
+    // Opens `path` ("-": `standardInput`); false, with `error` set, when it cannot be opened or read.
+    bool open(const std::string& path, std::istream& standardInput, std::string& error) {
+        if (path == kStandardInput) {
+            name_ = "standard input";
+            return gather(standardInput, error);
+        }
+        name_ = path;
+        errno = 0;
+        file_.open(path, std::ios::in | std::ios::binary);
+        if (!file_.is_open()) {
+            error = "cannot open " + path + ": " + systemMessage(errno);
+            return false;
+        }
+        if (file_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)) {
+            return gather(file_, error);
+        }
+        stream_ = &file_;
+        return true;
+    }
+
+    // What the first bytes say the file is; false, with `error` set, when they cannot be read for a
+    // reason other than the file's end (a folder, an input/output error).
+    bool kind(FileKind& kind, std::string& error) {
+        char magic[4] = {};
+        errno = 0;
+        stream_->read(magic, sizeof(magic));
+        const std::string text(magic, static_cast<std::size_t>(stream_->gcount()));
+        if (text.size() < sizeof(magic) && errno != 0) {
+            error = "cannot read " + name_ + ": " + systemMessage(errno);
+            return false;
+        }
+        kind = text == kSceneMagic ? FileKind::Scene : text == kTaskMagic ? FileKind::Task : FileKind::Other;
+        return true;
+    }
+
+    std::istream& stream() { return *stream_; }
+    const std::string& name() const { return name_; }
+
+    // Lets go of the input once it has been read (the memory a gathered one takes, above all).
+    void release() {
+        stream_ = nullptr;
+        memory_.reset();
+        std::string().swap(bytes_);
+        file_.close();
+    }
+
+  private:
+    bool gather(std::istream& in, std::string& error) {
+        char chunk[64 * 1024];
+        errno = 0;
+        while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+            bytes_.append(chunk, static_cast<std::size_t>(in.gcount()));
+        }
+        if (in.bad()) {
+            error = "cannot read " + name_ + ": " + systemMessage(errno);
+            return false;
+        }
+        memory_ =
+            std::make_unique<vrk::MemoryInputStream>(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+        stream_ = memory_.get();
+        return true;
+    }
+
+    std::string name_;
+    std::ifstream file_;
+    std::string bytes_;
+    std::unique_ptr<vrk::MemoryInputStream> memory_;
+    std::istream* stream_ = nullptr;
+};
+
+// Opens an input and finds its kind; the exit code of the failure, or kExitSuccess.
+int openInput(const std::string& path, std::istream& standardInput, InputFile& input, FileKind& kind,
+              std::ostream& err) {
+    std::string error;
+    if (!input.open(path, standardInput, error) || !input.kind(kind, error)) return fileError(err, error);
+    return kExitSuccess;
+}
+
+int dump(const std::string& path, const Options& options, std::istream& standardInput, std::ostream& out,
+         std::ostream& err) {
+    InputFile input;
+    FileKind kind = FileKind::Other;
+    const int opened = openInput(path, standardInput, input, kind, err);
+    if (opened != kExitSuccess) return opened;
+    if (kind == FileKind::Other) return fileError(err, notAFileMessage(input.name(), true));
+    // The whole file is read before any JSON is written, so --strict can refuse it with no output.
+    vrk::FCRSceneDeserializer sceneReader;
+    vrk::FCRTaskDeserializer taskReader;
+    const bool complete = kind == FileKind::Scene
+                              ? sceneReader.deserialize(input.stream()) && !input.stream().fail()
+                              : taskReader.deserialize(input.stream()) && !input.stream().fail();
+    input.release();
+    if (!complete && options.strict) return reportDamage(err, input.name(), options);
+    {
+        JsonWriter json(out);
+        if (kind == FileKind::Scene) {
+            writeSceneJson(json, sceneReader.Scene);
+        } else {
+            writeTaskJson(json, taskReader);
+        }
+        json.finish();
+    }
+    out.flush();
+    if (!out) return fileError(err, "cannot write the JSON document of " + input.name());
+    return complete ? kExitSuccess : reportDamage(err, input.name(), options);
+}
+
 // Reads a scene file and brings it into the form a scene is held in for writing.
-int loadSceneForWriting(const std::string& path, vrk::FCRScene& scene, std::ostream& err) {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    const FileKind kind = kindOf(file);
-    if (kind == FileKind::Unopenable) return fileError(err, "cannot open " + path);
-    if (kind != FileKind::Scene) return fileError(err, notAFileMessage(path, false));
+int loadSceneForWriting(const std::string& path, const Options& options, std::istream& standardInput,
+                        vrk::FCRScene& scene, std::ostream& err) {
+    InputFile input;
+    FileKind kind = FileKind::Other;
+    const int opened = openInput(path, standardInput, input, kind, err);
+    if (opened != kExitSuccess) return opened;
+    if (kind != FileKind::Scene) return fileError(err, notAFileMessage(input.name(), false));
     vrk::FCRSceneDeserializer reader;
-    const bool headerRead = reader.deserialize(file);
-    if (!headerRead) return fileError(err, path + " ends inside its header");
-    warnIfDamaged(err, path, file.fail());
+    const bool headerRead = reader.deserialize(input.stream());
+    if (!headerRead) return fileError(err, input.name() + " ends inside its header");
+    if (input.stream().fail()) {
+        const int damaged = reportDamage(err, input.name(), options);
+        if (damaged != kExitSuccess) return damaged;
+    }
     scene = std::move(reader.Scene);
     raiseIndicesForWriting(scene);
     return kExitSuccess;
 }
 
+// The scene writer prints a line per material on standard output; vrktool keeps its standard output
+// for results and sends those lines, for as long as this object lives, to its message stream.
+class StandardOutputRedirect {
+  public:
+    explicit StandardOutputRedirect(std::ostream& target) : previous_(std::cout.rdbuf(target.rdbuf())) {}
+    ~StandardOutputRedirect() { std::cout.rdbuf(previous_); }
+    StandardOutputRedirect(const StandardOutputRedirect&) = delete;
+    StandardOutputRedirect& operator=(const StandardOutputRedirect&) = delete;
+
+  private:
+    std::streambuf* previous_;
+};
+
+// Writes the scene to a new file that replaces `path` only when complete.
 int save(const vrk::FCRScene& scene, const std::string& path, std::ostream& err) {
-    if (!vrk::FCRSceneSerializer(scene).serialize(path)) return fileError(err, "cannot write " + path);
+    ReplacementFile file(path);
+    if (!file.open()) return fileError(err, "cannot write " + path + ": " + file.error());
+    bool written = false;
+    {
+        StandardOutputRedirect materialLines(err);
+        written = vrk::FCRSceneSerializer(scene).serialize(file.stream());
+    }
+    if (!written) {
+        // No failed write means the serializer refused the scene itself.
+        const std::string reason = !file.writeError().empty()
+                                       ? file.writeError()
+                                       : "the scene does not fit the format's 32-bit counts and offsets";
+        return fileError(err, "cannot write " + path + ": " + reason);
+    }
+    if (!file.commit()) return fileError(err, "cannot write " + path + ": " + file.error());
     return kExitSuccess;
 }
 
-int rewrite(const std::string& input, const std::string& output, std::ostream& err) {
+int rewrite(const std::string& input, const std::string& output, const Options& options,
+            std::istream& standardInput, std::ostream& err) {
     vrk::FCRScene scene;
-    const int loaded = loadSceneForWriting(input, scene, err);
+    const int loaded = loadSceneForWriting(input, options, standardInput, scene, err);
     if (loaded != kExitSuccess) return loaded;
     return save(scene, output, err);
 }
 
-int optimize(const std::string& input, const std::string& output, std::ostream& out, std::ostream& err) {
+int optimize(const std::string& input, const std::string& output, const Options& options,
+             std::istream& standardInput, std::ostream& out, std::ostream& err) {
     vrk::FCRScene scene;
-    const int loaded = loadSceneForWriting(input, scene, err);
+    const int loaded = loadSceneForWriting(input, options, standardInput, scene, err);
     if (loaded != kExitSuccess) return loaded;
     const std::size_t before = scene.Materials.size();
     vrk::FCRSceneOptimize(scene).optimizeScene();  // its result says nothing about success
@@ -112,7 +246,7 @@ int optimize(const std::string& input, const std::string& output, std::ostream& 
 }  // namespace
 
 std::string usage() {
-    return "Usage: vrktool COMMAND ARGUMENTS\n"
+    return "Usage: vrktool [--strict] COMMAND ARGUMENTS\n"
            "Looks into scene files (magic \"zcrm\") and task files (magic \"zcrt\").\n"
            "\n"
            "Commands:\n"
@@ -121,25 +255,56 @@ std::string usage() {
            "  optimize IN OUT    read scene file IN, merge duplicate materials, write OUT\n"
            "  --help             show this text\n"
            "\n"
-           "Exit status: 0 success (also for a damaged file, with a warning), 1 file error, 2 usage error.\n";
+           "Options (anywhere on the line; \"--\" ends them):\n"
+           "  --strict           a damaged file is an error (exit 3): nothing is printed or written\n"
+           "\n"
+           "FILE or IN \"-\" reads standard input. OUT is written beside itself under a temporary name and\n"
+           "renamed over OUT only once complete, so IN and OUT may be the same file and a failed write\n"
+           "leaves OUT as it was; a symbolic link OUT is replaced by the file, not written through.\n"
+           "While writing, one line per material (category, maps and shading values) goes to standard\n"
+           "error; standard output carries only the results (the JSON document, optimize's count).\n"
+           "\n"
+           "Exit status: 0 success (also for a damaged file, with a warning), 1 file error (the reason is\n"
+           "printed), 2 usage error, 3 damaged file with --strict.\n";
 }
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) return usageError(err, "missing command");
-    const std::string& command = arguments[0];
-    const std::size_t operands = arguments.size() - 1;
-    if (command == "--help" || command == "-h" || command == "help") {
+int run(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
+        std::ostream& err) {
+    Options options;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!option) {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--strict") {
+            options.strict = true;
+        } else if (argument == "--help" || argument == "-h") {
+            out << usage();
+            return kExitSuccess;
+        } else {
+            return usageError(err, "unknown option '" + argument + "'");
+        }
+    }
+    if (operands.empty()) return usageError(err, "missing command");
+    const std::string& command = operands[0];
+    const std::size_t count = operands.size() - 1;
+    if (command == "help") {
         out << usage();
         return kExitSuccess;
     }
     if (command == "dump") {
-        if (operands != 1) return usageError(err, "dump takes one FILE");
-        return dump(arguments[1], out, err);
+        if (count != 1) return usageError(err, "dump takes one FILE");
+        return dump(operands[1], options, input, out, err);
     }
     if (command == "rewrite" || command == "optimize") {
-        if (operands != 2) return usageError(err, command + " takes IN and OUT");
-        if (command == "rewrite") return rewrite(arguments[1], arguments[2], err);
-        return optimize(arguments[1], arguments[2], out, err);
+        if (count != 2) return usageError(err, command + " takes IN and OUT");
+        if (operands[2] == kStandardInput)
+            return usageError(err, "OUT cannot be \"-\": scenes are written to files (./- names a file)");
+        if (command == "rewrite") return rewrite(operands[1], operands[2], options, input, err);
+        return optimize(operands[1], operands[2], options, input, out, err);
     }
     return usageError(err, "unknown command '" + command + "'");
 }

@@ -2,6 +2,7 @@
 #ifndef VRKTOOL_VRKTOOL_H
 #define VRKTOOL_VRKTOOL_H
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ enum ExitCode {
     kExitFileError = 1,
     /// The command line is not understood.
     kExitUsageError = 2,
+    /// With --strict: the file is damaged (nothing is printed or written).
+    kExitDamagedFile = 3,
 };
 
 /// Runs one command line (without the program name):
@@ -22,10 +25,16 @@ enum ExitCode {
 ///   rewrite IN OUT     reads a scene file and writes it again
 ///   optimize IN OUT    reads a scene file, merges duplicate materials, writes it
 ///   --help             prints the usage
+/// Options may stand anywhere before a "--" argument: `--strict` makes a damaged file end the command
+/// with `kExitDamagedFile` instead of a warning. A FILE or IN of "-" is read from `input` (in full,
+/// before anything else happens).
+///
 /// Results go to `out`; messages (errors, warnings about damaged files) to `err`, each starting with
-/// "vrktool: ". The material lines that the scene writer prints go to standard output. A damaged
-/// file is still processed with what could be read (exit 0, with a warning).
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+/// "vrktool: ". The material lines that the scene writer prints on standard output while writing OUT
+/// are sent to `err` as well. A damaged file is otherwise still processed with what could be read
+/// (exit 0, with a warning). OUT is replaced only once it has been written completely (see
+/// `ReplacementFile`); IN is never changed.
+int run(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out, std::ostream& err);
 
 /// The usage text.
 std::string usage();

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "SystemFiles.h"
 #include "VrkTool.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    vrktool::useBinaryStandardInput();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int code = vrktool::run(arguments, std::cout, std::cerr);
+    const int code = vrktool::run(arguments, std::cin, std::cout, std::cerr);
     std::cout.flush();
     return code;
 }
