@@ -30,58 +30,83 @@ class FileDescriptor {
     int descriptor_;
 };
 
-std::string systemError() { return std::strerror(errno); }
+// Blocks of this size keep a cancellation waiting at most a moment, even for kernel copies.
+constexpr std::size_t kernelBlock = 64u << 20;
+constexpr std::size_t memoryBlock = 1u << 20;
 
-bool writeAll(int target, const char* data, ssize_t length) {
+CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed) { return {outcome, std::strerror(errno)}; }
+
+bool writeAll(int target, const char* data, std::size_t length) {
     while (length > 0) {
-        const ssize_t written = ::write(target, data, static_cast<size_t>(length));
+        const ssize_t written = ::write(target, data, length);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
         data += written;
-        length -= written;
+        length -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
-// The copy through this process, for file systems that cannot copy by themselves.
-std::string copyThroughMemory(int source, int target) {
-    std::vector<char> block(1 << 20);
-    while (true) {
+bool kernelCopyUnsupported(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Copies from the current offsets until `size` bytes are in the target: in the kernel while it
+// copies, then through memory for what it left (unsupported, or an early 0 on some file systems).
+CopyResult copyContents(int source, int target, std::uint64_t size, const std::function<bool()>& cancelled) {
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        if (cancelled && cancelled()) return {CopyOutcome::Cancelled, "cancelled"};
+        const ssize_t moved = ::copy_file_range(source, nullptr, target, nullptr, kernelBlock, 0);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0 && !kernelCopyUnsupported(errno)) return failure();
+        if (moved <= 0) break;
+        copied += static_cast<std::uint64_t>(moved);
+    }
+    std::vector<char> block;
+    while (copied < size) {
+        if (cancelled && cancelled()) return {CopyOutcome::Cancelled, "cancelled"};
+        block.resize(memoryBlock);
         const ssize_t got = ::read(source, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemError();
-        if (got == 0) return {};
-        if (!writeAll(target, block.data(), got)) return systemError();
+        if (got < 0) return failure();
+        if (got == 0) break;
+        if (!writeAll(target, block.data(), static_cast<std::size_t>(got))) return failure();
+        copied += static_cast<std::uint64_t>(got);
     }
+    if (copied != size)
+        return {CopyOutcome::Failed, "the copy is shorter than the file (it changed while copying)"};
+    return {CopyOutcome::Copied, {}};
+}
+
+CopyOutcome creationFailure(int error) {
+    if (error == EEXIST) return CopyOutcome::TargetTaken;
+    if (error == EACCES || error == EPERM || error == EROFS) return CopyOutcome::TargetFolderNotWritable;
+    return CopyOutcome::Failed;
 }
 
 }  // namespace
 
-std::string copyFileContents(const std::string& from, const std::string& to) {
+CopyResult copyToNewFile(const std::string& from, const std::string& to,
+                         const std::function<bool()>& cancelled) {
     FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) return systemError();
-    struct stat status;
-    if (::fstat(source.get(), &status) != 0) return systemError();
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (target.get() < 0) return systemError();
+    if (source.get() < 0) return failure();
+    struct stat status {};
+    if (::fstat(source.get(), &status) != 0) return failure();
+    if (!S_ISREG(status.st_mode)) return {CopyOutcome::Failed, "not a regular file"};
 
-    bool copiedAny = false;
-    while (true) {
-        const ssize_t copied = ::copy_file_range(source.get(), nullptr, target.get(), nullptr, 1 << 30, 0);
-        if (copied < 0 && errno == EINTR) continue;
-        if (copied < 0 && !copiedAny &&
-            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
-            const std::string error = copyThroughMemory(source.get(), target.get());
-            if (!error.empty()) return error;
-            break;
-        }
-        if (copied < 0) return systemError();
-        if (copied == 0) break;
-        copiedAny = true;
-    }
-    if (!target.close()) return systemError();
-    return {};
+    // O_EXCL fails on any existing name, a dangling or live symbolic link included.
+    FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (target.get() < 0) return failure(creationFailure(errno));
+
+    CopyResult result =
+        copyContents(source.get(), target.get(), static_cast<std::uint64_t>(status.st_size), cancelled);
+    if (!target.close() && result.outcome == CopyOutcome::Copied) result = failure();
+    if (result.outcome != CopyOutcome::Copied) ::unlink(to.c_str());
+    return result;
 }
 
 }  // namespace vantorel::platform

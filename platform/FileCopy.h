@@ -1,13 +1,31 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vantorel::platform {
 
-// Copies the whole content of the regular file `from` into `to` (created, or truncated when it
-// exists), letting the operating system move the bytes itself where it can instead of passing them
-// through this process. Nothing is forced to disk. Returns an empty string on success, otherwise the
-// reason; `to` may then hold part of the content.
-std::string copyFileContents(const std::string& from, const std::string& to);
+// How copyToNewFile ended.
+enum class CopyOutcome {
+    Copied,                   // `to` holds every byte of `from`
+    TargetTaken,              // a file, folder or link of that name exists already; nothing was touched
+    TargetFolderNotWritable,  // the folder of `to` refuses new files (permissions, read-only media)
+    Cancelled,                // `cancelled` said so between blocks; the partial copy was removed
+    Failed,                   // any other failure; the partial copy was removed
+};
+
+struct CopyResult {
+    CopyOutcome outcome = CopyOutcome::Failed;
+    std::string reason;  // the system's reason, for the log; empty on success
+};
+
+// Copies the regular file `from` into a new file `to`, created exclusively: an existing name is
+// never opened and a link at `to` is never followed. The system moves the bytes itself where it
+// can (instant on copy-on-write file systems); nothing is forced to disk. The copy counts only when
+// its size equals the size of `from` at the start, so a file system that ends the kernel copy
+// early never yields a short copy. `cancelled` is asked between blocks. On every outcome but Copied
+// nothing named `to` is left behind by this call. `from` is only read.
+CopyResult copyToNewFile(const std::string& from, const std::string& to,
+                         const std::function<bool()>& cancelled = {});
 
 }  // namespace vantorel::platform

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,17 +24,6 @@ TEST(Console, NoWidthWhenStandardErrorIsNotATerminal) {
     ::close(devNull);
     ::close(saved);
     EXPECT_FALSE(width.has_value());
-}
-
-TEST(Console, CLocaleTextIsUtf8) {
-    const char* saved = std::getenv("LC_ALL");
-    std::string previous = saved ? saved : "";
-    ::setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(consoleTextEncoding(), "UTF-8");
-    if (saved)
-        ::setenv("LC_ALL", previous.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
 }
 
 }  // namespace

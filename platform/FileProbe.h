@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace vantorel::platform {
+
+enum class FileState {
+    Readable,         // a regular file that opens for reading
+    Missing,          // nothing of that name (or a dangling link)
+    NotReadableFile,  // a folder, a device, or a file this user may not read
+};
+
+// Tells whether `path` is a regular file this process can read, by opening it (permission bits
+// alone do not tell: access lists, read-only media, another user's file).
+FileState probeReadableFile(const std::string& path);
+
+}  // namespace vantorel::platform

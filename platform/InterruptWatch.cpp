@@ -1,0 +1,81 @@
+#include "platform/InterruptWatch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vantorel::platform {
+namespace {
+
+const int watchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[sizeof watchedSignals / sizeof watchedSignals[0]];
+
+// The handler may only do what is safe inside a signal handler: hand the number to the watcher.
+std::atomic<int> signalPipe{-1};
+
+void forwardSignal(int signalNumber) {
+    const int savedError = errno;
+    const unsigned char number = static_cast<unsigned char>(signalNumber);
+    const int pipe = signalPipe.load();
+    if (pipe >= 0) {
+        ssize_t ignored = ::write(pipe, &number, 1);
+        (void)ignored;
+    }
+    errno = savedError;
+}
+
+const unsigned char stopWatching = 0;
+
+}  // namespace
+
+InterruptWatch::InterruptWatch(Handler handler) : onInterrupt(std::move(handler)) {
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    signalPipe.store(pipeEnds[1]);
+    struct sigaction action {};
+    action.sa_handler = forwardSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls carry on; the work in progress is stopped by the handler's owner.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
+        ::sigaction(watchedSignals[index], &action, &previousActions[index]);
+    watcher = std::thread([this] { watch(); });
+}
+
+InterruptWatch::~InterruptWatch() {
+    for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
+        ::sigaction(watchedSignals[index], &previousActions[index], nullptr);
+    signalPipe.store(-1);
+    ssize_t ignored = ::write(pipeEnds[1], &stopWatching, 1);
+    (void)ignored;
+    watcher.join();
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+void InterruptWatch::watch() {
+    while (true) {
+        unsigned char number = 0;
+        const ssize_t got = ::read(pipeEnds[0], &number, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || number == stopWatching) return;
+        onInterrupt(number);
+    }
+}
+
+std::string InterruptWatch::signalName(int signalNumber) {
+    switch (signalNumber) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal " + std::to_string(signalNumber);
+    }
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace vantorel::platform {
+
+// Turns the requests to stop that a console program gets (SIGINT, SIGTERM and SIGHUP) into calls of
+// `onInterrupt(signal number)` on a thread of its own, so that the main thread can stop the work in
+// progress, clean up and end with 128 + the signal number. The callable must be thread-safe. At
+// most one watch exists at a time; its destructor restores the previous dispositions.
+class InterruptWatch {
+  public:
+    using Handler = std::function<void(int signalNumber)>;
+
+    // Throws std::system_error when the watch cannot be set up.
+    explicit InterruptWatch(Handler onInterrupt);
+    ~InterruptWatch();
+
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
+    static std::string signalName(int signalNumber);
+
+  private:
+    void watch();
+
+    Handler onInterrupt;
+    int pipeEnds[2] = {-1, -1};
+    std::thread watcher;
+};
+
+}  // namespace vantorel::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vantorel::platform {
+
+// The file-system path for a path held as text in this program. On Linux the bytes are the path,
+// as given, whatever the locale (a name that is not valid in the locale's encoding still opens).
+std::filesystem::path nativePath(const std::string& path);
+
+}  // namespace vantorel::platform

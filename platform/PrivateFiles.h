@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace vantorel::platform {
+
+// From now on, files and folders this process creates are readable and writable by its user only
+// (0600 files, 0700 folders): logs hold user names and application keys, and the working folder
+// lies in the shared temporary folder.
+void restrictNewFilesToOwner();
+
+// Creates a new folder, private to the user, inside `parent`, named `prefix` followed by a unique
+// suffix, and returns its path. Never reuses an existing name. Throws std::system_error naming the
+// reason when the folder cannot be made.
+std::string createPrivateFolder(const std::string& parent, const std::string& prefix);
+
+// Empty when `folder` belongs to this user and no other user may write into it; otherwise the
+// reason it is not safe to keep this user's files there (another user could replace them).
+std::string whyFolderIsNotPrivate(const std::string& folder);
+
+}  // namespace vantorel::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <Poco/Net/Net.h>
+#include <Poco/Net/SocketDefs.h>
+
+namespace vantorel::platform {
+
+// Shuts both directions of a connected socket down at once, from any thread, without touching the
+// TLS state above it: a send or receive blocked on it in another thread returns with an error.
+void shutDownSocket(poco_socket_t socket);
+
+}  // namespace vantorel::platform
