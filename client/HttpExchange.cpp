@@ -1,30 +1,27 @@
 #include "client/HttpExchange.h"
 
-#include <Poco/Exception.h>
-#include <Poco/Logger.h>
+#include "client/ServiceAddress.h"
+
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/URI.h>
 
 namespace vantorel {
 
 namespace {
 
-std::unique_ptr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri, Transport transport) {
-    // URI lowers the scheme, so "HTTP" is plain HTTP as well.
-    if (transport == Transport::ByScheme && uri.getScheme() == "http")
-        return std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
-    // The written port, else the scheme's well-known one; a scheme without one is taken as HTTPS.
-    Poco::UInt16 port =
-        uri.getPort() != 0 ? uri.getPort() : Poco::UInt16(Poco::Net::HTTPSClientSession::HTTPS_PORT);
-    return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), port);
+std::unique_ptr<Poco::Net::HTTPClientSession> openSession(const std::string& url) {
+    // Checked here too, so no code path can send a credential over plain HTTP.
+    if (!isHttpsAddress(url)) throw Poco::Net::NetException("refused: not an https:// address");
+    const Poco::URI uri(url);
+    return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort());
 }
 
 // POCO 1.11's TLS socket waits twice on a silent peer: once inside the blocking read or write
 // (the socket's time-out), then once more in its retry poll with the same time-out. Half of it on
 // the socket makes the whole wait the intended time-out.
-Poco::Timespan socketWaitFor(const Poco::Timespan& timeout, const Poco::Net::HTTPClientSession& session) {
-    bool secure = dynamic_cast<const Poco::Net::HTTPSClientSession*>(&session) != nullptr;
-    return secure ? Poco::Timespan(timeout.totalMicroseconds() / 2) : timeout;
+Poco::Timespan tlsSocketWait(const Poco::Timespan& timeout) {
+    return Poco::Timespan(timeout.totalMicroseconds() / 2);
 }
 
 }  // namespace
@@ -44,26 +41,33 @@ std::string HttpExchange::requestTarget(const std::string& url) {
     return target;
 }
 
-HttpExchange::HttpExchange(const std::string& url, Transport transport, const std::string& method,
-                           const std::string& version, std::optional<Poco::Timespan> timeout)
-    : httpRequest(method, requestTarget(url), version) {
-    Poco::URI uri(url);
-    session = openSession(uri, transport);
+HttpExchange::HttpExchange(const std::string& url, const std::string& method, const std::string& version,
+                           std::optional<Poco::Timespan> timeout, ConnectionInterrupt* interrupt)
+    : session(openSession(url)), httpRequest(method, requestTarget(url), version), interrupt(interrupt) {
+    if (interrupt) interrupt->throwIfInterrupted();
     // Time-outs take effect when the session connects, which is at the first request.
-    if (timeout)
-        session->setTimeout(*timeout, socketWaitFor(*timeout, *session), socketWaitFor(*timeout, *session));
+    if (timeout) session->setTimeout(*timeout, tlsSocketWait(*timeout), tlsSocketWait(*timeout));
+}
+
+HttpExchange::~HttpExchange() = default;
+
+std::ostream& HttpExchange::sendHeader() {
+    std::ostream& stream = session->sendRequest(httpRequest);
+    // Connected now: from here on another thread can stop the exchange.
+    attached = std::make_unique<AttachedConnection>(interrupt, session->socket());
+    return stream;
 }
 
 void HttpExchange::sendWithBody(const std::string& body) {
     httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
-    std::ostream& stream = session->sendRequest(httpRequest);
+    std::ostream& stream = sendHeader();
     stream.write(body.data(), static_cast<std::streamsize>(body.size()));
     stream.flush();
 }
 
-void HttpExchange::sendHeaderOnly() { session->sendRequest(httpRequest); }
+void HttpExchange::sendHeaderOnly() { sendHeader(); }
 
-void HttpExchange::sendHeaderForStreamedBody() { session->sendRequest(httpRequest).flush(); }
+void HttpExchange::sendHeaderForStreamedBody() { sendHeader().flush(); }
 
 const Poco::Net::HTTPResponse& HttpExchange::receive() {
     responseBody = &session->receiveResponse(httpResponse);
@@ -76,17 +80,6 @@ std::string HttpExchange::readBody() {
     while (responseBody->read(piece, sizeof piece) || responseBody->gcount() > 0)
         body.append(piece, static_cast<size_t>(responseBody->gcount()));
     return body;
-}
-
-std::string errorDisplayText(const std::exception& error) {
-    if (const auto* pocoError = dynamic_cast<const Poco::Exception*>(&error)) return pocoError->displayText();
-    return error.what();
-}
-
-void logHttpStatusFailure(const std::string& loggerName, const Poco::Net::HTTPResponse& response) {
-    Poco::Logger::get(loggerName)
-        .error("http status failed: status=%d reason=%s", static_cast<int>(response.getStatus()),
-               response.getReason());
 }
 
 }  // namespace vantorel

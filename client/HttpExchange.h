@@ -1,36 +1,33 @@
 #pragma once
 
-// The request and answer steps that every client operation shares: one connection per exchange,
-// opened for a URL, one request, one answer read whole. Everything throws on failure (Poco
-// exceptions of the HTTP, TLS and network layers); the operations catch and log.
+// One HTTPS request and its answer, on a connection of its own: the transport every client
+// operation shares. Everything throws on failure (Poco exceptions of the HTTP, TLS and network
+// layers); the operations catch and log.
+
+#include "client/ConnectionInterrupt.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Timespan.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace vantorel {
 
-// How the connection is chosen for a URL.
-enum class Transport {
-    ByScheme,     // plain HTTP for the scheme "http" (any case), HTTPS for everything else
-    AlwaysHttps,  // HTTPS whatever the scheme
-};
-
 class HttpExchange {
   public:
-    // Parses url and prepares the connection to its host and port (the scheme's port when none is
-    // written) and a request of the given method and version for the URL's path and query exactly
-    // as written ("/" when there is no path). timeout, when given, bounds connect, each send and
-    // each receive; otherwise the HTTP layer's defaults stay.
-    HttpExchange(const std::string& url, Transport transport, const std::string& method,
-                 const std::string& version, std::optional<Poco::Timespan> timeout = std::nullopt);
+    // Prepares an HTTPS connection to the host and port of `url` (443 when none is written) and a
+    // request of the given method and version for the URL's path and query exactly as written ("/"
+    // when there is no path). `timeout`, when given, bounds connect, each send and each receive;
+    // otherwise the HTTP layer's defaults stay. While connected, the connection can be stopped
+    // through `interrupt` (may be null). Throws Poco::Net::NetException when `url` is not an
+    // https:// address or the interrupt was triggered already.
+    HttpExchange(const std::string& url, const std::string& method, const std::string& version,
+                 std::optional<Poco::Timespan> timeout, ConnectionInterrupt* interrupt);
+    ~HttpExchange();
 
     Poco::Net::HTTPRequest& request() { return httpRequest; }
 
@@ -52,16 +49,14 @@ class HttpExchange {
     static std::string requestTarget(const std::string& url);
 
   private:
+    std::ostream& sendHeader();
+
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
     std::istream* responseBody = nullptr;
+    ConnectionInterrupt* interrupt;
+    std::unique_ptr<AttachedConnection> attached;
 };
-
-// An error's display text: the name of its kind, then ": " and its message when it has one.
-std::string errorDisplayText(const std::exception& error);
-
-// Writes "http status failed: status=%d reason=%s" at error level to the named logger.
-void logHttpStatusFailure(const std::string& loggerName, const Poco::Net::HTTPResponse& response);
 
 }  // namespace vantorel

@@ -1,6 +1,7 @@
 #include "client/InstallSettings.h"
 
 #include "client/JsonMembers.h"
+#include "client/ServiceAddress.h"
 #include "platform/ExecutablePath.h"
 
 #include <Poco/Exception.h>
@@ -19,6 +20,15 @@ std::string requiredText(const Poco::JSON::Object::Ptr& object, const std::strin
     return json::readText(object, name);
 }
 
+// Addresses are used only over https, so any other scheme is refused here, before any traffic.
+std::string requiredAddress(const Poco::JSON::Object::Ptr& object, const std::string& name,
+                            const std::string& where) {
+    std::string address = requiredText(object, name, where);
+    if (!isHttpsAddress(address))
+        throw Poco::DataFormatException("install.json: not an https:// address", where + name);
+    return withoutTrailingSlash(address);
+}
+
 Poco::JSON::Object::Ptr requiredObject(const Poco::JSON::Object::Ptr& object, const std::string& name) {
     Poco::JSON::Object::Ptr member = json::readObject(object, name);
     if (member.isNull()) throw Poco::DataFormatException("install.json: missing object member", name);
@@ -29,7 +39,7 @@ AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root,
                                            const std::string& environment) {
     AccountEnvironmentSettings settings;
     settings.tokenUrl =
-        requiredText(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
+        requiredAddress(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
     Poco::JSON::Object::Ptr credentials = requiredObject(requiredObject(root, "appCredentials"), environment);
     std::string where = "appCredentials." + environment + ".";
     settings.appKey = requiredText(credentials, "key", where);
@@ -50,9 +60,9 @@ InstallSettings InstallSettings::load(const std::string& path) {
     Poco::JSON::Object::Ptr root = document.extract<Poco::JSON::Object::Ptr>();
 
     InstallSettings settings;
-    settings.renderServiceAddress = requiredText(root, "renderServiceAddress", "");
-    settings.fileServiceAddress = requiredText(root, "fileServiceAddress", "");
-    settings.apiServiceAddress = requiredText(root, "apiServiceAddress", "");
+    settings.renderServiceAddress = requiredAddress(root, "renderServiceAddress", "");
+    settings.fileServiceAddress = requiredAddress(root, "fileServiceAddress", "");
+    settings.apiServiceAddress = requiredAddress(root, "apiServiceAddress", "");
     settings.production = readEnvironment(root, "production");
     settings.test = readEnvironment(root, "test");
     return settings;

@@ -36,7 +36,8 @@ struct InstallSettings {
     // Path of install.json in the folder of the running executable.
     static std::string defaultPath();
 
-    // Reads and checks the file: every member above must be present and a string.
+    // Reads and checks the file: every member above must be present and a string, every address
+    // and token URL an https:// address (a trailing "/" is dropped).
     // Throws Poco::Exception (FileNotFoundException, OpenFileException, JSON or data-format
     // errors) with a message that names the file or the missing member, never a value.
     static InstallSettings load(const std::string& path);

@@ -1,17 +1,18 @@
 #pragma once
 
-// The one place where a client operation turns a library error into its failure result.
-
-#include "client/HttpExchange.h"
+// The one place where a client operation turns an error into its failure result.
 
 #include <exception>
 #include <string>
 
 namespace vantorel {
 
+// An error's display text: the name of its kind, then ": " and its message when it has one.
+std::string errorDisplayText(const std::exception& error);
+
 // Runs work and returns its result. Any error it raises (HTTP, TLS, JSON, conversion or file layers,
-// the progress callable, memory exhaustion) is handed as display text to logFailure, and
-// failureResult is returned, so nothing escapes a client operation.
+// the callables, memory exhaustion) is handed as display text to logFailure, and failureResult is
+// returned, so nothing escapes a client operation.
 template <typename Result, typename Work, typename LogFailure>
 Result guardOperation(Work&& work, Result failureResult, LogFailure&& logFailure) {
     try {

@@ -1,4 +1,4 @@
-#include "client/KestrovaClient.h"
+#include "client/PasswordDecoding.h"
 
 #include <Poco/Exception.h>
 
@@ -34,8 +34,6 @@ void decodeGroup(const char group[4], std::string& decoded) {
 
 }  // namespace
 
-// Decoded group by group so that decoding goes on after a padded group, as configured passwords
-// expect.
 std::string decodePassword(const std::string& base64Text) {
     std::string decoded;
     char group[4];

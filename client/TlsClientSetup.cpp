@@ -4,9 +4,11 @@
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
 
+#include <Poco/Net/SSLException.h>
+
 #include <openssl/ssl.h>
 
-#include <csignal>
+#include "platform/NetworkStartup.h"
 
 namespace vantorel {
 
@@ -21,8 +23,7 @@ const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:T
 }  // namespace
 
 void setUpClientTls() {
-    // A peer that closes mid-upload must turn into a write error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::startNetworking();
     Poco::Net::initializeSSL();
     Poco::Net::Context::Params params;
     params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
@@ -30,7 +31,8 @@ void setUpClientTls() {
     params.cipherList = strongCiphers;
     Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params));
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-    SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites);
+    if (SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites) != 1)
+        throw Poco::Net::SSLContextException("the TLS 1.3 cipher suites cannot be set");
     Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(
         new Poco::Net::RejectCertificateHandler(false));
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);

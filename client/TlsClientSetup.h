@@ -7,6 +7,7 @@ namespace vantorel {
 // the host name must match (strict mode, also for loopback names), TLS 1.2 or later, strong ciphers
 // only, no client certificate. A certificate that fails verification ends the handshake with an
 // error; nothing prompts and nothing turns verification off.
+// Throws Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
 void setUpClientTls();
 
 // Releases the process-wide client TLS context made by setUpClientTls.

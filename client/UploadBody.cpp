@@ -1,16 +1,22 @@
 #include "client/UploadBody.h"
 
+#include "platform/NativePath.h"
+
 #include <Poco/Exception.h>
-#include <Poco/File.h>
 
 #include <algorithm>
 
 namespace vantorel {
 
 FileUploadBody::FileUploadBody(const std::string& path)
-    : path(path), file(path, std::ios::in | std::ios::binary) {
+    : path(path), file(platform::nativePath(path), std::ios::in | std::ios::binary) {
     if (!file) throw Poco::OpenFileException("cannot open file", path);
-    fileSize = static_cast<std::uint64_t>(Poco::File(path).getSize());
+    // The size of the file that was opened, whatever happens to the name afterwards.
+    file.seekg(0, std::ios::end);
+    const std::streamoff end = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (!file || end < 0) throw Poco::ReadFileException("cannot tell the size of the file", path);
+    fileSize = static_cast<std::uint64_t>(end);
 }
 
 std::size_t FileUploadBody::read(char* buffer, std::size_t capacity) {

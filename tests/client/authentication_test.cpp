@@ -16,6 +16,24 @@ class Authentication : public ClientTest {
         return client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"),
                                    "sim-user-token");
     }
+
+    // Where the client now sends job calls and uploads, and whether it holds an access token: a
+    // job creation and an upload are made, and the targets the simulator saw are returned.
+    struct Destinations {
+        std::string jobTarget;
+        std::string uploadTarget;  // empty when the client had no access token
+    };
+    Destinations destinations() {
+        TestFile file("x", "d.zip");
+        std::string jobId, fileId;
+        client->postKVXRenderTask("p", jobId);
+        const std::string jobTarget = simulator.journal().back()->getValue<std::string>("target");
+        const std::size_t before = simulator.journal().size();
+        const bool sent = client->uploadScene(file.path(), fileId) != KestrovaClient::TokenError;
+        const auto journal = simulator.journal();
+        EXPECT_EQ(journal.size() > before, sent);
+        return {jobTarget, sent ? journal.back()->getValue<std::string>("target") : ""};
+    }
 };
 
 TEST_F(Authentication, UserTokenFromTheAccountService) {
@@ -77,12 +95,24 @@ TEST_F(Authentication, ServiceTokenStoresTokensAndAddresses) {
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side", "fileBaseUrl": "{base}/file-side",
                                           "renderBaseUrl": "{base}/render-side"}})");
     ASSERT_TRUE(getServiceToken()) << capture->dump();
-    EXPECT_TRUE(client->hasAccessToken());
-    EXPECT_EQ(client->jobServiceAddress(), url("/jobs-side"));
-    EXPECT_EQ(client->fileServiceAddress(), url("/file-side"));
-    EXPECT_EQ(client->renderServiceAddress(), url("/render-side"));
     EXPECT_TRUE(capture->hasPrefix("getKVXToken", Priority::PRIO_INFORMATION, "success"));
     expectNoSecretLogged();
+    const Destinations used = destinations();
+    EXPECT_EQ(used.jobTarget, "/jobs-side/kvx/image/v2/jobs");
+    EXPECT_EQ(used.uploadTarget, "/file-side/upload?name=d.zip");
+}
+
+TEST_F(Authentication, ServiceAddressesThatAreNotHttpsFailTheAnswer) {
+    for (const char* member : {"jobBaseUrl", "fileBaseUrl", "renderBaseUrl"}) {
+        for (const char* address : {"http://127.0.0.1:1", "ftp://127.0.0.1:1", "127.0.0.1:1"}) {
+            simulator.setScenario(std::string(R"({"service": {")") + member + R"(": ")" + address + R"("}})");
+            capture->clear();
+            EXPECT_FALSE(getServiceToken()) << member << " " << address;
+            EXPECT_TRUE(
+                capture->hasPrefix("getKVXToken", Priority::PRIO_ERROR, "request failed. exception = "))
+                << capture->dump();
+        }
+    }
 }
 
 TEST_F(Authentication, ServiceTokenRefusalsAndErrors) {
@@ -112,23 +142,26 @@ TEST_F(Authentication, ServiceTokenRefusalsAndErrors) {
         simulator.setScenario(c.scenario);
         capture->clear();
         EXPECT_FALSE(getServiceToken()) << c.scenario;
-        EXPECT_FALSE(client->hasAccessToken()) << c.scenario;
         if (*c.line == '\0')
             EXPECT_TRUE(capture->all().empty()) << capture->dump();
         else
             EXPECT_TRUE(capture->hasPrefix("getKVXToken", c.priority, c.line)) << c.scenario << "\n"
                                                                                << capture->dump();
     }
+    simulator.setScenario("{}");
+    EXPECT_EQ(destinations().uploadTarget, "") << "a refused token leaves the client without access token";
 }
 
 TEST_F(Authentication, ServiceTokenMissingAMemberKeepsWhatWasStoredBefore) {
-    const std::string installedFileAddress = client->fileServiceAddress();
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side"},
                               "calls": {"serviceToken": {"omit": ["fileBaseUrl"]}}})");
     EXPECT_FALSE(getServiceToken());
-    EXPECT_TRUE(client->hasAccessToken());
-    EXPECT_EQ(client->jobServiceAddress(), url("/jobs-side"));
-    EXPECT_EQ(client->fileServiceAddress(), installedFileAddress);
+    simulator.setScenario("{}");
+    // Token and job address were stored before the missing member; the file address is the
+    // installed one.
+    const Destinations used = destinations();
+    EXPECT_EQ(used.jobTarget, "/jobs-side/kvx/image/v2/jobs");
+    EXPECT_EQ(used.uploadTarget, "/upload?name=d.zip");
 }
 
 }  // namespace

@@ -58,6 +58,38 @@ TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy) {
     expectNoSecretLogged();
 }
 
+TEST_F(ObjectStorageUpload, EachAttemptAnnouncesItsTotalBeforeTheFirstChunk) {
+    std::vector<std::string> events;
+    client->setTransferStartCallback(
+        [&](std::uint64_t total) { events.push_back("start " + std::to_string(total)); });
+    client->setProgressCallback([&](std::uint64_t sent, std::uint64_t total) {
+        if (sent == total) events.push_back("end " + std::to_string(total));
+    });
+    TestFile file(patternedBytes(10000));
+    std::string fileId;
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    ASSERT_EQ(events.size(), 4u);
+    const std::string total = events[0].substr(6);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start " + total, "end " + total, "start " + total, "end " + total}));
+}
+
+TEST_F(ObjectStorageUpload, PolicyAnswerJustInsideItsTimeOutAndBucketsThatAreNotHttps) {
+    TestFile file(patternedBytes(5000));
+    std::string fileId;
+    // Two thirds of the 300 ms limit: a TLS layer that stopped waiting twice must not halve it.
+    simulator.setScenario(R"({"calls": {"policy": {"delayMs": 200}}})");
+    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+
+    simulator.setScenario(R"({"policy": {"host": "http://127.0.0.1:1/bucket"}})");
+    capture->clear();
+    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "))
+        << capture->dump();
+    EXPECT_EQ(simulator.journal("bucket").size(), 1u);
+}
+
 TEST_F(ObjectStorageUpload, LargerFileArrivesByteExact) {
     const std::string content = patternedBytes(3 * 1024 * 1024 + 17);
     TestFile file(content);

@@ -1,6 +1,8 @@
-#include "client/PercentEncoding.h"
+#include "client/ServiceEndpoints.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace vantorel {
 namespace {
@@ -20,6 +22,19 @@ TEST(PercentEncoding, KeepsUnreservedAndEncodesEveryOtherByte) {
         {"+%", "%2B%25"},
     };
     for (const Case& c : cases) EXPECT_EQ(percentEncode(c.text), c.encoded) << c.text;
+}
+
+TEST(PercentEncoding, EveryByteValue) {
+    static const char hexDigits[] = "0123456789ABCDEF";
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool unreserved =
+            std::isalnum(value) || byte == '-' || byte == '_' || byte == '.' || byte == '~';
+        const std::string expected = unreserved
+                                         ? std::string(1, byte)
+                                         : std::string{'%', hexDigits[value >> 4], hexDigits[value & 15]};
+        EXPECT_EQ(percentEncode(std::string(1, byte)), expected) << value;
+    }
 }
 
 }  // namespace

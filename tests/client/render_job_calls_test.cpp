@@ -69,11 +69,11 @@ TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
 }
 
 TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword) {
-    RunSettings settings{{"projectname", "p"},
-                         {"password", "secret text"},
-                         {"cameras", R"([{"name":"cam \"1\""}])"},
-                         {"camera_ver", "2"},
-                         {"fileId", "file-1"}};
+    TaskSettings settings{{"projectname", "p"},
+                          {"password", "secret text"},
+                          {"cameras", R"([{"name":"cam \"1\""}])"},
+                          {"camera_ver", "2"},
+                          {"fileId", "file-1"}};
     std::string response;
     ASSERT_TRUE(client->putKVXRenderTask("57", "file-1", settings, response)) << capture->dump();
     EXPECT_TRUE(

@@ -52,24 +52,51 @@ TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults) {
     Poco::File(path).remove();
     std::string address = "caller";
     int environment = 5;
-    client.readHostConfig(address, environment);
+    EXPECT_TRUE(client.readHostConfig(address, environment));
     EXPECT_EQ(address, "https://render.default:1");
     EXPECT_EQ(environment, 5);
     EXPECT_TRUE(capture->has("readHostConfig", Priority::PRIO_ERROR, path + " message= can't open"));
 
-    std::ofstream(path)
-        << R"({"hostAddress": "https://render.example:8443", "accountEnv": "1", "other": []})";
-    client.readHostConfig(address, environment);
-    EXPECT_EQ(address, "https://render.example:8443");
-    EXPECT_EQ(environment, 1);
-
-    for (const char* malformed :
-         {"{", R"({"hostAddress": "https://h"})", R"({"hostAddress": "h", "accountEnv": "x"})"}) {
-        std::ofstream(path, std::ios::trunc) << malformed;
+    // Each member is read on its own; what is missing or wrong is said.
+    struct Case {
+        const char* content;
+        bool usable;
+        const char* address;
+        int environment;     // 5: left as the caller passed it
+        const char* logged;  // start of the line after "<path> message= ", or "" for none
+    };
+    const Case cases[] = {
+        {R"({"hostAddress": "https://render.example:8443/", "accountEnv": "1", "other": []})", true,
+         "https://render.example:8443", 1, ""},
+        {R"({"hostAddress": "HTTPS://h", "accountEnv": 0})", true, "HTTPS://h", 0, ""},
+        {"{", true, "https://render.default:1", 5, "not a JSON object"},
+        {"[1]", true, "https://render.default:1", 5, "not a JSON object"},
+        {R"({"hostAddress": "https://h"})", true, "https://h", 0, "no number \"accountEnv\""},
+        {R"({"hostAddress": "https://h", "accountEnv": "x"})", true, "https://h", 0,
+         "no number \"accountEnv\""},
+        {R"({"accountEnv": 1})", true, "https://render.default:1", 1, "no text \"hostAddress\""},
+        {R"({"hostAddress": 7, "accountEnv": 1})", true, "https://render.default:1", 1,
+         "no text \"hostAddress\""},
+        {R"({"hostAddress": "http://h", "accountEnv": 1})", false, "", 5, "\"hostAddress\" is not an https"},
+        {R"({"hostAddress": "ftp://h", "accountEnv": 1})", false, "", 5, "\"hostAddress\" is not an https"},
+        {R"({"hostAddress": "h", "accountEnv": 1})", false, "", 5, "\"hostAddress\" is not an https"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::trunc) << c.content;
+        capture->clear();
         environment = 5;
-        client.readHostConfig(address, environment);
-        EXPECT_EQ(address, "https://render.default:1") << malformed;
-        EXPECT_EQ(environment, 5) << malformed;
+        EXPECT_EQ(client.readHostConfig(address, environment), c.usable) << c.content;
+        if (c.usable) {
+            EXPECT_EQ(address, c.address) << c.content;
+            EXPECT_EQ(environment, c.environment) << c.content;
+        }
+        if (*c.logged)
+            EXPECT_TRUE(
+                capture->hasPrefix("readHostConfig", Priority::PRIO_ERROR, path + " message= " + c.logged))
+                << c.content << "\n"
+                << capture->dump();
+        else
+            EXPECT_TRUE(capture->all().empty()) << c.content << "\n" << capture->dump();
     }
 }
 

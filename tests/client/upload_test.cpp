@@ -1,6 +1,8 @@
 #include "ClientTestSupport.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace vantorel::testing {
@@ -105,6 +107,9 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
          Priority::PRIO_ERROR, "failed: exception = "},
         {R"({"calls": {"upload": {"delayMs": 4500}}})", KestrovaClient::RequestException,
          Priority::PRIO_ERROR, "failed: exception = "},
+        // Just inside the 3 s limit: a TLS layer that stopped waiting twice must not halve it.
+        {R"({"calls": {"upload": {"delayMs": 2400}}})", KestrovaClient::Success, Priority::PRIO_INFORMATION,
+         "success: fileId=file-"},
         {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", KestrovaClient::RequestException,
          Priority::PRIO_ERROR, "failed: exception = "},
     };
@@ -115,10 +120,11 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
         std::string fileId = "unchanged";
         EXPECT_EQ(client->uploadScene(file.path(), fileId), c.status) << c.scenario << "\n"
                                                                       << capture->dump();
-        EXPECT_EQ(fileId, "unchanged");
+        if (c.status != KestrovaClient::Success) EXPECT_EQ(fileId, "unchanged");
         std::string line = c.line;
-        bool found = line.back() == ' ' ? capture->hasPrefix("uploadScene", c.priority, line)
-                                        : capture->has("uploadScene", c.priority, line);
+        bool found = line.back() == ' ' || line.back() == '-'
+                         ? capture->hasPrefix("uploadScene", c.priority, line)
+                         : capture->has("uploadScene", c.priority, line);
         EXPECT_TRUE(found) << c.scenario << "\n" << capture->dump();
     }
     bool resetSeen = false;
@@ -134,6 +140,41 @@ TEST_F(DirectUpload, ProgressCallableErrorsEndTheAttemptWithRequestException) {
     std::string fileId;
     EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException);
     EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_TRUE(fileId.empty());
+}
+
+TEST_F(DirectUpload, InterruptStopsTheTransferAndEveryLaterExchange) {
+    TestFile file(patternedBytes(300000));
+    // From inside the transfer: the connection is shut down under the next write.
+    client->setProgressCallback([this](std::uint64_t sent, std::uint64_t) {
+        if (sent == 4096) client->interrupt();
+    });
+    std::string fileId;
+    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException) << capture->dump();
+    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_FALSE(client->postKVXRenderTask("p", fileId));
+    // At most the interrupted upload reached the service, and never whole.
+    EXPECT_TRUE(simulator.journal("createJob").empty());
+    const auto uploads = simulator.journal("upload");
+    ASSERT_LE(uploads.size(), 1u);
+    for (const auto& upload : uploads) EXPECT_NE(upload->getValue<int>("status"), 200);
+}
+
+TEST_F(DirectUpload, InterruptFromAnotherThreadEndsTheWaitForTheAnswer) {
+    // The answer would come inside the time-out, so only the interruption can fail the upload.
+    simulator.setScenario(R"({"calls": {"upload": {"delayMs": 2500}}})");
+    TestFile file(patternedBytes(5000));
+    std::thread interrupter;
+    client->setProgressCallback([this, &interrupter](std::uint64_t sent, std::uint64_t total) {
+        if (sent != total) return;
+        interrupter = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            client->interrupt();
+        });
+    });
+    std::string fileId;
+    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException) << capture->dump();
+    interrupter.join();
     EXPECT_TRUE(fileId.empty());
 }
 

@@ -6,6 +6,7 @@
 //   upload-file BASE api|oss FILE [USER_TOKEN]
 
 #include "client/KestrovaClient.h"
+#include "client/ServiceEndpoints.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
@@ -29,8 +30,7 @@ int main(int argc, char** argv) {
     vantorel::InstallSettings install;
     install.renderServiceAddress = install.fileServiceAddress = install.apiServiceAddress = base;
     vantorel::KestrovaClient client(install);
-    if (!client.getKVXToken(
-            base + "/kvx/aaa/oauth2/token?type=0&userToken=" + vantorel::percentEncode(userToken), userToken))
+    if (!client.getKVXToken(vantorel::serviceTokenUrl(base, userToken), userToken))
         return vantorel::KestrovaClient::AuthenticationFailed;
 
     std::uint64_t reports = 0;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace vantorel {
+
+// Decodes the configured password: standard Base64, group by group, so decoding goes on after a
+// padded group; blanks and line breaks are skipped. Throws Poco::DataFormatException on malformed
+// input (the message never holds the text).
+std::string decodePassword(const std::string& base64Text);
+
+}  // namespace vantorel

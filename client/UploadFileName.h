@@ -1,0 +1,17 @@
+#pragma once
+
+// The name under which the service is told about an uploaded file.
+
+#include <string>
+
+namespace vantorel {
+
+// Last component of a path; both "\" and "/" separate components.
+std::string lastPathComponent(const std::string& path);
+
+// The file name the service is told: the last component of `path` (text in the user's locale
+// encoding) as UTF-8, with every byte that is not valid in that encoding replaced by U+FFFD, so a
+// non-empty component never gives an empty name.
+std::string uploadNameOf(const std::string& path);
+
+}  // namespace vantorel
