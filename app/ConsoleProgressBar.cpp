@@ -3,10 +3,34 @@
 #include "platform/Console.h"
 
 #include <algorithm>
-#include <cstring>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace vantorel {
+
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The fixed characters around the marks: " ", " [", "]", five for the percentage, "%".
+const int fixedLineWidth = 10;
+
+}  // namespace
+
+std::string readableByteCount(double bytes) {
+    static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
+    std::size_t unit = 0;
+    while (bytes >= 1024.0 && unit + 1 < sizeof units / sizeof units[0]) {
+        bytes /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+    return text;
+}
 
 ConsoleProgressBar::ConsoleProgressBar(std::uint64_t total, const char* description, std::ostream& out)
     : ConsoleProgressBar(total, description, out, &platform::standardErrorConsoleWidth) {}
@@ -21,6 +45,11 @@ ConsoleProgressBar::ConsoleProgressBar(std::uint64_t total, const char* descript
       widthSource(std::move(widthSource)) {}
 
 void ConsoleProgressBar::setRedrawCount(std::uint64_t count) { redrawCount = std::min(count, total); }
+
+void ConsoleProgressBar::showTransfer(SecondsSource source) {
+    seconds = source ? std::move(source) : SecondsSource(&steadySeconds);
+    startSeconds = seconds();
+}
 
 int ConsoleProgressBar::barLength() const {
     std::optional<int> width = widthSource();
@@ -39,11 +68,27 @@ void ConsoleProgressBar::update(std::uint64_t index) {
     // Undefined steps (total or redraw count 0) draw nothing.
     if (redrawCount == 0 || total == 0) return;
     if (index != total && index % (total / redrawCount) != 0) return;
-    if (!widthSource()) return;
-    draw(index, barLength());
+    const std::optional<int> width = widthSource();
+    if (!width) return;
+    draw(index, *width);
 }
 
-void ConsoleProgressBar::draw(std::uint64_t index, int length) {
+std::string ConsoleProgressBar::transferText(std::uint64_t index) const {
+    if (!seconds) return {};
+    std::string text = " " + readableByteCount(static_cast<double>(index)) + " of " +
+                       readableByteCount(static_cast<double>(total));
+    const double elapsed = seconds() - startSeconds;
+    // A rate over a few milliseconds says nothing yet.
+    if (elapsed >= 0.25) text += ", " + readableByteCount(static_cast<double>(index) / elapsed) + "/s";
+    return text;
+}
+
+void ConsoleProgressBar::draw(std::uint64_t index, int width) {
+    const std::string transfer = transferText(index);
+    int length = barLength();
+    if (!transfer.empty())
+        length = std::max(0, std::min(length, width - descriptionWidth - fixedLineWidth -
+                                                  static_cast<int>(transfer.size())));
     double percentage = static_cast<double>(index) * 100.0 / static_cast<double>(total);
     double unit = 100.0 / length;
     out << " " << description << " [";
@@ -52,8 +97,10 @@ void ConsoleProgressBar::draw(std::uint64_t index, int length) {
     // Formatted apart so the stream's own format flags stay untouched.
     char number[32];
     std::snprintf(number, sizeof number, "%5.1f", percentage);
-    out << "]" << number << "%\r";
+    out << "]" << number << "%" << transfer << "\r";
     out.flush();
+    lineShowing = true;
+    complete = index == total;
 }
 
 void ConsoleProgressBar::clearLine() {
@@ -61,6 +108,18 @@ void ConsoleProgressBar::clearLine() {
     if (!width) return;
     out << std::string(static_cast<size_t>(std::max(*width, 0)), ' ') << "\r";
     out.flush();
+    lineShowing = false;
+}
+
+void ConsoleProgressBar::endLine() {
+    if (!lineShowing) return;
+    if (complete) {
+        out << "\n";
+        out.flush();
+        lineShowing = false;
+    } else {
+        clearLine();
+    }
 }
 
 }  // namespace vantorel

@@ -1,9 +1,12 @@
 #include "app/Logging.h"
 
+#include "app/LogChannels.h"
+#include "platform/PrivateFiles.h"
+#include "platform/Process.h"
 #include "platform/SharedMemoryCounter.h"
 
 #include <Poco/AutoPtr.h>
-#include <Poco/ConsoleChannel.h>
+#include <Poco/Exception.h>
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/File.h>
@@ -18,7 +21,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 namespace vantorel {
 
@@ -49,7 +51,7 @@ std::uint64_t nextUniqueLogId() {
             counter.reset();
         }
     });
-    if (!counter) return static_cast<std::uint64_t>(::getpid());
+    if (!counter) return platform::processId();
     return counter->fetchAndIncrement();
 }
 
@@ -65,14 +67,20 @@ void initLogging(const std::string& folder, const std::string& name) {
     Poco::Path logFolder(Poco::Path::forDirectory(folder));
     logFolder.pushDirectory("log");
     Poco::File(logFolder).createDirectories();
+    // Another user who may write into the folder could swap the log for a link to this user's files.
+    const std::string notPrivate = platform::whyFolderIsNotPrivate(logFolder.toString());
+    if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(logFolder.toString(), notPrivate);
     Poco::Path logFile(logFolder, fileName);
 
-    Poco::AutoPtr<Poco::ConsoleChannel> console(new Poco::ConsoleChannel(std::clog));
+    Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
     Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));
     file->setProperty("flush", "true");
+    // Opened now, so a log file that can't be made ends the start-up instead of the first log line.
+    file->open();
+    Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, std::clog));
     Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
     splitter->addChannel(formatted(console, formatter));
-    splitter->addChannel(formatted(file, formatter));
+    splitter->addChannel(formatted(safeFile, formatter));
     // "" names the root and every logger below it, so loggers obtained earlier write there too.
     // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.
     Poco::Logger::root();

@@ -8,8 +8,10 @@ namespace vantorel {
 // Sets up logging for the run, once, before anything is logged: every line goes to standard error
 // and to the file <folder>/log/<name>_<YYYY_mm_dd_HH_MM_SS>_<run number>.log (folder created when
 // missing), laid out as "[2020/Dec/10|11:36:26] [Main] text" in local time. The root logger keeps
-// the information level, so debug and trace lines are dropped. A log folder that cannot be created
-// raises the file system's Poco::Exception.
+// the information level, so debug and trace lines are dropped. The log file is opened here: a log
+// folder or file that cannot be made, or a log folder that another user owns or may write into,
+// raises a Poco::Exception naming it. A write that fails later is reported once on standard error
+// and never ends the process.
 void initLogging(const std::string& folder, const std::string& name);
 
 // The run number: the value of the cross-process counter in the shared-memory block

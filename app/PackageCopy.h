@@ -1,6 +1,15 @@
 #pragma once
-// Naming the copy of the render package that is uploaded under the render job's id.
+// The copy of the render package that is uploaded under the render job's id.
+//
+// The copy is `<job id>.zip` beside the package, created exclusively: an existing file of that name
+// is never opened and a link there is never followed. When that name is taken or the package's
+// folder refuses new files (read-only media), the copy goes into a folder of its own that the run
+// makes under the working folder, with the same name, so the service sees the same upload name.
+// A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
+// never removed.
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace vantorel {
@@ -9,13 +18,36 @@ namespace vantorel {
 // '.', and neither "." nor "..". An id from the service that fails this cannot reach another folder.
 bool isPlainToken(const std::string& jobId);
 
-// The copy's path: the folder that holds the package, then jobId and ".zip".
+// The copy's path beside the package: the folder that holds the package, then jobId and ".zip".
 std::string copyPathFor(const std::string& packagePath, const std::string& jobId);
 
-// Copies the file at `from` to `to` byte for byte, replacing `to`, inside the operating system
-// where it can and without forcing the copy to disk (it is uploaded at once and removed afterwards).
-// Throws Poco::FileException naming both paths and the reason when `from` is not a readable regular
-// file or the copy cannot be written; a partial copy is removed.
-void copyPackageFile(const std::string& from, const std::string& to);
+struct PackageCopy {
+    std::string path;        // what is uploaded
+    std::string ownFolder;   // the folder the run made for the copy, removed with it; or empty
+    bool madeByRun = false;  // false: `path` is the package itself
+};
+
+// Why the copy could not be made, with the exit code it ends the run with: 102 when the package is
+// missing, 103 when it cannot be read or copied (a short copy included).
+class PackageCopyError : public std::runtime_error {
+  public:
+    PackageCopyError(int exitCode, const std::string& message)
+        : std::runtime_error(message), code(exitCode) {}
+    int exitCode() const { return code; }
+    bool cancelled = false;  // the copy was stopped by `cancelled`
+
+  private:
+    int code;
+};
+
+// Makes the copy for the job (see above). `cancelled` is asked while copying; a copy that fails or
+// is cancelled leaves nothing behind. Throws PackageCopyError. The package is only read.
+PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
+                                 const std::string& workingFolder,
+                                 const std::function<bool()>& cancelled = {});
+
+// Removes a copy the run made, and its own folder; nothing for the package itself or a copy that is
+// gone already. Throws Poco::Exception when something remains.
+void removePackageCopy(const PackageCopy& copy);
 
 }  // namespace vantorel

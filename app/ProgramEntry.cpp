@@ -2,30 +2,28 @@
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
-#include <Poco/Logger.h>
 #include <Poco/Path.h>
 
 #include <iostream>
+#include <memory>
+#include <system_error>
 
 #include "app/CommandLineOptions.h"
 #include "app/HelpText.h"
 #include "app/Logging.h"
+#include "app/MainLog.h"
+#include "app/RunInterruption.h"
 #include "app/RunSettings.h"
 #include "app/UploadWorkflow.h"
 #include "client/InstallSettings.h"
 #include "client/KestrovaClient.h"
+#include "client/ServiceAddress.h"
+#include "platform/FileProbe.h"
+#include "platform/InterruptWatch.h"
+#include "platform/PrivateFiles.h"
 
 namespace vantorel {
 namespace {
-
-const int noPackageExitCode = KestrovaClient::OtherError;
-
-Poco::Logger& mainLog() { return Poco::Logger::get("Main"); }
-
-int logExitCode(int code) {
-    mainLog().information("exit code: %d", code);
-    return code;
-}
 
 // The system temporary directory (TMPDIR moves it) followed by CloudRender.
 std::string workingFolderPath() {
@@ -33,6 +31,11 @@ std::string workingFolderPath() {
     folder.makeDirectory();
     folder.pushDirectory("CloudRender");
     return folder.toString();
+}
+
+std::string displayTextOf(const std::exception& error) {
+    const auto* pocoError = dynamic_cast<const Poco::Exception*>(&error);
+    return pocoError ? pocoError->displayText() : error.what();
 }
 
 // The -f value unchanged, else the default package when it exists, else empty.
@@ -49,18 +52,65 @@ std::string choosePackage(const std::string& givenPath, const std::string& worki
     return {};
 }
 
+// Returns 0 when the package is a readable regular file, else the exit code; before any traffic.
+int checkPackage(const std::string& packagePath) {
+    switch (platform::probeReadableFile(packagePath)) {
+        case platform::FileState::Missing:
+            mainLog().error("the scene file does not exist: %s", packagePath);
+            return logExitCode(KestrovaClient::FileNotExists);
+        case platform::FileState::NotReadableFile:
+            mainLog().error("the scene file is not a file this user can read: %s", packagePath);
+            return logExitCode(KestrovaClient::FileCannotOpen);
+        case platform::FileState::Readable:
+            break;
+    }
+    return 0;
+}
+
+// Returns 0 when the -address value can be used (trailing "/" dropped), else the exit code.
+int checkServiceAddress(OptionValues& options) {
+    if (options.serviceAddress.empty()) return 0;
+    options.serviceAddress = withoutTrailingSlash(options.serviceAddress);
+    if (isHttpsAddress(options.serviceAddress)) return 0;
+    mainLog().error("the option -address is not an https:// address; nothing is sent to it.");
+    return logExitCode(KestrovaClient::OtherError);
+}
+
+// Runs the workflow with Ctrl-C, SIGTERM and SIGHUP turned into an orderly end.
+int runInterruptibly(WorkflowInput& input, RunInterruption& interruption) {
+    std::unique_ptr<platform::InterruptWatch> watch;
+    try {
+        watch = std::make_unique<platform::InterruptWatch>(
+            [&interruption](int signalNumber) { interruption.interrupt(signalNumber); });
+    } catch (const std::system_error& error) {
+        mainLog().error("can't watch for interruptions: %s", std::string(error.what()));
+    }
+    const int code = runUploadWorkflow(input);
+    watch.reset();
+    if (!interruption.interrupted()) return code;
+    mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",
+                    platform::InterruptWatch::signalName(interruption.signalNumber()),
+                    interruption.exitCode());
+    return interruption.exitCode();
+}
+
 int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder) {
     const ArgumentList arguments = collectArguments(argc, argv);
     if (helpWanted(argc, arguments)) {
         printHelp(std::cout);
     }
-    const OptionValues options = lookUpOptions(arguments);
+    OptionValues options = lookUpOptions(arguments);
+    if (!isConsoleText(options.config))
+        mainLog().error(
+            "the value of -config is not valid text in the console's encoding; no setting is taken from it.");
     RunSettings settings = parseRunSettings(options.config);
     const int attemptLimit = attemptLimitFrom(options.attemptLimit);
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
     if (packagePath.empty()) {
-        return logExitCode(noPackageExitCode);
+        return logExitCode(KestrovaClient::OtherError);
     }
+    if (const int code = checkPackage(packagePath)) return code;
+    if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     try {
         install = InstallSettings::load(InstallSettings::defaultPath());
@@ -68,7 +118,9 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
         mainLog().error("can't read the installation settings: %s", error.displayText());
         return logExitCode(KestrovaClient::OtherError);
     }
-    return runUploadWorkflow(WorkflowInput{options, settings, attemptLimit, packagePath, install});
+    RunInterruption interruption;
+    WorkflowInput input{options, settings, attemptLimit, packagePath, workingFolder, install, interruption};
+    return runInterruptibly(input, interruption);
 }
 
 }  // namespace
@@ -77,18 +129,29 @@ std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + _
 
 int runProgram(int argc, const char* const argv[]) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
+    // Logs hold user names and application keys, and the working folder is in the shared
+    // temporary folder: what the run creates is its user's alone.
+    platform::restrictNewFilesToOwner();
     std::string workingFolder;
     try {
         workingFolder = workingFolderPath();
         Poco::File(workingFolder).createDirectories();
         initLogging(workingFolder, "kestrova");
-    } catch (const Poco::Exception& error) {
-        // Logging is not up yet; the console is the only place left to say why the run ends.
-        std::cerr << "can't set up the working folder " << workingFolder << ": " << error.displayText()
-                  << std::endl;
+    } catch (const std::exception& error) {
+        // Logging is not up; the console is the only place left to say why the run ends.
+        std::cerr
+            << "can't set up the working folder " << workingFolder << ": " << displayTextOf(error)
+            << "\nThe working folder is CloudRender in the temporary folder; set TMPDIR to a folder of your "
+               "own to move it."
+            << std::endl;
         return KestrovaClient::OtherError;
     }
-    return runWithLogging(argc, argv, workingFolder);
+    try {
+        return runWithLogging(argc, argv, workingFolder);
+    } catch (const std::exception& error) {
+        mainLog().error("the run failed: %s", displayTextOf(error));
+        return logExitCode(KestrovaClient::OtherError);
+    }
 }
 
 }  // namespace vantorel

@@ -50,6 +50,8 @@ void storePiece(const std::string& piece, RunSettings& settings) {
 
 }  // namespace
 
+bool isConsoleText(const std::string& text) { return text.empty() || !toUtf8(text).empty(); }
+
 RunSettings parseRunSettings(const std::string& configText) {
     const std::string text = trimBlanksAndQuotes(toUtf8(configText));
     RunSettings settings;

@@ -18,4 +18,8 @@ using RunSettings = std::map<std::string, std::string>;
 // replace earlier values of the same key. Never fails: an empty text gives the single entry "" -> "".
 RunSettings parseRunSettings(const std::string& configText);
 
+// True when `text` is valid in the console's encoding (the user's locale), so parseRunSettings takes
+// its settings; false when the conversion fails, and then parseRunSettings takes none.
+bool isConsoleText(const std::string& text);
+
 }  // namespace vantorel

@@ -1,23 +1,25 @@
 #include "app/UploadWorkflow.h"
 
 #include <Poco/Exception.h>
-#include <Poco/File.h>
-#include <Poco/Format.h>
-#include <Poco/Logger.h>
-#include <Poco/Path.h>
-#include <Poco/Thread.h>
 
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/ConsoleProgressBar.h"
+#include "app/MainLog.h"
 #include "app/PackageCopy.h"
+#include "app/PendingConsoleLine.h"
 #include "app/UploadProgress.h"
-#include "client/PercentEncoding.h"
+#include "client/KestrovaClient.h"
+#include "client/PasswordDecoding.h"
+#include "client/ServiceEndpoints.h"
 #include "package/TaskPackageReader.h"
 
 namespace vantorel {
 namespace {
 
-const long pauseBetweenAttemptsMs = 2000;
-
-Poco::Logger& mainLog() { return Poco::Logger::get("Main"); }
+const std::chrono::milliseconds pauseBetweenAttempts(2000);
 
 // The state of one run, shared by the steps below.
 struct Run {
@@ -27,18 +29,32 @@ struct Run {
     int accountEnv = 0;
     std::string userToken;
     std::string jobId;
-    std::string copyPath;
-    bool packageIsTheCopy = false;  // the package already carries the job's name
+    std::optional<PackageCopy> copy;
+    std::unique_ptr<ConsoleProgressBar> bar;  // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
 
-    explicit Run(const WorkflowInput& in) : input(in), client(in.install) {}
+    explicit Run(const WorkflowInput& in) : input(in), client(in.install) {
+        input.interruption.watchClient(&client);
+    }
+    ~Run() {
+        input.interruption.watchClient(nullptr);
+        endBar();
+    }
+
+    void endBar() {
+        if (!bar) return;
+        bar->endLine();
+        setPendingConsoleLine({});
+        bar.reset();
+    }
 };
 
-void readHostAddress(Run& run) {
+// Returns 0 when the address is known, else the exit code.
+int readHostAddress(Run& run) {
     run.hostAddress = run.input.options.serviceAddress;
-    if (run.hostAddress.empty()) {
-        run.client.readHostConfig(run.hostAddress, run.accountEnv);
-    }
+    if (run.hostAddress.empty() && !run.client.readHostConfig(run.hostAddress, run.accountEnv))
+        return logExitCode(KestrovaClient::OtherError);
+    return 0;
 }
 
 // Returns 0 when the user token is known, else the exit code.
@@ -76,9 +92,7 @@ int obtainUserToken(Run& run) {
 
 int obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
-    const std::string url =
-        run.hostAddress + "/kvx/aaa/oauth2/token?type=0&userToken=" + percentEncode(run.userToken);
-    if (!run.client.getKVXToken(url, run.userToken)) {
+    if (!run.client.getKVXToken(serviceTokenUrl(run.hostAddress, run.userToken), run.userToken)) {
         mainLog().information("getKVXToken failed.");
         return KestrovaClient::AuthenticationFailed;
     }
@@ -101,7 +115,7 @@ int createRenderJob(Run& run) {
     return 0;
 }
 
-void readCamerasIntoSettings(Run& run) {
+int readCamerasIntoSettings(Run& run) {
     int cameraVersion = 0;
     const std::string cameras = readCameras(run.input.packagePath, cameraVersion);
     if (!cameras.empty()) {
@@ -111,58 +125,58 @@ void readCamerasIntoSettings(Run& run) {
         mainLog().error("can't read cameras from CRTask");
     }
     run.input.settings["camera_ver"] = std::to_string(cameraVersion);
+    return 0;
 }
 
 int copyPackage(Run& run) {
     mainLog().information("start to copy the scene file.");
-    run.copyPath = copyPathFor(run.input.packagePath, run.jobId);
     try {
-        Poco::File package(run.input.packagePath);
-        if (!package.exists()) {
-            mainLog().error("the scene file does not exist: %s", run.input.packagePath);
-            return KestrovaClient::FileNotExists;
-        }
-        // A package that already has the copy's name is uploaded as it is: copying it onto itself
-        // would empty it, and removing "the copy" would remove the package.
-        run.packageIsTheCopy = Poco::Path(run.copyPath).absolute().toString() ==
-                               Poco::Path(run.input.packagePath).absolute().toString();
-        if (!run.packageIsTheCopy) {
-            copyPackageFile(run.input.packagePath, run.copyPath);
-        }
-    } catch (const Poco::Exception& error) {
-        mainLog().error("can't copy the scene file to %s: %s", run.copyPath, error.displayText());
-        return KestrovaClient::FileCannotOpen;
+        run.copy = copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder,
+                                        [&run] { return run.input.interruption.interrupted(); });
+    } catch (const PackageCopyError& error) {
+        if (!error.cancelled) mainLog().error("%s", std::string(error.what()));
+        return logExitCode(error.exitCode());
     }
-    mainLog().information("success to copy the scene file to %s", run.copyPath);
+    run.input.interruption.watchCopy(&*run.copy);
+    if (run.copy->madeByRun && !run.copy->ownFolder.empty())
+        mainLog().information(
+            "the name beside the scene file is taken or its folder is read-only; the copy goes to %s",
+            run.copy->ownFolder);
+    mainLog().information("success to copy the scene file to %s", run.copy->path);
     return 0;
 }
 
-void installProgressCallback(Run& run) {
-    KestrovaClient& client = run.client;
-    std::uint64_t& lastReportedStep = run.lastReportedStep;
+// Each attempt draws a bar of its own on the console and reports its progress to the service.
+void installProgressCallbacks(Run& run) {
+    run.client.setTransferStartCallback([&run](std::uint64_t total) {
+        run.endBar();
+        run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);
+        // About one redraw per percent: the size divided by 100, in single precision.
+        if (total > 100)
+            run.bar->setRedrawCount(static_cast<std::uint64_t>(static_cast<float>(total) / 100.0f));
+        run.bar->showTransfer();
+        setPendingConsoleLine([&run] { run.bar->endLine(); });
+    });
     const std::string jobId = run.jobId;
-    client.setProgressCallback([&client, &lastReportedStep, jobId](std::uint64_t sent, std::uint64_t total) {
-        const int percentage = progressToReport(sent, total, lastReportedStep);
-        if (percentage >= 0) {
-            client.putKVXUploadProgress(jobId, percentage);
-        }
+    run.client.setProgressCallback([&run, jobId](std::uint64_t sent, std::uint64_t total) {
+        if (run.bar) run.bar->update(sent);
+        const int percentage = progressToReport(sent, total, run.lastReportedStep);
+        if (percentage >= 0) run.client.putKVXUploadProgress(jobId, percentage);
     });
 }
 
-// Returns 0 when the copy is gone (removed now or already), else the exit code.
+// Returns 0 when the copy the run made is gone (removed now or already), else the exit code.
 int removeCopy(Run& run) {
-    if (run.packageIsTheCopy) {
-        return 0;
-    }
+    if (!run.copy) return 0;
+    run.input.interruption.watchCopy(nullptr);
     try {
-        Poco::File copy(run.copyPath);
-        if (copy.exists()) {
-            copy.remove();
-        }
+        removePackageCopy(*run.copy);
     } catch (const Poco::Exception& error) {
-        mainLog().error("can't remove the scene file copy %s: %s", run.copyPath, error.displayText());
+        mainLog().error("can't remove the scene file copy %s: %s", run.copy->path, error.displayText());
+        run.copy.reset();
         return KestrovaClient::FileCannotOpen;
     }
+    run.copy.reset();
     return 0;
 }
 
@@ -185,39 +199,56 @@ int uploadWithRetries(Run& run) {
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
         std::string fileId;
         const KestrovaClient::Status status = run.input.options.uploadMode == "api"
-                                                  ? run.client.uploadScene(run.copyPath, fileId)
-                                                  : run.client.uploadSceneToOSS(run.copyPath, fileId);
+                                                  ? run.client.uploadScene(run.copy->path, fileId)
+                                                  : run.client.uploadSceneToOSS(run.copy->path, fileId);
+        run.endBar();
         result = status;
+        if (run.input.interruption.interrupted()) return result;
         if (status == KestrovaClient::Success) {
             return submitTask(run, fileId);
         }
-        Poco::Thread::sleep(pauseBetweenAttemptsMs);
+        if (!run.input.interruption.pauseFor(pauseBetweenAttempts)) return result;
         mainLog().information("uploadScene data failure,try again:%d", attempt);
     }
     return result;
 }
 
-int logExitCode(int code) {
-    mainLog().information("exit code: %d", code);
-    return code;
+int uploadAndSubmit(Run& run) {
+    installProgressCallbacks(run);
+    const int result = uploadWithRetries(run);
+    // A failed or interrupted run removes its copy too; the attempts' result stays its result.
+    removeCopy(run);
+    // An interrupted run ends with its own line and code.
+    if (run.input.interruption.interrupted()) return result;
+    return logExitCode(result);
+}
+
+int runSteps(Run& run) {
+    for (int (*step)(Run&) : {readHostAddress, obtainUserToken, obtainServiceToken, createRenderJob,
+                              readCamerasIntoSettings, copyPackage, uploadAndSubmit}) {
+        if (const int code = step(run)) return code;
+        if (run.input.interruption.interrupted()) break;
+    }
+    return KestrovaClient::OtherError;
 }
 
 }  // namespace
 
 int runUploadWorkflow(const WorkflowInput& input) {
-    Run run(input);
-    readHostAddress(run);
-    for (int (*step)(Run&) : {obtainUserToken, obtainServiceToken, createRenderJob}) {
-        if (const int code = step(run)) {
-            return code;
-        }
+    std::unique_ptr<Run> run;
+    try {
+        run = std::make_unique<Run>(input);
+    } catch (const std::exception& error) {
+        mainLog().error("can't set up the service client: %s", std::string(error.what()));
+        return logExitCode(KestrovaClient::OtherError);
     }
-    readCamerasIntoSettings(run);
-    if (const int code = copyPackage(run)) {
-        return logExitCode(code);
+    try {
+        return runSteps(*run);
+    } catch (const std::exception& error) {
+        mainLog().error("the run failed: %s", std::string(error.what()));
+        removeCopy(*run);
+        return logExitCode(KestrovaClient::OtherError);
     }
-    installProgressCallback(run);
-    return logExitCode(uploadWithRetries(run));
 }
 
 }  // namespace vantorel

@@ -14,12 +14,16 @@
 
 #include "format/FCRTaskDeserializer.h"
 #include "package/ZipEntryLocator.h"
+#include "platform/NativePath.h"
 #include "util/MemoryStream.h"
 
 namespace vantorel {
 namespace {
 
 const char* const taskEntryName = "CRTask";
+// A task file lists cameras of a few dozen bytes each; anything near this is no task file, and a
+// damaged or hostile package must not make the reader inflate gigabytes.
+const std::uint64_t largestTaskEntry = 4u << 20;
 
 // Reads the whole entry, growing the buffer only as data arrives (a damaged size cannot make it
 // reserve memory the data does not fill). False when the data is longer or shorter than recorded.
@@ -41,7 +45,7 @@ bool readEntryBytes(std::istream& entry, std::uint64_t recordedSize, std::string
 
 std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
     ZipEntryLocation location;
-    if (!locateZipEntry(package, taskEntryName, location)) {
+    if (!locateZipEntry(package, taskEntryName, location) || location.uncompressedSize > largestTaskEntry) {
         return {};
     }
     package.clear();
@@ -66,10 +70,14 @@ std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
 }  // namespace
 
 std::string readCameras(const std::string& packagePath, int& cameraVersion) {
-    std::ifstream package(packagePath, std::ios::in | std::ios::binary);
+    std::ifstream package(platform::nativePath(packagePath), std::ios::in | std::ios::binary);
     if (!package) {
         return {};
     }
+    return readCameras(package, cameraVersion);
+}
+
+std::string readCameras(std::istream& package, int& cameraVersion) {
     // A package the zip layer rejects gives no cameras; the run goes on without them.
     try {
         return readCamerasFromZip(package, cameraVersion);
@@ -82,7 +90,9 @@ std::string readCameras(const std::string& packagePath, int& cameraVersion) {
 
 std::string buildCamerasJson(std::istream& taskStream, int& cameraVersion) {
     vrk::FCRTaskDeserializer task;
-    if (!task.deserialize(taskStream)) {
+    // A task that could not be read to its end (cut short, or a count beyond its data) has no
+    // cameras worth sending: what was read of the last one would be made up.
+    if (!task.deserialize(taskStream) || taskStream.fail()) {
         return {};
     }
     cameraVersion = static_cast<int>(task.GetHeader().Version);

@@ -3,13 +3,15 @@
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
+#include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-
 #include <vector>
+
+#include <unistd.h>
 
 namespace vantorel {
 namespace {
@@ -63,25 +65,97 @@ TEST(UploadStepsTest, CopyLiesBesideThePackage) {
     EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), "/tmp/CloudRender/a.b.zip");
 }
 
-TEST(UploadStepsTest, CopyReplacesTheTargetWithTheSameBytes) {
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
-    const std::string from = folder + "/scene.zip";
-    const std::string to = folder + "/57.zip";
-    std::string bytes;
-    for (int index = 0; bytes.size() < 3 * 1024 * 1024 + 17; ++index)
-        bytes += static_cast<char>(index * 31 % 251);
-    std::ofstream(from, std::ios::binary) << bytes;
-    std::ofstream(to, std::ios::binary) << std::string(5 * 1024 * 1024, 'x');  // an older, longer copy
+class PackageCopyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = Poco::TemporaryFile::tempName();
+        for (const char* sub : {"/packages", "/work"}) Poco::File(root + sub).createDirectories();
+        package = root + "/packages/scene.zip";
+        std::ofstream(package, std::ios::binary) << std::string(100000, 'p');
+    }
+    void TearDown() override { Poco::File(root).remove(true); }
 
-    copyPackageFile(from, to);
-    std::ifstream copy(to, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copy), {}) == bytes);
+    static std::string contentOf(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
 
-    EXPECT_THROW(copyPackageFile(folder + "/missing.zip", to), Poco::FileException);
-    EXPECT_THROW(copyPackageFile(from, folder + "/no/such/folder/57.zip"), Poco::FileException);
-    EXPECT_THROW(copyPackageFile(folder, to), Poco::FileException);  // a folder is no package
-    Poco::File(folder).remove(true);
+    std::string root;
+    std::string package;
+};
+
+TEST_F(PackageCopyTest, CopyGoesBesideThePackageOrIntoAFolderOfItsOwn) {
+    const PackageCopy beside = copyPackageForUpload(package, "57", root + "/work");
+    EXPECT_EQ(beside.path, root + "/packages/57.zip");
+    EXPECT_TRUE(beside.madeByRun);
+    EXPECT_TRUE(beside.ownFolder.empty());
+    EXPECT_EQ(contentOf(beside.path), contentOf(package));
+    removePackageCopy(beside);
+    EXPECT_FALSE(Poco::File(beside.path).exists());
+
+    // A file of another package, or a link to the package, holds the name: neither is touched.
+    std::ofstream(root + "/packages/1002.zip", std::ios::binary) << "another package";
+    Poco::File(root + "/elsewhere.txt").createFile();
+    ASSERT_EQ(::symlink((root + "/elsewhere.txt").c_str(), (root + "/packages/1003.zip").c_str()), 0);
+    for (const char* jobId : {"1002", "1003"}) {
+        const PackageCopy own = copyPackageForUpload(package, jobId, root + "/work");
+        EXPECT_TRUE(own.madeByRun);
+        EXPECT_EQ(own.ownFolder.rfind(root + "/work/upload-", 0), 0u) << own.ownFolder;
+        EXPECT_EQ(Poco::Path(own.path).getFileName(), std::string(jobId) + ".zip");
+        EXPECT_EQ(contentOf(own.path), contentOf(package));
+        removePackageCopy(own);
+        EXPECT_FALSE(Poco::File(own.ownFolder).exists());
+    }
+    EXPECT_EQ(contentOf(root + "/packages/1002.zip"), "another package");
+    EXPECT_EQ(contentOf(root + "/elsewhere.txt"), "");
+    EXPECT_EQ(contentOf(package), std::string(100000, 'p'));
+}
+
+TEST_F(PackageCopyTest, ThePackageItselfIsUploadedAsItIsAndNeverRemoved) {
+    // The same file by identity: its own name, a hard link or a symbolic link holding the job's name.
+    const std::string named = root + "/packages/1001.zip";
+    Poco::File(package).renameTo(named);
+    ASSERT_EQ(::link(named.c_str(), (root + "/packages/1002.zip").c_str()), 0);
+    ASSERT_EQ(::symlink(named.c_str(), (root + "/packages/1003.zip").c_str()), 0);
+    for (const char* jobId : {"1001", "1002", "1003"}) {
+        const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", jobId, root + "/work");
+        EXPECT_FALSE(copy.madeByRun) << jobId;
+        EXPECT_EQ(Poco::Path(copy.path).getFileName(), std::string(jobId) + ".zip");
+        removePackageCopy(copy);
+    }
+    EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
+    EXPECT_EQ(contentOf(root + "/packages/1003.zip"), std::string(100000, 'p'));
+}
+
+TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
+    struct Case {
+        std::string package;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {root + "/packages/missing.zip", 102}, {root + "/packages", 103},  // a folder is no package
+    };
+    for (const Case& c : cases) {
+        try {
+            copyPackageForUpload(c.package, "57", root + "/work");
+            ADD_FAILURE() << c.package;
+        } catch (const PackageCopyError& error) {
+            EXPECT_EQ(error.exitCode(), c.exitCode) << c.package;
+            EXPECT_FALSE(error.cancelled);
+        }
+    }
+    try {
+        copyPackageForUpload(package, "57", root + "/work", [] { return true; });
+        ADD_FAILURE();
+    } catch (const PackageCopyError& error) {
+        EXPECT_TRUE(error.cancelled);
+    }
+    std::vector<std::string> left;
+    Poco::File(root + "/packages").list(left);
+    EXPECT_EQ(left, std::vector<std::string>{"scene.zip"});
+    std::vector<std::string> inWorkingFolder;
+    Poco::File(root + "/work").list(inWorkingFolder);
+    EXPECT_TRUE(inWorkingFolder.empty());
 }
 
 }  // namespace

@@ -455,8 +455,8 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
     };
     EXPECT_GE(secondsOf(uploads[1]) - secondsOf(uploads[0]), 1.9);
     EXPECT_TRUE(received("submitTask").empty());
-    // A failed run keeps its copy, named after the job.
-    EXPECT_TRUE(Poco::File(folder + "/packages/77.zip").exists());
+    // A failed run removes its copy too.
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
 }
 
 TEST_F(EndToEndTest, APackageNamedLikeItsCopyStaysUntouched) {
@@ -499,7 +499,12 @@ TEST_F(EndToEndTest, RunsStartedTogetherWriteDifferentLogFiles) {
     EXPECT_EQ(second.wait().exitCode, 108);
     const std::vector<std::string> files = logFiles();
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_NE(files[0], files[1]);
+    // kestrova_<YYYY_mm_dd_HH_MM_SS>_<run number>.log: the run numbers differ, even within a second.
+    const auto runNumber = [](const std::string& file) {
+        const std::string name = Poco::Path(file).getBaseName();
+        return name.substr(name.rfind('_') + 1);
+    };
+    EXPECT_NE(runNumber(files[0]), runNumber(files[1]));
     for (const std::string& file : files)
         EXPECT_THAT(ProgramLaunch::readFile(file), HasSubstr("exit code: 108"));
 }

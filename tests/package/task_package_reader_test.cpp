@@ -187,13 +187,28 @@ TEST(BuildCamerasJsonTest, ASceneFileIsNoTask) {
     EXPECT_EQ(version, 5);
 }
 
-TEST(BuildCamerasJsonTest, ATaskCutInsideTheCameraListKeepsWhatWasRead) {
+TEST(BuildCamerasJsonTest, ATaskThatCannotBeReadToItsEndGivesNoCameras) {
     const std::string task = taskFile(2, {{1920, 1080}, {1280, 720}});
-    std::istringstream stream(task.substr(0, task.size() - 10));
-    int version = 0;
-    const std::string json = buildCamerasJson(stream, version);
-    EXPECT_EQ(version, 2);
-    EXPECT_EQ(json.rfind("[", 0), 0u) << json;
+    std::string hugeCount = task;
+    hugeCount.replace(8, 4, "\xFF\xFF\xFF\x7F");  // far more cameras than the data holds
+    std::string oneTooMany = task;
+    oneTooMany[8] = 3;  // the real cameras, then one the file does not hold
+    for (const std::string& damaged :
+         {task.substr(0, task.size() - 10), task.substr(0, 13), hugeCount, oneTooMany}) {
+        std::istringstream stream(damaged);
+        int version = 7;
+        EXPECT_EQ(buildCamerasJson(stream, version), "") << damaged.size();
+        EXPECT_EQ(version, 7);
+    }
+}
+
+TEST_F(TaskPackageReaderTest, AnOversizedTaskEntryIsNeverInflated) {
+    // A deflated entry of 64 MiB of zeros is a few kilobytes in the package.
+    writeFile("CRTask", taskFile(1, {{800, 600}}) + std::string(64u << 20, '\0'));
+    zipWith("zip -q package.zip CRTask");
+    int version = 9;
+    EXPECT_EQ(camerasOfPackage(version), "");
+    EXPECT_EQ(version, 9);
 }
 
 }  // namespace

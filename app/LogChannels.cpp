@@ -1,0 +1,36 @@
+#include "app/LogChannels.h"
+
+#include "app/PendingConsoleLine.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Message.h>
+
+namespace vantorel {
+
+void ConsoleLogChannel::log(const Poco::Message& message) {
+    endPendingConsoleLine();
+    out << message.getText() << std::endl;
+}
+
+void FailSafeChannel::log(const Poco::Message& message) {
+    try {
+        inner->log(message);
+    } catch (const std::exception& error) {
+        if (failed) return;
+        failed = true;
+        const Poco::Exception* pocoError = dynamic_cast<const Poco::Exception*>(&error);
+        endPendingConsoleLine();
+        console << "can't write the log file: " << (pocoError ? pocoError->displayText() : error.what())
+                << "; the run goes on" << std::endl;
+    }
+}
+
+void FailSafeChannel::close() {
+    try {
+        inner->close();
+    } catch (const std::exception&) {
+        // Closing a file that can't be written can't help either.
+    }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,40 @@
+#pragma once
+// The channels the run's log lines go through.
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+
+#include <ostream>
+
+namespace vantorel {
+
+// Writes each line and a line break to a console stream (standard error for the run), after ending
+// a line the progress bar draws in place. A console that fails (closed, gone with its terminal)
+// loses the line and nothing else happens.
+class ConsoleLogChannel : public Poco::Channel {
+  public:
+    explicit ConsoleLogChannel(std::ostream& out) : out(out) {}
+    void log(const Poco::Message& message) override;
+
+  private:
+    std::ostream& out;
+};
+
+// Passes every line on to another channel and swallows what that channel throws (a full disk, a
+// file that went away), so a failing log write never ends the process. The first failure is said
+// once on the console stream given.
+class FailSafeChannel : public Poco::Channel {
+  public:
+    FailSafeChannel(Poco::AutoPtr<Poco::Channel> inner, std::ostream& console)
+        : inner(std::move(inner)), console(console) {}
+    void log(const Poco::Message& message) override;
+    void open() override { inner->open(); }
+    void close() override;
+
+  private:
+    Poco::AutoPtr<Poco::Channel> inner;
+    std::ostream& console;
+    bool failed = false;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,50 @@
+#include "app/RunInterruption.h"
+
+#include "app/MainLog.h"
+#include "platform/InterruptWatch.h"
+#include "platform/Process.h"
+
+#include <Poco/Exception.h>
+
+namespace vantorel {
+
+void RunInterruption::interrupt(int signalNumber) {
+    int none = 0;
+    if (!signal.compare_exchange_strong(none, signalNumber)) endNow(signalNumber);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (client) client->interrupt();
+    woken.notify_all();
+}
+
+bool RunInterruption::pauseFor(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return !woken.wait_for(lock, duration, [this] { return interrupted(); });
+}
+
+void RunInterruption::watchClient(KestrovaClient* watched) {
+    std::lock_guard<std::mutex> lock(mutex);
+    client = watched;
+    if (client && interrupted()) client->interrupt();
+}
+
+void RunInterruption::watchCopy(const PackageCopy* watched) {
+    std::lock_guard<std::mutex> lock(mutex);
+    copy = watched;
+}
+
+void RunInterruption::endNow(int signalNumber) {
+    const int code = 128 + signalNumber;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        try {
+            if (copy) removePackageCopy(*copy);
+        } catch (const Poco::Exception& error) {
+            mainLog().error("can't remove the scene file copy: %s", error.displayText());
+        }
+    }
+    mainLog().error("interrupted again by %s, ending at once. exit code: %d",
+                    platform::InterruptWatch::signalName(signalNumber), code);
+    platform::exitImmediately(code);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,43 @@
+#pragma once
+// What a request to stop (Ctrl-C, SIGTERM, SIGHUP) does to a run: the work in progress stops, the
+// run removes its package copy and ends with 128 + the signal number, as shells expect. A second
+// request ends the process at once, after removing the copy.
+
+#include "app/PackageCopy.h"
+#include "client/KestrovaClient.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace vantorel {
+
+class RunInterruption {
+  public:
+    // Any thread (the signal watch calls it).
+    void interrupt(int signalNumber);
+
+    bool interrupted() const { return signal.load() != 0; }
+    int signalNumber() const { return signal.load(); }
+    int exitCode() const { return 128 + signal.load(); }
+
+    // Waits for `duration`; returns false when the run was interrupted before or during the wait.
+    bool pauseFor(std::chrono::milliseconds duration);
+
+    // The client whose exchanges an interruption stops (null: none). The main thread.
+    void watchClient(KestrovaClient* client);
+    // The copy to remove when the process must end at once (null: none). The main thread.
+    void watchCopy(const PackageCopy* copy);
+
+  private:
+    [[noreturn]] void endNow(int signalNumber);
+
+    std::atomic<int> signal{0};
+    std::mutex mutex;
+    std::condition_variable woken;
+    KestrovaClient* client = nullptr;
+    const PackageCopy* copy = nullptr;
+};
+
+}  // namespace vantorel
