@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/UserLocale.h"
 #include "util/StringConvert.h"
 
 namespace vantorel {
@@ -39,7 +38,7 @@ std::string inConsoleEncoding(const std::string& utf8Line, const std::locale& lo
 }  // namespace
 
 void printHelp(std::ostream& out) {
-    const std::locale locale = userLocale();
+    const std::locale locale = vrk::StringConvert::userLocale();
     for (const char* line : helpLines) {
         out << inConsoleEncoding(line, locale) << '\n';
     }

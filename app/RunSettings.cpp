@@ -1,13 +1,13 @@
 #include "app/RunSettings.h"
 
-#include "app/UserLocale.h"
 #include "util/StringConvert.h"
 
 namespace vantorel {
 namespace {
 
 std::string toUtf8(const std::string& localText) {
-    return vrk::StringConvert::wstringToUtf8(vrk::StringConvert::localToWstring(localText, userLocale()));
+    return vrk::StringConvert::wstringToUtf8(
+        vrk::StringConvert::localToWstring(localText, vrk::StringConvert::userLocale()));
 }
 
 std::string trimBlanksAndQuotes(const std::string& text) {

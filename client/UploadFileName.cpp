@@ -2,20 +2,9 @@
 
 #include "util/StringConvert.h"
 
-#include <locale>
-#include <stdexcept>
-
 namespace vantorel {
 
 namespace {
-
-std::locale userLocale() {
-    try {
-        return std::locale("");
-    } catch (const std::runtime_error&) {
-        return std::locale::classic();
-    }
-}
 
 const char* const replacementCharacter = "\xEF\xBF\xBD";
 const std::size_t longestCharacter = 8;
@@ -51,7 +40,7 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 std::string uploadNameOf(const std::string& path) {
-    return localToUtf8Replacing(lastPathComponent(path), userLocale());
+    return localToUtf8Replacing(lastPathComponent(path), vrk::StringConvert::userLocale());
 }
 
 }  // namespace vantorel

@@ -116,5 +116,39 @@ TEST(ConsoleProgressBar, LeavesTheStreamFormatAlone) {
     EXPECT_EQ(out.str(), "2.5");
 }
 
+TEST(ConsoleProgressBar, ByteCountsShowSentTotalAndRateWithinTheWidth) {
+    std::ostringstream out;
+    double now = 100.0;
+    ConsoleProgressBar bar(100ull << 24, "", out, fixedWidth(79));  // 1600 MiB
+    bar.setRedrawCount(100);
+    bar.showTransfer([&now] { return now; });
+    bar.update(0);  // no rate over no time
+    EXPECT_EQ(out.str().substr(out.str().find(']')), "]  0.0% 0 B of 1.6 GiB\r");
+    out.str("");
+    now += 8.0;
+    bar.update(25ull << 24);
+    const std::string line = out.str();
+    EXPECT_EQ(line.substr(line.find(']')), "] 25.0% 400.0 MiB of 1.6 GiB, 50.0 MiB/s\r");
+    EXPECT_LE(line.size(), 80u);  // 79 columns and the "\r"
+    EXPECT_EQ(readableByteCount(1536), "1.5 KiB");
+    EXPECT_EQ(readableByteCount(512), "512 B");
+}
+
+TEST(ConsoleProgressBar, EndingTheLineKeepsACompleteBarAndBlanksAnIncompleteOne) {
+    std::ostringstream out;
+    ConsoleProgressBar bar(1000, "", out, fixedWidth(79));
+    bar.endLine();
+    EXPECT_EQ(out.str(), "");  // nothing showing
+    bar.update(500);
+    out.str("");
+    bar.endLine();
+    EXPECT_EQ(out.str(), std::string(79, ' ') + "\r");
+    bar.update(1000);
+    out.str("");
+    bar.endLine();
+    bar.endLine();
+    EXPECT_EQ(out.str(), "\n");
+}
+
 }  // namespace
 }  // namespace vantorel

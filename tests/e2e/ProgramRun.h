@@ -31,8 +31,10 @@ struct ProgramRun {
 class ProgramLaunch {
   public:
     // Starts `program` with `arguments`; `environment` entries replace or add variables.
+    // With `errorTerminal` (the path of a terminal device) standard error goes there instead of a file.
     ProgramLaunch(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& environment, const std::string& outputPrefix)
+                  const std::map<std::string, std::string>& environment, const std::string& outputPrefix,
+                  const std::string& errorTerminal = "")
         : outFile_(outputPrefix + ".out"), errFile_(outputPrefix + ".err") {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -44,8 +46,12 @@ class ProgramLaunch {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorTerminal.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorTerminal.c_str(),
+                                             O_RDWR | O_NOCTTY, 0);
         const int failed = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvPointers.data(),
                                          envpPointers.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -60,6 +66,11 @@ class ProgramLaunch {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+    }
+
+    // Sends `signalNumber` to the child while it runs.
+    void sendSignal(int signalNumber) const {
+        if (pid_ > 0) ::kill(pid_, signalNumber);
     }
 
     ProgramLaunch(const ProgramLaunch&) = delete;
