@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/CommandLineOptions.h"
@@ -18,6 +19,7 @@
 #include "client/InstallSettings.h"
 #include "client/KestrovaClient.h"
 #include "client/ServiceAddress.h"
+#include "client/SettingsFiles.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
@@ -111,13 +113,20 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     }
     if (const int code = checkPackage(packagePath)) return code;
     if (const int code = checkServiceAddress(options)) return code;
+    const std::optional<std::string> installPath = findSettingsFile("install.json");
+    if (!installPath) {
+        mainLog().error("can't find the installation settings; looked for %s",
+                        settingsFilePlaces("install.json"));
+        return logExitCode(KestrovaClient::OtherError);
+    }
     InstallSettings install;
     try {
-        install = InstallSettings::load(InstallSettings::defaultPath());
+        install = InstallSettings::load(*installPath);
     } catch (const Poco::Exception& error) {
         mainLog().error("can't read the installation settings: %s", error.displayText());
         return logExitCode(KestrovaClient::OtherError);
     }
+    mainLog().information("installation settings: %s", *installPath);
     RunInterruption interruption;
     WorkflowInput input{options, settings, attemptLimit, packagePath, workingFolder, install, interruption};
     return runInterruptibly(input, interruption);

@@ -2,7 +2,6 @@
 
 #include "client/JsonMembers.h"
 #include "client/ServiceAddress.h"
-#include "platform/ExecutablePath.h"
 
 #include <Poco/Exception.h>
 #include <Poco/FileStream.h>
@@ -48,8 +47,6 @@ AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root,
 }
 
 }  // namespace
-
-std::string InstallSettings::defaultPath() { return platform::executableFolder() + "install.json"; }
 
 InstallSettings InstallSettings::load(const std::string& path) {
     Poco::FileInputStream file(path);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Installation settings of the uploader, read from install.json beside the executable. No address,
-// key or secret is compiled into the program.
+// Installation settings of the uploader, read from install.json (see SettingsFiles.h for where it is
+// looked for). No address, key or secret is compiled into the program.
 //
 // {
 //   "renderServiceAddress": "https://host:port",
@@ -32,9 +32,6 @@ struct InstallSettings {
     const AccountEnvironmentSettings& forAccountEnvironment(int accountEnv) const {
         return accountEnv == 0 ? production : test;
     }
-
-    // Path of install.json in the folder of the running executable.
-    static std::string defaultPath();
 
     // Reads and checks the file: every member above must be present and a string, every address
     // and token URL an https:// address (a trailing "/" is dropped).

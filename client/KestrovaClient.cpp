@@ -7,6 +7,7 @@
 #include "client/ServiceAddress.h"
 #include "client/ServiceAnswers.h"
 #include "client/ServiceEndpoints.h"
+#include "client/SettingsFiles.h"
 #include "client/TlsClientSetup.h"
 #include "client/UploadExchange.h"
 #include "client/UploadFileName.h"
@@ -120,8 +121,11 @@ KestrovaClient::~KestrovaClient() { shutDownClientTls(); }
 bool KestrovaClient::readHostConfig(std::string& hostAddress, int& accountEnv) {
     Poco::Logger& logger = Poco::Logger::get("readHostConfig");
     hostAddress = defaultRenderServiceAddress;
-    const std::string path = platform::executableFolder() + "config.json";
+    const std::optional<std::string> found = findSettingsFile("config.json");
+    const std::string path = found.value_or(platform::executableFolder() + "config.json");
     const HostConfig config = readHostConfigFile(path);
+    if (found && config.file != HostConfig::File::CannotOpen)
+        logger.information("host configuration: %s", path);
     if (config.file == HostConfig::File::CannotOpen) {
         logger.error("%s message= can't open", path);
         return true;

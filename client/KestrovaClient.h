@@ -4,9 +4,9 @@
 // service, the file service and the object-storage bucket.
 //
 // Usage (one client per run, driven from one thread):
-//   InstallSettings install = InstallSettings::load(path);       // may throw
+//   InstallSettings install = InstallSettings::load(*findSettingsFile("install.json"));  // may throw
 //   KestrovaClient client(install);                              // may throw (TLS set-up)
-//   client.readHostConfig(hostAddress, accountEnv);              // config.json beside the executable
+//   client.readHostConfig(hostAddress, accountEnv);              // config.json
 //   client.getUserAccessToken(tokenUrl, user, decodePassword(b64), key, secret, userToken);
 //   client.getKVXToken(serviceTokenUrl(hostAddress, userToken), userToken);
 //   client.postKVXRenderTask(projectName, jobId);
@@ -93,11 +93,13 @@ class KestrovaClient {
     KestrovaClient(const KestrovaClient&) = delete;
     KestrovaClient& operator=(const KestrovaClient&) = delete;
 
-    // Sets hostAddress to the default render service address, then reads config.json beside the
-    // executable: "hostAddress" (trailing "/" dropped) and "accountEnv" are read each on its own; a
+    // Sets hostAddress to the default render service address, then reads config.json (the first
+    // found beside the executable, in the user's or the system's settings folder; the log says
+    // which): "hostAddress" (trailing "/" dropped) and "accountEnv" are read each on its own; a
     // missing or bad "accountEnv" means 0, a missing "hostAddress" keeps the default, and each
     // such problem is logged. A file that cannot be opened logs "<path> message= can't open" and
-    // leaves accountEnv as the caller passed it. Returns false (and logs why) only when
+    // leaves accountEnv as the caller passed it; with none found, the path beside the executable is
+    // named. Returns false (and logs why) only when
     // "hostAddress" is not an https:// address, which must not be used.
     bool readHostConfig(std::string& hostAddress, int& accountEnv);
 

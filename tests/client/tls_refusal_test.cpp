@@ -96,7 +96,11 @@ TEST(HostConfig, ReadsAddressAndEnvironmentOrKeepsTheDefaults) {
                 << c.content << "\n"
                 << capture->dump();
         else
-            EXPECT_TRUE(capture->all().empty()) << c.content << "\n" << capture->dump();
+            EXPECT_FALSE(capture->hasPrefix("readHostConfig", Priority::PRIO_ERROR, "")) << c.content << "\n"
+                                                                                         << capture->dump();
+        if (c.usable)
+            EXPECT_TRUE(
+                capture->has("readHostConfig", Priority::PRIO_INFORMATION, "host configuration: " + path));
     }
 }
 

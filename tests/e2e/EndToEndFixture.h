@@ -138,11 +138,18 @@ class EndToEndTest : public ::testing::Test {
 
     std::string workingFolder() const { return folder + "/tmp/CloudRender"; }
 
+    // The environment of every run: its own temporary and user configuration folders, the
+    // simulator's CA trusted, a UTF-8 locale.
+    std::map<std::string, std::string> runEnvironment() const {
+        return {{"TMPDIR", folder + "/tmp"},
+                {"XDG_CONFIG_HOME", folder + "/config"},
+                {"SSL_CERT_FILE", simulator->caFile()},
+                {"LANG", "C.UTF-8"}};
+    }
+
     ProgramRun run(const std::vector<std::string>& arguments,
                    std::map<std::string, std::string> environment = {}) {
-        environment.emplace("TMPDIR", folder + "/tmp");
-        environment.emplace("SSL_CERT_FILE", simulator->caFile());
-        environment.emplace("LANG", "C.UTF-8");
+        for (const auto& [name, value] : runEnvironment()) environment.emplace(name, value);
         ProgramLaunch launch(program, arguments, environment, folder + "/run" + std::to_string(++runCount));
         return launch.wait();
     }

@@ -127,6 +127,32 @@ TEST_F(EndToEndTest, MalformedConfigIsTreatedLikeAMissingOne) {
     EXPECT_THAT(allLogs(), HasSubstr("config.json message= can't open"));
 }
 
+TEST_F(EndToEndTest, SettingsFilesAreLookedForBesideTheProgramThenInTheUsersFolder) {
+    const std::string userFolder = folder + "/config/vantorel";
+    Poco::File(userFolder).createDirectories();
+    Poco::File(folder + "/bin/install.json").moveTo(userFolder + "/install.json");
+    Poco::File(folder + "/bin/config.json").moveTo(userFolder + "/config.json");
+    const ProgramRun user = run({"-f", package, "-config", loginConfig()});
+    ASSERT_EQ(user.exitCode, 100) << user.standardError;
+    EXPECT_THAT(user.standardError,
+                HasSubstr("] [Main] installation settings: " + userFolder + "/install.json\n"));
+    EXPECT_THAT(user.standardError,
+                HasSubstr("] [readHostConfig] host configuration: " + userFolder + "/config.json\n"));
+
+    // Beside the program comes first.
+    writeConfig("{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": 1}");
+    const ProgramRun beside = run({"-f", package, "-config", loginConfig()});
+    ASSERT_EQ(beside.exitCode, 100) << beside.standardError;
+    EXPECT_THAT(beside.standardError, HasSubstr("host configuration: " + folder + "/bin/config.json\n"));
+    EXPECT_EQ(received("accountToken").back()->getObject("checks")->getValue<std::string>("appKey"), testKey);
+
+    Poco::File(userFolder + "/install.json").remove();
+    const ProgramRun none = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(none.exitCode, 108);
+    EXPECT_THAT(none.standardError, HasSubstr(folder + "/bin/install.json, " + userFolder +
+                                              "/install.json, /etc/vantorel/install.json"));
+}
+
 TEST_F(EndToEndTest, DefaultPackageInTheWorkingFolder) {
     Poco::File(workingFolder()).createDirectories();
     Poco::File(package).copyTo(workingFolder() + "/CRFiles.zip");
@@ -293,8 +319,7 @@ TEST_F(EndToEndTest, HelpIsPrintedInTheConsoleEncodingAndTheRunGoesOn) {
 }
 
 TEST_F(EndToEndTest, RunsStartedTogetherWriteDifferentLogFiles) {
-    std::map<std::string, std::string> environment{{"TMPDIR", folder + "/tmp"},
-                                                   {"SSL_CERT_FILE", simulator->caFile()}};
+    const std::map<std::string, std::string> environment = runEnvironment();
     ProgramLaunch first(program, {"-config", "a=1"}, environment, folder + "/first");
     ProgramLaunch second(program, {"-config", "a=2"}, environment, folder + "/second");
     EXPECT_EQ(first.wait().exitCode, 108);

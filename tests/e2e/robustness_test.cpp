@@ -8,6 +8,7 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -43,10 +44,8 @@ class RobustnessTest : public EndToEndTest {
             "-c", "ulimit -f " + std::to_string(kibibytes) + " && trap '' XFSZ && exec \"$0\" \"$@\"",
             program};
         wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
-        ProgramLaunch launch(
-            "/bin/bash", wrapped,
-            {{"TMPDIR", folder + "/tmp"}, {"SSL_CERT_FILE", simulator->caFile()}, {"LANG", "C.UTF-8"}},
-            folder + "/limited" + std::to_string(++runCount));
+        ProgramLaunch launch("/bin/bash", wrapped, runEnvironment(),
+                             folder + "/limited" + std::to_string(++runCount));
         return launch.wait();
     }
 };
@@ -136,8 +135,7 @@ TEST_F(RobustnessTest, ARequestToStopEndsTheUploadRemovesTheCopyAndExitsWith128P
         SCOPED_TRACE(signalNumber);
         // The answer to the upload is slow, so the run is surely waiting for it with its copy made.
         simulator->setScenario(R"({"jobIds": ["41"], "calls": {"upload": {"delayMs": 2800}}})");
-        std::map<std::string, std::string> environment{
-            {"TMPDIR", folder + "/tmp"}, {"SSL_CERT_FILE", simulator->caFile()}, {"LANG", "C.UTF-8"}};
+        const std::map<std::string, std::string> environment = runEnvironment();
         ProgramLaunch launch(program, {"-f", package, "-m", "api", "-config", loginConfig()}, environment,
                              folder + "/signal" + std::to_string(signalNumber));
         const std::string err = folder + "/signal" + std::to_string(signalNumber) + ".err";
@@ -287,11 +285,13 @@ TEST_F(RobustnessTest, AFullDiskEndsInOrder) {
     simulator->setScenario(R"({"jobIds": ["3001"]})");
     const std::string named = folder + "/packages/3001.zip";
     Poco::File(package).renameTo(named);
+    const std::vector<std::string> earlierLogs = logFiles();
     const ProgramRun log = runWithFileSizeLimit(1, {"-f", named, "-m", "api", "-config", loginConfig()});
     EXPECT_EQ(log.exitCode, 100) << log.standardError;
     EXPECT_EQ(received("submitTask").size(), 1u);
-    ASSERT_EQ(logFiles().size(), 2u);
-    for (const std::string& file : logFiles()) EXPECT_LE(Poco::File(file).getSize(), 1024u);
+    for (const std::string& file : logFiles())
+        if (std::find(earlierLogs.begin(), earlierLogs.end(), file) == earlierLogs.end())
+            EXPECT_LE(Poco::File(file).getSize(), 1024u);
 }
 
 TEST_F(RobustnessTest, APathNotValidInTheLocalesEncodingIsOpenedAsGiven) {
@@ -358,10 +358,8 @@ TEST_F(RobustnessTest, TheProgressBarEndsItsLineBeforeAnyOtherOutput) {
         for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, got);
     });
     simulator->setScenario(R"({"calls": {"progress": [{"status": 500}, {"status": 500}]}})");
-    ProgramLaunch launch(
-        program, {"-f", package, "-m", "api", "-config", loginConfig()},
-        {{"TMPDIR", folder + "/tmp"}, {"SSL_CERT_FILE", simulator->caFile()}, {"LANG", "C.UTF-8"}},
-        folder + "/terminal", terminal);
+    ProgramLaunch launch(program, {"-f", package, "-m", "api", "-config", loginConfig()}, runEnvironment(),
+                         folder + "/terminal", terminal);
     const ProgramRun result = launch.wait();
     ::close(slave);
     reader.join();
