@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_COMMANDLINEOPTIONS_H
+#define VANTOREL_APP_COMMANDLINEOPTIONS_H
 // The command line of one run: collecting the arguments, finding option values, reading numbers.
 
 #include <string>
@@ -45,3 +46,5 @@ int leadingInteger(const std::string& text);
 int attemptLimitFrom(const std::string& value);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_COMMANDLINEOPTIONS_H

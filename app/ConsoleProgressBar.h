@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_CONSOLEPROGRESSBAR_H
+#define VANTOREL_APP_CONSOLEPROGRESSBAR_H
 
 #include <cstdint>
 #include <functional>
@@ -76,3 +77,5 @@ class ConsoleProgressBar {
 std::string readableByteCount(double bytes);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_CONSOLEPROGRESSBAR_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_HELPTEXT_H
+#define VANTOREL_APP_HELPTEXT_H
 // The help text of the uploader.
 
 #include <ostream>
@@ -10,3 +11,5 @@ namespace vantorel {
 void printHelp(std::ostream& out);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_HELPTEXT_H

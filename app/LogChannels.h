@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_LOGCHANNELS_H
+#define VANTOREL_APP_LOGCHANNELS_H
 // The channels the run's log lines go through.
 
 #include <Poco/AutoPtr.h>
@@ -38,3 +39,5 @@ class FailSafeChannel : public Poco::Channel {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_LOGCHANNELS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_LOGGING_H
+#define VANTOREL_APP_LOGGING_H
 
 #include <cstdint>
 #include <string>
@@ -20,3 +21,5 @@ void initLogging(const std::string& folder, const std::string& name);
 std::uint64_t nextUniqueLogId();
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_LOGGING_H

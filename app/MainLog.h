@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_MAINLOG_H
+#define VANTOREL_APP_MAINLOG_H
 // The log of the program entry and the upload workflow.
 
 #include <Poco/Logger.h>
@@ -12,3 +13,5 @@ Poco::Logger& mainLog();
 int logExitCode(int code);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_MAINLOG_H

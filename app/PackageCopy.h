@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_PACKAGECOPY_H
+#define VANTOREL_APP_PACKAGECOPY_H
 // The copy of the render package that is uploaded under the render job's id.
 //
 // The copy is `<job id>.zip` beside the package, created exclusively: an existing file of that name
@@ -51,3 +52,5 @@ PackageCopy copyPackageForUpload(const std::string& packagePath, const std::stri
 void removePackageCopy(const PackageCopy& copy);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_PACKAGECOPY_H

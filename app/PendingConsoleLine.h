@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_PENDINGCONSOLELINE_H
+#define VANTOREL_APP_PENDINGCONSOLELINE_H
 // Standard error carries the log lines and, during an upload, a progress bar redrawn in place on one
 // line. A line drawn in place must be ended before anything else is written there, or the next text
 // lands on top of it.
@@ -14,3 +15,5 @@ void setPendingConsoleLine(std::function<void()> endLine);
 void endPendingConsoleLine();
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_PENDINGCONSOLELINE_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_PROGRAMENTRY_H
+#define VANTOREL_APP_PROGRAMENTRY_H
 // The program entry: version line, working folder, logging, help, options and run settings, the
 // choice of the package, the installation settings, then the upload workflow.
 
@@ -14,3 +15,5 @@ std::string buildVersionText();
 int runProgram(int argc, const char* const argv[]);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_PROGRAMENTRY_H

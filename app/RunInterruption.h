@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_RUNINTERRUPTION_H
+#define VANTOREL_APP_RUNINTERRUPTION_H
 // What a request to stop (Ctrl-C, SIGTERM, SIGHUP) does to a run: the work in progress stops, the
 // run removes its package copy and ends with 128 + the signal number, as shells expect. A second
 // request ends the process at once, after removing the copy.
@@ -41,3 +42,5 @@ class RunInterruption {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_RUNINTERRUPTION_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_RUNSETTINGS_H
+#define VANTOREL_APP_RUNSETTINGS_H
 // The run settings: the key/value pairs of the -config option, extended by the upload workflow with
 // "cameras", "camera_ver" and "fileId", and sent (without "password") as the render task.
 
@@ -23,3 +24,5 @@ RunSettings parseRunSettings(const std::string& configText);
 bool isConsoleText(const std::string& text);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_RUNSETTINGS_H

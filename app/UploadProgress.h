@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_UPLOADPROGRESS_H
+#define VANTOREL_APP_UPLOADPROGRESS_H
 // The steps in which upload progress is reported to the render service.
 
 #include <cstdint>
@@ -13,3 +14,5 @@ namespace vantorel {
 int progressToReport(std::uint64_t sent, std::uint64_t total, std::uint64_t& lastReportedStep);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_UPLOADPROGRESS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_APP_UPLOADWORKFLOW_H
+#define VANTOREL_APP_UPLOADWORKFLOW_H
 // The upload workflow: drives one KestrovaClient through the whole service conversation of a run
 // (host configuration, user token, service token, render job, cameras, package copy, upload attempts
 // with progress bar and progress reports, task submission) and returns the program's exit code.
@@ -33,3 +34,5 @@ struct WorkflowInput {
 int runUploadWorkflow(const WorkflowInput& input);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_APP_UPLOADWORKFLOW_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_CONNECTIONINTERRUPT_H
+#define VANTOREL_CLIENT_CONNECTIONINTERRUPT_H
 
 // Lets another thread stop the client's exchanges: the connection in use is shut down at once, so a
 // send or receive blocked on it fails, and every later exchange fails before it connects.
@@ -46,3 +47,5 @@ class AttachedConnection {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_CONNECTIONINTERRUPT_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_HOSTCONFIG_H
+#define VANTOREL_CLIENT_HOSTCONFIG_H
 
 // The host configuration file config.json, e.g. { "hostAddress": "https://render.example",
 // "accountEnv": 0 }. Each member is read on its own, so a problem with one never drops the other.
@@ -20,3 +21,5 @@ struct HostConfig {
 HostConfig readHostConfigFile(const std::string& path);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_HOSTCONFIG_H

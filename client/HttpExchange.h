@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_HTTPEXCHANGE_H
+#define VANTOREL_CLIENT_HTTPEXCHANGE_H
 
 // One HTTPS request and its answer, on a connection of its own: the transport every client
 // operation shares. Everything throws on failure (Poco exceptions of the HTTP, TLS and network
@@ -60,3 +61,5 @@ class HttpExchange {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_HTTPEXCHANGE_H

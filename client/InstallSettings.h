@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_INSTALLSETTINGS_H
+#define VANTOREL_CLIENT_INSTALLSETTINGS_H
 
 // Installation settings of the uploader, read from install.json (see SettingsFiles.h for where it is
 // looked for). No address, key or secret is compiled into the program.
@@ -41,3 +42,5 @@ struct InstallSettings {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_INSTALLSETTINGS_H

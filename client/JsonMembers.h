@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_JSONMEMBERS_H
+#define VANTOREL_CLIENT_JSONMEMBERS_H
 
 // The one place where the client reads members of JSON answers, with the same rules in every
 // operation:
@@ -25,3 +26,5 @@ std::int64_t readInt64(const Poco::JSON::Object::Ptr& object, const std::string&
 Poco::JSON::Object::Ptr readObject(const Poco::JSON::Object::Ptr& object, const std::string& name);
 
 }  // namespace vantorel::json
+
+#endif  // VANTOREL_CLIENT_JSONMEMBERS_H

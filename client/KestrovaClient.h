@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_KESTROVACLIENT_H
+#define VANTOREL_CLIENT_KESTROVACLIENT_H
 
 // KestrovaClient: every HTTPS exchange of the uploader with the account service, the render
 // service, the file service and the object-storage bucket.
@@ -148,3 +149,5 @@ class KestrovaClient {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_KESTROVACLIENT_H

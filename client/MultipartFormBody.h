@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_MULTIPARTFORMBODY_H
+#define VANTOREL_CLIENT_MULTIPARTFORMBODY_H
 
 // A multipart/form-data body (RFC 7578) of text fields followed by one file part, streamed from the
 // file. Its bytes are exactly those of Poco::Net::HTMLForm's multipart writer for the same fields,
@@ -45,3 +46,5 @@ class MultipartFormBody : public UploadBody {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_MULTIPARTFORMBODY_H

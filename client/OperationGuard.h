@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_OPERATIONGUARD_H
+#define VANTOREL_CLIENT_OPERATIONGUARD_H
 
 // The one place where a client operation turns an error into its failure result.
 
@@ -24,3 +25,5 @@ Result guardOperation(Work&& work, Result failureResult, LogFailure&& logFailure
 }
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_OPERATIONGUARD_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_PASSWORDDECODING_H
+#define VANTOREL_CLIENT_PASSWORDDECODING_H
 
 #include <string>
 
@@ -10,3 +11,5 @@ namespace vantorel {
 std::string decodePassword(const std::string& base64Text);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_PASSWORDDECODING_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_SERVICEADDRESS_H
+#define VANTOREL_CLIENT_SERVICEADDRESS_H
 
 // Rules for the service addresses the client is given (options, files, answers).
 
@@ -14,3 +15,5 @@ bool isHttpsAddress(const std::string& address);
 std::string withoutTrailingSlash(const std::string& address);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_SERVICEADDRESS_H

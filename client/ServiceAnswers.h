@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_SERVICEANSWERS_H
+#define VANTOREL_CLIENT_SERVICEANSWERS_H
 
 // How the client reads the services' answers, apart from the connections that bring them. Each
 // function writes the lines the operation logs about its answer to `logger` and throws a
@@ -60,3 +61,5 @@ KestrovaClient::Status readPolicyAnswer(const std::string& body, Poco::Logger& l
                                         KestrovaClient::UploadPolicy& policy);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_SERVICEANSWERS_H

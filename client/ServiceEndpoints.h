@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_SERVICEENDPOINTS_H
+#define VANTOREL_CLIENT_SERVICEENDPOINTS_H
 
 // The URL of every service endpoint the client calls, built from a base address. Ids and tokens
 // from outside go into URLs percent-encoded; ordinary ids are unchanged by it.
@@ -23,3 +24,5 @@ std::string directUploadUrl(const std::string& fileBaseUrl, const std::string& f
 std::string uploadPolicyUrl(const std::string& fileBaseUrl, const std::string& fileName);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_SERVICEENDPOINTS_H

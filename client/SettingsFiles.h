@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_SETTINGSFILES_H
+#define VANTOREL_CLIENT_SETTINGSFILES_H
 
 // Finding the settings files (install.json, config.json) in the folders they may lie in.
 
@@ -15,3 +16,5 @@ std::optional<std::string> findSettingsFile(const std::string& name);
 std::string settingsFilePlaces(const std::string& name);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_SETTINGSFILES_H

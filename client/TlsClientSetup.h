@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_TLSCLIENTSETUP_H
+#define VANTOREL_CLIENT_TLSCLIENTSETUP_H
 
 namespace vantorel {
 
@@ -14,3 +15,5 @@ void setUpClientTls();
 void shutDownClientTls();
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_TLSCLIENTSETUP_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_UPLOADBODY_H
+#define VANTOREL_CLIENT_UPLOADBODY_H
 
 // Request bodies that are streamed from a file instead of being held in memory. The length is
 // known before the first byte is sent, so it can go into "Content-Length".
@@ -40,3 +41,5 @@ class FileUploadBody : public UploadBody {
 };
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_UPLOADBODY_H

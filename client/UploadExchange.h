@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_UPLOADEXCHANGE_H
+#define VANTOREL_CLIENT_UPLOADEXCHANGE_H
 
 // The steps both uploads share once their request is prepared: send the header and the streamed
 // body, reporting the transfer through the client's callables, then read the upload answer.
@@ -29,3 +30,5 @@ KestrovaClient::Status sendUploadBody(HttpExchange& exchange, UploadBody& body,
                                       std::string& fileId);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_UPLOADEXCHANGE_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_UPLOADFILENAME_H
+#define VANTOREL_CLIENT_UPLOADFILENAME_H
 
 // The name under which the service is told about an uploaded file.
 
@@ -15,3 +16,5 @@ std::string lastPathComponent(const std::string& path);
 std::string uploadNameOf(const std::string& path);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_UPLOADFILENAME_H

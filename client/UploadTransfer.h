@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_CLIENT_UPLOADTRANSFER_H
+#define VANTOREL_CLIENT_UPLOADTRANSFER_H
 
 // Writes an upload body into an open request, counted in chunks of 4096 bytes.
 //
@@ -24,3 +25,5 @@ void transferBody(Poco::Net::StreamSocket& socket, UploadBody& body,
                   const std::function<void(std::uint64_t sent)>& afterChunk);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_UPLOADTRANSFER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PACKAGE_TASKPACKAGEREADER_H
+#define VANTOREL_PACKAGE_TASKPACKAGEREADER_H
 // Reads the cameras of a render package: the zip entry "CRTask" is the task file, and its camera list
 // becomes the JSON text that the render task carries as "cameras".
 
@@ -28,3 +29,5 @@ std::string readCameras(std::istream& package, int& cameraVersion);
 std::string buildCamerasJson(std::istream& taskStream, int& cameraVersion);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_PACKAGE_TASKPACKAGEREADER_H

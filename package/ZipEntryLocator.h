@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H
+#define VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H
 // Finds one entry of a zip file through its central directory, the one record every valid zip
 // keeps of all its entries with their real sizes and places, so the rest of the archive (which may
 // be gigabytes of scene data) is never read.
@@ -22,3 +23,5 @@ struct ZipEntryLocation {
 bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location);
 
 }  // namespace vantorel
+
+#endif  // VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_CONSOLE_H
+#define VANTOREL_PLATFORM_CONSOLE_H
 
 #include <optional>
 
@@ -10,3 +11,5 @@ namespace vantorel::platform {
 std::optional<int> standardErrorConsoleWidth();
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_CONSOLE_H

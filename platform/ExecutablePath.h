@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_EXECUTABLEPATH_H
+#define VANTOREL_PLATFORM_EXECUTABLEPATH_H
 
 #include <string>
 
@@ -12,3 +13,5 @@ std::string executablePath();
 std::string executableFolder();
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_EXECUTABLEPATH_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_FILECOPY_H
+#define VANTOREL_PLATFORM_FILECOPY_H
 
 #include <functional>
 #include <string>
@@ -29,3 +30,5 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
                          const std::function<bool()>& cancelled = {});
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_FILECOPY_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_FILEIDENTITY_H
+#define VANTOREL_PLATFORM_FILEIDENTITY_H
 
 #include <cstdint>
 #include <optional>
@@ -20,3 +21,5 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const std::string& path);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_FILEIDENTITY_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_FILEPROBE_H
+#define VANTOREL_PLATFORM_FILEPROBE_H
 
 #include <string>
 
@@ -15,3 +16,5 @@ enum class FileState {
 FileState probeReadableFile(const std::string& path);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_FILEPROBE_H

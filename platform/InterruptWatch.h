@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_INTERRUPTWATCH_H
+#define VANTOREL_PLATFORM_INTERRUPTWATCH_H
 
 #include <functional>
 #include <string>
@@ -33,3 +34,5 @@ class InterruptWatch {
 };
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_INTERRUPTWATCH_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_NATIVEPATH_H
+#define VANTOREL_PLATFORM_NATIVEPATH_H
 
 #include <filesystem>
 #include <string>
@@ -10,3 +11,5 @@ namespace vantorel::platform {
 std::filesystem::path nativePath(const std::string& path);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_NATIVEPATH_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_NETWORKSTARTUP_H
+#define VANTOREL_PLATFORM_NETWORKSTARTUP_H
 
 namespace vantorel::platform {
 
@@ -7,3 +8,5 @@ namespace vantorel::platform {
 void startNetworking();
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_NETWORKSTARTUP_H

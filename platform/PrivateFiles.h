@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_PRIVATEFILES_H
+#define VANTOREL_PLATFORM_PRIVATEFILES_H
 
 #include <string>
 
@@ -19,3 +20,5 @@ std::string createPrivateFolder(const std::string& parent, const std::string& pr
 std::string whyFolderIsNotPrivate(const std::string& folder);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_PRIVATEFILES_H

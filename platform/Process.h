@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_PROCESS_H
+#define VANTOREL_PLATFORM_PROCESS_H
 
 #include <cstdint>
 
@@ -12,3 +13,5 @@ std::uint64_t processId();
 [[noreturn]] void exitImmediately(int code);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_PROCESS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_SETTINGSFOLDERS_H
+#define VANTOREL_PLATFORM_SETTINGSFOLDERS_H
 
 #include <string>
 #include <vector>
@@ -12,3 +13,5 @@ namespace vantorel::platform {
 std::vector<std::string> settingsFolders();
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_SETTINGSFOLDERS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_SHAREDMEMORYCOUNTER_H
+#define VANTOREL_PLATFORM_SHAREDMEMORYCOUNTER_H
 
 #include <cstdint>
 #include <string>
@@ -30,3 +31,5 @@ class SharedMemoryCounter {
 };
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_SHAREDMEMORYCOUNTER_H

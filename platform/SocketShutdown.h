@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_PLATFORM_SOCKETSHUTDOWN_H
+#define VANTOREL_PLATFORM_SOCKETSHUTDOWN_H
 
 #include <Poco/Net/Net.h>
 #include <Poco/Net/SocketDefs.h>
@@ -10,3 +11,5 @@ namespace vantorel::platform {
 void shutDownSocket(poco_socket_t socket);
 
 }  // namespace vantorel::platform
+
+#endif  // VANTOREL_PLATFORM_SOCKETSHUTDOWN_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TESTS_CLIENT_CLIENTTESTSUPPORT_H
+#define VANTOREL_TESTS_CLIENT_CLIENTTESTSUPPORT_H
 
 // Shared pieces of the client's simulator tests: a log capture and a fixture that runs one
 // simulator and one client for each test.
@@ -149,3 +150,5 @@ class ClientTest : public ::testing::Test {
 };
 
 }  // namespace vantorel::testing
+
+#endif  // VANTOREL_TESTS_CLIENT_CLIENTTESTSUPPORT_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TESTS_E2E_ENDTOENDFIXTURE_H
+#define VANTOREL_TESTS_E2E_ENDTOENDFIXTURE_H
 
 // The end-to-end fixture: the built vantorel program, run as its own process against the service
 // simulator. Each test gets a folder with a copy of the program and its config.json and install.json
@@ -210,3 +211,5 @@ inline void expectNoSecret(const std::string& text) {
         EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(secret)));
     }
 }
+
+#endif  // VANTOREL_TESTS_E2E_ENDTOENDFIXTURE_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TESTS_E2E_PROGRAMRUN_H
+#define VANTOREL_TESTS_E2E_PROGRAMRUN_H
 
 // Runs a program as a child process for the end-to-end tests: its own argument list and extra
 // environment, standard output and error captured in files, a bounded wait (the child is killed by
@@ -136,3 +137,5 @@ class ProgramLaunch {
     std::string errFile_;
     pid_t pid_ = -1;
 };
+
+#endif  // VANTOREL_TESTS_E2E_PROGRAMRUN_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TESTS_SUPPORT_SIMULATORPROCESS_H
+#define VANTOREL_TESTS_SUPPORT_SIMULATORPROCESS_H
 
 // Test fixture that runs the local service simulator (kestrova-sim) as a child process.
 //
@@ -246,3 +247,5 @@ class SimulatorProcess {
     int port_ = 0;
     pid_t pid_ = -1;
 };
+
+#endif  // VANTOREL_TESTS_SUPPORT_SIMULATORPROCESS_H
