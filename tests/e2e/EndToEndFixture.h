@@ -98,7 +98,9 @@ class EndToEndTest : public ::testing::Test {
         for (const char* sub : {"bin", "tmp", "packages", "zip"})
             Poco::File(folder + "/" + sub).createDirectories();
         program = folder + "/bin/vantorel";
-        Poco::File(VANTOREL_PROGRAM).copyTo(program);
+        // VANTOREL_E2E_PROGRAM runs the tests against another build of the program (an older one, say).
+        const char* other = std::getenv("VANTOREL_E2E_PROGRAM");
+        Poco::File(other != nullptr ? other : VANTOREL_PROGRAM).copyTo(program);
         writeConfig("{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": 0}");
         writeInstall(installJson());
         package = folder + "/packages/scene.zip";
