@@ -8,6 +8,7 @@
 # Environment: FAULT_SOAK_SEED=N repeats a soak (the seed is printed), FAULT_SOAK_RUNS=N (default 200),
 #              FAULT_SOAK_ONLY=3,17 performs only those runs of the seed's soak (to reproduce one),
 #              FAULT_SOAK_LIMIT=S kills a run still going after S seconds (default 60),
+#              FAULT_SOAK_STOP_MS=M is how long a run may take to end after SIGTERM (default 1000),
 #              FAULT_SOAK_KEEP=1 keeps the work folder.
 #
 # Each run (bench/soak/SoakPlan.cpp draws it from the soak seed and the run number):
@@ -41,8 +42,9 @@
 #    b. exit 143 only when SIGTERM was sent, and then the log has "[Main] interrupted by SIGTERM, the
 #       upload was stopped. exit code: 143". A run sent SIGTERM may end at any step: it is only
 #       checked to exit 143 (or an ordinary code when it had ended when the signal came, checked as
-#       below) and to clean up. SIGTERM's default action (no orderly end) is accepted only before
-#       the run has sent anything or after all of its requests are done.
+#       below), to clean up, and to end within FAULT_SOAK_STOP_MS of the signal (the exchange in
+#       progress fails at once, client/KestrovaClient.h). SIGTERM's default action (no orderly end)
+#       is accepted only before the run has sent anything or after all of its requests are done.
 #    c. a run that ends with an ordinary code went all the way, so its journal records, taken in
 #       order of arrival, say which code it must end with:
 #       - account token call not answered 200 with a token (status, malformed JSON, code not 0, member
@@ -106,7 +108,7 @@ JSON
 set +e
 "$driver" --program "$work/bin/vantorel" --state-dir "$work/simulator" --work "$work/soak" \
   --runs "${FAULT_SOAK_RUNS:-200}" --seed "${FAULT_SOAK_SEED:-}" --only "${FAULT_SOAK_ONLY:-}" \
-  --limit "${FAULT_SOAK_LIMIT:-60}" &
+  --limit "${FAULT_SOAK_LIMIT:-60}" --stop-limit "${FAULT_SOAK_STOP_MS:-1000}" &
 driver_pid=$!
 wait "$driver_pid"
 status=$?

@@ -376,6 +376,14 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
         if (run.logFiles != 1)
             problems.push_back("the working folder holds " + std::to_string(run.logFiles) + " log files, not 1");
     }
+    // SIGTERM stops the step in progress at once (client/KestrovaClient.h: "the exchange in progress
+    // fails at once"), so the run ends soon after it.
+    if (run.signalSent) {
+        const long afterSignal = run.durationMs - run.signalSentAtMs;
+        if (afterSignal > setup.stopLimitMs)
+            problems.push_back("ended " + std::to_string(afterSignal) + " ms after SIGTERM (more than " +
+                               std::to_string(setup.stopLimitMs) + " ms): the step in progress was not stopped at once");
+    }
     const bool interruptedLine =
         run.log.find("[Main] interrupted by SIGTERM, the upload was stopped. exit code: 143") != std::string::npos;
 

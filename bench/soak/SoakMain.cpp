@@ -4,7 +4,7 @@
 // the rules it checks are written down there.
 //
 //   fault-soak --program BIN/vantorel --state-dir SIMULATOR_STATE --work FOLDER
-//              [--runs 200] [--seed N] [--only 3,17] [--limit SECONDS]
+//              [--runs 200] [--seed N] [--only 3,17] [--limit SECONDS] [--stop-limit MS]
 
 #include "SoakJudge.h"
 #include "SoakPlan.h"
@@ -54,12 +54,13 @@ struct Options {
     bool seedGiven = false;
     std::set<int> only;
     int limitSeconds = 60;
+    int stopLimitMs = 1000;
 };
 
 [[noreturn]] void usage(const std::string& why) {
     std::cerr << "fault-soak: " << why
               << "\nusage: fault-soak --program VANTOREL --state-dir SIMULATOR_STATE --work FOLDER [--runs N] "
-                 "[--seed N] [--only I,J,...] [--limit SECONDS]\n";
+                 "[--seed N] [--only I,J,...] [--limit SECONDS] [--stop-limit MS]\n";
     std::exit(2);
 }
 
@@ -84,13 +85,15 @@ Options parseOptions(int argc, char** argv) {
                 for (std::string item; std::getline(list, item, ',');)
                     if (!item.empty()) options.only.insert(std::stoi(item));
             } else if (name == "--limit") options.limitSeconds = std::stoi(value);
+            else if (name == "--stop-limit") options.stopLimitMs = std::stoi(value);
             else usage("unknown option " + name);
         } catch (const std::logic_error&) {
             usage("bad value for " + name + ": " + value);
         }
     }
     if (options.program.empty() || options.stateDir.empty() || options.work.empty()) usage("missing options");
-    if (options.runs < 1 || options.runs > 100000 || options.limitSeconds < 1) usage("out of range");
+    if (options.runs < 1 || options.runs > 100000 || options.limitSeconds < 1 || options.stopLimitMs < 1)
+        usage("out of range");
     return options;
 }
 
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
     setup.program = options.program;
     setup.workFolder = options.work;
     setup.limitSeconds = options.limitSeconds;
+    setup.stopLimitMs = options.stopLimitMs;
     try {
         const auto ready = Poco::JSON::Parser()
                                .parse(readFile(options.stateDir + "/ready.json"))
@@ -213,6 +217,7 @@ int main(int argc, char** argv) {
 
     std::map<std::string, int> codes;
     std::map<std::string, std::string> notes;  // note -> run numbers
+    long longestStop = -1;  // ms from SIGTERM to the end of the run
     int changed = 0, leftovers = 0, disagreeing = 0, signalsSent = 0, taken = 0, api = 0, hungLeftovers = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RunOutcome& run = runs[i];
@@ -227,6 +232,8 @@ int main(int argc, char** argv) {
         if (!run.problems.empty()) ++disagreeing;
         if (!run.note.empty()) notes[run.note] += " " + std::to_string(run.plan.index);
         signalsSent += run.signalSent;
+        if (run.signalSent && !run.hung && !run.aborted)
+            longestStop = std::max(longestStop, run.durationMs - run.signalSentAtMs);
         taken += run.plan.nameTaken;
         api += run.plan.mode == "api";
         if (!run.problems.empty() || !run.changed.empty() || !run.leftovers.empty())
@@ -244,6 +251,8 @@ int main(int argc, char** argv) {
               << ", oss " << runs.size() - api << "; SIGTERM sent to " << signalsSent << "; copy name taken in "
               << taken << ")\n"
               << "total time: " << static_cast<long>(soakSeconds) << " s\n"
+              << "longest time from SIGTERM to the end of a run: "
+              << (longestStop < 0 ? std::string("no SIGTERM sent") : std::to_string(longestStop) + " ms") << "\n"
               << "exit codes seen:";
     for (const auto& [code, count] : codes) std::cout << " " << code << ": " << count << ";";
     std::cout << "\n"

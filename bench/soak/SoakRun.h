@@ -22,6 +22,7 @@ struct SoakSetup {
     std::uint64_t packageSize = 0;
     std::string workFolder;     // runs go to workFolder/runs/NNN
     int limitSeconds = 60;      // a run still going after this is killed
+    int stopLimitMs = 1000;     // a run sent SIGTERM must have ended this long after it
 };
 
 struct RunOutcome {
