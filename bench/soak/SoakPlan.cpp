@@ -88,6 +88,7 @@ struct Generator {
         }
         const std::string call = random.pick(calls);
         if (call == "submitTask") {
+            if (!plan.taskAnswers.empty()) return statusFault();
             const std::string answer = random.pick(std::vector<std::string>{"0", "-7", "{}", "refused"});
             plan.taskAnswers = {answer};
             plan.faults.push_back("task answer " + quoted(answer));
@@ -123,6 +124,7 @@ struct Generator {
         }
         const std::string call = random.pick(calls);
         if (call == "submitTask") {
+            if (!plan.taskAnswers.empty()) return statusFault();
             // The task answer is text, not JSON: a cut JSON text stands for a garbled answer.
             plan.taskAnswers = {"{\"id\":"};
             plan.faults.push_back("garbled task answer");
@@ -157,7 +159,10 @@ struct Generator {
         plan.faults.push_back("delay " + std::to_string(delay) + " ms on " + which);
     }
 
+    // The scenario has one reset rule, one failure rule and one list of task answers: a second
+    // fault of such a kind becomes a status fault instead.
     void resetFault(std::uint64_t packageSize) {
+        if (plan.resetFirst > 0) return statusFault();
         plan.resetFirst = static_cast<int>(random.between(1, plan.attempts));
         plan.resetAfterBytes = static_cast<std::uint64_t>(random.between(0, static_cast<long long>(packageSize) - 1));
         plan.faults.push_back("reset of the first " + std::to_string(plan.resetFirst) + " upload(s) after " +
@@ -165,6 +170,7 @@ struct Generator {
     }
 
     void failFirstFault() {
+        if (plan.failFirst > 0) return statusFault();
         plan.failFirst = static_cast<int>(random.between(1, plan.attempts));
         plan.failStatus = static_cast<int>(random.pick(std::vector<long long>{500, 503, 413, 403, 200}));
         plan.faults.push_back("the first " + std::to_string(plan.failFirst) + " upload(s) fail with status " +
