@@ -24,7 +24,8 @@
 #   (past the time-outs of the upload, 3 s, and of the policy, 300 ms; on render-side calls and the
 #   bucket only well below their time-outs); connection resets after a random number of upload
 #   bytes; the first uploads failed with a status; answers with members left out;
-# - in half the runs SIGTERM 0 to 3 s after the start (not sent when the run has ended before);
+# - in half the runs SIGTERM 0 to 3 s after the start (half of these moments within the first 0.5 s,
+#   where most runs are busy; not sent when the run has ended before);
 # - runs one at a time; a run still going after FAULT_SOAK_LIMIT seconds is killed with SIGKILL.
 #
 # Printed at the end: the runs, the exit codes seen (code: count) and three figures that must be 0.
@@ -59,6 +60,7 @@
 #       - after a successful attempt the task submission follows at once: 100 when answered 200 with
 #         a body that is a task number above 0, else 104; after a failed attempt the next attempt
 #         follows, and when it was the last the exit code is its result;
+#       - progress reports in between do not count (their answers are only logged);
 #       - nothing else follows; no request is refused by the simulator as malformed (status 400);
 #         every token is the issued one;
 #       - exit 100 exactly when the journal holds a task submission answered 200 with an accepted
