@@ -78,25 +78,19 @@ int checkServiceAddress(OptionValues& options) {
     return logExitCode(KestrovaClient::OtherError);
 }
 
-// Runs the workflow with Ctrl-C, SIGTERM and SIGHUP turned into an orderly end.
-int runInterruptibly(WorkflowInput& input, RunInterruption& interruption) {
-    std::unique_ptr<platform::InterruptWatch> watch;
+// Turns Ctrl-C, SIGTERM and SIGHUP into an orderly end of the run for as long as it lives.
+std::unique_ptr<platform::InterruptWatch> watchInterruptions(RunInterruption& interruption) {
     try {
-        watch = std::make_unique<platform::InterruptWatch>(
+        return std::make_unique<platform::InterruptWatch>(
             [&interruption](int signalNumber) { interruption.interrupt(signalNumber); });
     } catch (const std::system_error& error) {
         mainLog().error("can't watch for interruptions: %s", std::string(error.what()));
+        return nullptr;
     }
-    const int code = runUploadWorkflow(input);
-    watch.reset();
-    if (!interruption.interrupted()) return code;
-    mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",
-                    platform::InterruptWatch::signalName(interruption.signalNumber()),
-                    interruption.exitCode());
-    return interruption.exitCode();
 }
 
-int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder) {
+int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder,
+                   RunInterruption& interruption) {
     const ArgumentList arguments = collectArguments(argc, argv);
     if (helpWanted(argc, arguments)) {
         printHelp(std::cout);
@@ -127,9 +121,9 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
         return logExitCode(KestrovaClient::OtherError);
     }
     mainLog().information("installation settings: %s", *installPath);
-    RunInterruption interruption;
+    if (interruption.interrupted()) return 0;
     WorkflowInput input{options, settings, attemptLimit, packagePath, workingFolder, install, interruption};
-    return runInterruptibly(input, interruption);
+    return runUploadWorkflow(input);
 }
 
 }  // namespace
@@ -155,12 +149,21 @@ int runProgram(int argc, const char* const argv[]) {
             << std::endl;
         return KestrovaClient::OtherError;
     }
+    RunInterruption interruption;
+    std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
+    int code = KestrovaClient::OtherError;
     try {
-        return runWithLogging(argc, argv, workingFolder);
+        code = runWithLogging(argc, argv, workingFolder, interruption);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", displayTextOf(error));
-        return logExitCode(KestrovaClient::OtherError);
+        code = logExitCode(KestrovaClient::OtherError);
     }
+    watch.reset();
+    if (!interruption.interrupted()) return code;
+    mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",
+                    platform::InterruptWatch::signalName(interruption.signalNumber()),
+                    interruption.exitCode());
+    return interruption.exitCode();
 }
 
 }  // namespace vantorel
