@@ -134,7 +134,9 @@ int copyPackage(Run& run) {
         run.copy = copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder,
                                         [&run] { return run.input.interruption.interrupted(); });
     } catch (const PackageCopyError& error) {
-        if (!error.cancelled) mainLog().error("%s", std::string(error.what()));
+        // A copy cancelled by a request to stop ends with the interruption's own line and code.
+        if (error.cancelled) return error.exitCode();
+        mainLog().error("%s", std::string(error.what()));
         return logExitCode(error.exitCode());
     }
     run.input.interruption.watchCopy(&*run.copy);

@@ -9,7 +9,7 @@ namespace vantorel {
 void ConnectionInterrupt::interrupt() {
     std::lock_guard<std::mutex> lock(mutex);
     interrupted = true;
-    if (current != POCO_INVALID_SOCKET) platform::shutDownSocket(current);
+    for (poco_socket_t socket : attached) platform::shutDownSocket(socket);
 }
 
 void ConnectionInterrupt::throwIfInterrupted() const {
@@ -17,15 +17,16 @@ void ConnectionInterrupt::throwIfInterrupted() const {
     if (interrupted) throw Poco::Net::NetException("interrupted");
 }
 
-void ConnectionInterrupt::attach(const Poco::Net::StreamSocket& socket) {
+void ConnectionInterrupt::attach(poco_socket_t socket) {
     std::lock_guard<std::mutex> lock(mutex);
     if (interrupted) throw Poco::Net::NetException("interrupted");
-    current = socket.impl()->sockfd();
+    attached.push_back(socket);
 }
 
-void ConnectionInterrupt::detach() {
+void ConnectionInterrupt::detach(poco_socket_t socket) {
     std::lock_guard<std::mutex> lock(mutex);
-    current = POCO_INVALID_SOCKET;
+    const auto found = std::find(attached.begin(), attached.end(), socket);
+    if (found != attached.end()) attached.erase(found);
 }
 
 }  // namespace vantorel

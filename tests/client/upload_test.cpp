@@ -161,11 +161,14 @@ TEST_F(DirectUpload, InterruptStopsTheTransferAndEveryLaterExchange) {
 }
 
 TEST_F(DirectUpload, InterruptFromAnotherThreadEndsTheWaitForTheAnswer) {
-    // The answer would come inside the time-out, so only the interruption can fail the upload.
+    // The answer would come inside the time-out, so only the interruption can fail the upload; the
+    // progress reports made during the transfer must not make the upload's connection unstoppable.
     simulator.setScenario(R"({"calls": {"upload": {"delayMs": 2500}}})");
     TestFile file(patternedBytes(5000));
     std::thread interrupter;
     client->setProgressCallback([this, &interrupter](std::uint64_t sent, std::uint64_t total) {
+        // A report made from inside the upload, on a connection of its own, as the program does.
+        client->putKVXUploadProgress("57", static_cast<int>(sent * 100 / total));
         if (sent != total) return;
         interrupter = std::thread([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
