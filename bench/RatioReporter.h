@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_BENCH_RATIOREPORTER_H
+#define VANTOREL_BENCH_RATIOREPORTER_H
 
 // A console reporter that also keeps each benchmark's time, so a program can print its figures as
 // ratios against a reference measured in the same run.
@@ -51,3 +52,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     std::map<std::string, Times> times_;
 };
+
+#endif  // VANTOREL_BENCH_RATIOREPORTER_H

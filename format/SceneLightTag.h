@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VRK_FORMAT_SCENELIGHTTAG_H
+#define VRK_FORMAT_SCENELIGHTTAG_H
 
 #include <cstdint>
 
@@ -18,3 +19,5 @@ enum SceneLightTag : std::uint16_t {
 };
 
 }  // namespace vrk
+
+#endif  // VRK_FORMAT_SCENELIGHTTAG_H

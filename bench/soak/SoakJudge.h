@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_BENCH_SOAK_SOAKJUDGE_H
+#define VANTOREL_BENCH_SOAK_SOAKJUDGE_H
 
 // Reads the simulator's journal, gives each record to the run that sent it, and compares each
 // run's exit code and log with what its journal records say happened (the rules are listed in
@@ -39,3 +40,5 @@ std::vector<std::vector<JournalRecord>> recordsPerRun(const std::vector<JournalR
 void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const SoakSetup& setup);
 
 }  // namespace soak
+
+#endif  // VANTOREL_BENCH_SOAK_SOAKJUDGE_H

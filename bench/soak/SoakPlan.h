@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_BENCH_SOAK_SOAKPLAN_H
+#define VANTOREL_BENCH_SOAK_SOAKPLAN_H
 
 // The plan of one soak run: how vantorel is started (mode, attempts, signal, a taken copy name)
 // and how the simulator misbehaves (the scenario), drawn from a seeded generator so that a run can
@@ -88,3 +89,5 @@ struct RunPlan {
 RunPlan drawPlan(std::uint64_t soakSeed, int index, std::uint64_t packageSize);
 
 }  // namespace soak
+
+#endif  // VANTOREL_BENCH_SOAK_SOAKPLAN_H

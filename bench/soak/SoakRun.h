@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_BENCH_SOAK_SOAKRUN_H
+#define VANTOREL_BENCH_SOAK_SOAKRUN_H
 
 // One soak run: its folders and package, the scenario posted to the simulator, the vantorel process
 // (SIGTERM at the planned moment, SIGKILL after the limit) and what it left behind.
@@ -64,3 +65,5 @@ std::string journalTimeNow();
 void writeSamplePackage(const std::string& path, std::size_t sceneBytes);
 
 }  // namespace soak
+
+#endif  // VANTOREL_BENCH_SOAK_SOAKRUN_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_CREDENTIALS_H
+#define VANTOREL_TOOLS_SIMULATOR_CREDENTIALS_H
 
 #include "Exchange.h"
 
@@ -23,3 +24,5 @@ std::optional<BasicCredential> readBasicCredential(Exchange& exchange);
 std::string readBearerToken(Exchange& exchange, const std::string& scheme);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_CREDENTIALS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_ENDPOINTS_H
+#define VANTOREL_TOOLS_SIMULATOR_ENDPOINTS_H
 
 #include "Exchange.h"
 
@@ -25,3 +26,5 @@ void handlePolicy(Exchange& exchange);
 void handleBucket(Exchange& exchange);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_ENDPOINTS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_EXCHANGE_H
+#define VANTOREL_TOOLS_SIMULATOR_EXCHANGE_H
 
 #include "Scenario.h"
 #include "SimulatorState.h"
@@ -114,3 +115,5 @@ class Exchange {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_EXCHANGE_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_FILEANSWERS_H
+#define VANTOREL_TOOLS_SIMULATOR_FILEANSWERS_H
 
 #include "Exchange.h"
 
@@ -18,3 +19,5 @@ void answerUploaded(Exchange& exchange, const CallRule& rule, const std::string&
 std::string objectKeyFor(const Scenario::Policy& policy, const std::string& fileName);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_FILEANSWERS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_HASHINGPIPELINE_H
+#define VANTOREL_TOOLS_SIMULATOR_HASHINGPIPELINE_H
 
 #include "Sha256.h"
 
@@ -55,3 +56,5 @@ class HashingPipeline {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_HASHINGPIPELINE_H

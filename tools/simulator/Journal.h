@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_JOURNAL_H
+#define VANTOREL_TOOLS_SIMULATOR_JOURNAL_H
 
 #include <Poco/JSON/Object.h>
 
@@ -30,3 +31,5 @@ class Journal {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_JOURNAL_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_MULTIPARTSTREAM_H
+#define VANTOREL_TOOLS_SIMULATOR_MULTIPARTSTREAM_H
 
 #include "UploadBody.h"
 
@@ -42,3 +43,5 @@ class MultipartStream {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_MULTIPARTSTREAM_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_REQUESTROUTER_H
+#define VANTOREL_TOOLS_SIMULATOR_REQUESTROUTER_H
 
 #include "SimulatorState.h"
 
@@ -19,3 +20,5 @@ class RequestRouter : public Poco::Net::HTTPRequestHandlerFactory {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_REQUESTROUTER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_SCENARIO_H
+#define VANTOREL_TOOLS_SIMULATOR_SCENARIO_H
 
 #include <Poco/Dynamic/Var.h>
 
@@ -77,3 +78,5 @@ struct Scenario {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_SCENARIO_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_SHA256_H
+#define VANTOREL_TOOLS_SIMULATOR_SHA256_H
 
 #include <cstddef>
 #include <string>
@@ -25,3 +26,5 @@ class Sha256 {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_SHA256_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_SIMULATOROPTIONS_H
+#define VANTOREL_TOOLS_SIMULATOR_SIMULATOROPTIONS_H
 
 #include "TestCertificates.h"
 
@@ -23,3 +24,5 @@ SimulatorOptions parseOptions(int argc, char** argv);
 const char* helpText();
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_SIMULATOROPTIONS_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_SIMULATORSERVER_H
+#define VANTOREL_TOOLS_SIMULATOR_SIMULATORSERVER_H
 
 #include "SimulatorOptions.h"
 
@@ -10,3 +11,5 @@ namespace kestrova_sim {
 int runSimulator(const SimulatorOptions& options);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_SIMULATORSERVER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_SIMULATORSTATE_H
+#define VANTOREL_TOOLS_SIMULATOR_SIMULATORSTATE_H
 
 #include "Journal.h"
 #include "Scenario.h"
@@ -51,3 +52,5 @@ class SimulatorState {
 };
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_SIMULATORSTATE_H

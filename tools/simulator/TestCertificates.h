@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_TESTCERTIFICATES_H
+#define VANTOREL_TOOLS_SIMULATOR_TESTCERTIFICATES_H
 
 #include <string>
 
@@ -28,3 +29,5 @@ struct CertificateFiles {
 CertificateFiles createTestCertificates(const std::string& stateDir, const CertificateOptions& options);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_TESTCERTIFICATES_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_UPLOADBODY_H
+#define VANTOREL_TOOLS_SIMULATOR_UPLOADBODY_H
 
 #include "Exchange.h"
 
@@ -46,3 +47,5 @@ class BodySource {
 constexpr std::size_t kUploadBlockSize = 1 << 20;
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_UPLOADBODY_H

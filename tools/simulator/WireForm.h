@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VANTOREL_TOOLS_SIMULATOR_WIREFORM_H
+#define VANTOREL_TOOLS_SIMULATOR_WIREFORM_H
 
 #include <stdexcept>
 #include <string>
@@ -47,3 +48,5 @@ bool isPlainDecimal(const std::string& text);
 std::string toLower(std::string text);
 
 }  // namespace kestrova_sim
+
+#endif  // VANTOREL_TOOLS_SIMULATOR_WIREFORM_H
