@@ -39,6 +39,18 @@ Poco::AutoPtr<Poco::Channel> formatted(const Poco::AutoPtr<Poco::Channel>& chann
     return new Poco::FormattingChannel(formatter, channel);
 }
 
+// Every run writes a file of its own: the file is created anew, and a name that is taken (a run
+// counter that started again, as one kept only while some process holds it does) takes the next
+// run number.
+Poco::Path createLogFile(const Poco::Path& logFolder, const std::string& name,
+                         const Poco::LocalDateTime& startTime) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const Poco::Path logFile(logFolder, logFileName(name, startTime, nextUniqueLogId()));
+        if (Poco::File(logFile).createFile()) return logFile;
+    }
+    throw Poco::FileExistsException("no free log file name in " + logFolder.toString());
+}
+
 }  // namespace
 
 std::uint64_t nextUniqueLogId() {
@@ -61,16 +73,13 @@ void initLogging(const std::string& folder, const std::string& name) {
     formatter->setProperty("times", "local");
 
     Poco::LocalDateTime startTime;
-    std::uint64_t runNumber = nextUniqueLogId();
-    std::string fileName = logFileName(name, startTime, runNumber);
-
     Poco::Path logFolder(Poco::Path::forDirectory(folder));
     logFolder.pushDirectory("log");
     Poco::File(logFolder).createDirectories();
     // Another user who may write into the folder could swap the log for a link to this user's files.
     const std::string notPrivate = platform::whyFolderIsNotPrivate(logFolder.toString());
     if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(logFolder.toString(), notPrivate);
-    Poco::Path logFile(logFolder, fileName);
+    const Poco::Path logFile = createLogFile(logFolder, name, startTime);
 
     Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
     Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));

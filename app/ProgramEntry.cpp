@@ -131,6 +131,9 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + __TIME__; }
 
 int runProgram(int argc, const char* const argv[]) {
+    // Watched from the start, so a request to stop always ends the run with its own code.
+    RunInterruption interruption;
+    std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -149,8 +152,6 @@ int runProgram(int argc, const char* const argv[]) {
             << std::endl;
         return KestrovaClient::OtherError;
     }
-    RunInterruption interruption;
-    std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
     int code = KestrovaClient::OtherError;
     try {
         code = runWithLogging(argc, argv, workingFolder, interruption);

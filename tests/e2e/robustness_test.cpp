@@ -4,7 +4,10 @@
 
 #include "tests/e2e/EndToEndFixture.h"
 
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/DirectoryIterator.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/Timespan.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -270,6 +274,28 @@ TEST_F(RobustnessTest, WhatTheRunCreatesIsPrivateToItsUser) {
     ASSERT_EQ(logFiles().size(), 1u);
     ASSERT_EQ(::stat(logFiles()[0].c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(RobustnessTest, ALogFileNameThatIsTakenIsNeverWrittenInto) {
+    // A run counter that starts again (as one kept only while a process holds it does) gives a run
+    // the number of an earlier one; files of that name for the coming seconds must stay as they are.
+    ::shm_unlink("/__UNIQUE_LOG_ID__");
+    Poco::File(workingFolder() + "/log").createDirectories();
+    ::chmod(workingFolder().c_str(), 0700);
+    ::chmod((workingFolder() + "/log").c_str(), 0700);
+    std::vector<std::string> taken;
+    const Poco::LocalDateTime now;
+    for (int second = 0; second < 10; ++second) {
+        const Poco::LocalDateTime time = now + Poco::Timespan(second, 0);
+        taken.push_back(workingFolder() + "/log/kestrova_" +
+                        Poco::DateTimeFormatter::format(time, "%Y_%m_%d_%H_%M_%S") + "_0.log");
+        std::ofstream(taken.back()) << "an earlier run\n";
+    }
+    const ProgramRun result = run({"-f", package, "-m", "api", "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 100) << result.standardError;
+    for (const std::string& file : taken)
+        EXPECT_EQ(ProgramLaunch::readFile(file), "an earlier run\n") << file;
+    EXPECT_EQ(logFiles().size(), taken.size() + 1);
 }
 
 TEST_F(RobustnessTest, AFullDiskEndsInOrder) {
