@@ -1,5 +1,7 @@
 #include "app/CommandLineOptions.h"
 
+#include "platform/CommandLine.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -7,11 +9,7 @@
 namespace vantorel {
 
 ArgumentList collectArguments(int argc, const char* const argv[]) {
-    ArgumentList arguments;
-    for (int index = 1; index < argc; ++index) {
-        arguments.emplace_back(argv[index]);
-    }
-    return arguments;
+    return platform::commandLineArguments(argc, argv);
 }
 
 bool helpWanted(int argc, const ArgumentList& arguments) {

@@ -7,7 +7,7 @@
 
 namespace vantorel {
 
-// The arguments after the program name, in order, exactly as the process received them.
+// The arguments after the program name, in order.
 using ArgumentList = std::vector<std::string>;
 
 // The values of every option the program knows, each empty when the option is absent or last.
@@ -24,7 +24,7 @@ struct OptionValues {
     std::string serviceAddress;  // -address
 };
 
-// Every argument after the first (the program name).
+// Every argument after the first (the program name), as platform::commandLineArguments gives them.
 ArgumentList collectArguments(int argc, const char* const argv[]);
 
 // True when there are no arguments (argc below 2) or any argument is exactly "-h" or "-help".

@@ -1,9 +1,8 @@
 #include "app/HelpText.h"
 
-#include <stdexcept>
 #include <string>
 
-#include "util/StringConvert.h"
+#include "platform/ConsoleText.h"
 
 namespace vantorel {
 namespace {
@@ -26,22 +25,11 @@ const char* const helpLines[] = {
     "-h 帮助文档",
 };
 
-std::string inConsoleEncoding(const std::string& utf8Line, const std::locale& locale) {
-    try {
-        const std::string local =
-            vrk::StringConvert::wstringToLocal(vrk::StringConvert::utf8ToWstring(utf8Line), locale);
-        return local.empty() ? utf8Line : local;
-    } catch (const std::range_error&) {
-        return utf8Line;
-    }
-}
-
 }  // namespace
 
 void printHelp(std::ostream& out) {
-    const std::locale locale = vrk::StringConvert::userLocale();
     for (const char* line : helpLines) {
-        out << inConsoleEncoding(line, locale) << '\n';
+        out << platform::toConsoleEncoding(line) << '\n';
     }
     out.flush();
 }

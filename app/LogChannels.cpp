@@ -1,6 +1,7 @@
 #include "app/LogChannels.h"
 
 #include "app/PendingConsoleLine.h"
+#include "platform/ConsoleText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Message.h>
@@ -9,7 +10,7 @@ namespace vantorel {
 
 void ConsoleLogChannel::log(const Poco::Message& message) {
     endPendingConsoleLine();
-    out << message.getText() << std::endl;
+    out << platform::toConsoleEncoding(message.getText()) << std::endl;
 }
 
 void FailSafeChannel::log(const Poco::Message& message) {

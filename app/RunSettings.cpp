@@ -1,13 +1,13 @@
 #include "app/RunSettings.h"
 
-#include "util/StringConvert.h"
+#include "platform/ConsoleText.h"
 
 namespace vantorel {
 namespace {
 
+// Text that is not valid in the console's encoding gives no settings.
 std::string toUtf8(const std::string& localText) {
-    return vrk::StringConvert::wstringToUtf8(
-        vrk::StringConvert::localToWstring(localText, vrk::StringConvert::userLocale()));
+    return platform::argumentTextToUtf8(localText).value_or("");
 }
 
 std::string trimBlanksAndQuotes(const std::string& text) {
@@ -50,7 +50,7 @@ void storePiece(const std::string& piece, RunSettings& settings) {
 
 }  // namespace
 
-bool isConsoleText(const std::string& text) { return text.empty() || !toUtf8(text).empty(); }
+bool isConsoleText(const std::string& text) { return platform::argumentTextToUtf8(text).has_value(); }
 
 RunSettings parseRunSettings(const std::string& configText) {
     const std::string text = trimBlanksAndQuotes(toUtf8(configText));

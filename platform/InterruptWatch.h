@@ -3,7 +3,7 @@
 
 #include <functional>
 #include <string>
-#include <thread>
+#include <memory>
 
 namespace vantorel::platform {
 
@@ -26,11 +26,8 @@ class InterruptWatch {
     static std::string signalName(int signalNumber);
 
   private:
-    void watch();
-
-    Handler onInterrupt;
-    int pipeEnds[2] = {-1, -1};
-    std::thread watcher;
+    struct Watcher;  // the system's own machinery
+    std::unique_ptr<Watcher> watcher;
 };
 
 }  // namespace vantorel::platform

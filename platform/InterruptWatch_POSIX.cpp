@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace vantorel::platform {
@@ -31,7 +32,26 @@ const unsigned char stopWatching = 0;
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(Handler handler) : onInterrupt(std::move(handler)) {
+// Signal numbers go through a pipe to a thread that calls the handler.
+struct InterruptWatch::Watcher {
+    Handler onInterrupt;
+    int pipeEnds[2] = {-1, -1};
+    std::thread thread;
+
+    void watch() {
+        while (true) {
+            unsigned char number = 0;
+            const ssize_t got = ::read(pipeEnds[0], &number, 1);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0 || number == stopWatching) return;
+            onInterrupt(number);
+        }
+    }
+};
+
+InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watcher>()) {
+    watcher->onInterrupt = std::move(handler);
+    int* pipeEnds = watcher->pipeEnds;
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     signalPipe.store(pipeEnds[1]);
     struct sigaction action {};
@@ -41,28 +61,19 @@ InterruptWatch::InterruptWatch(Handler handler) : onInterrupt(std::move(handler)
     action.sa_flags = SA_RESTART;
     for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
         ::sigaction(watchedSignals[index], &action, &previousActions[index]);
-    watcher = std::thread([this] { watch(); });
+    Watcher* state = watcher.get();
+    watcher->thread = std::thread([state] { state->watch(); });
 }
 
 InterruptWatch::~InterruptWatch() {
     for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
         ::sigaction(watchedSignals[index], &previousActions[index], nullptr);
     signalPipe.store(-1);
-    ssize_t ignored = ::write(pipeEnds[1], &stopWatching, 1);
+    ssize_t ignored = ::write(watcher->pipeEnds[1], &stopWatching, 1);
     (void)ignored;
-    watcher.join();
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-}
-
-void InterruptWatch::watch() {
-    while (true) {
-        unsigned char number = 0;
-        const ssize_t got = ::read(pipeEnds[0], &number, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || number == stopWatching) return;
-        onInterrupt(number);
-    }
+    watcher->thread.join();
+    ::close(watcher->pipeEnds[0]);
+    ::close(watcher->pipeEnds[1]);
 }
 
 std::string InterruptWatch::signalName(int signalNumber) {
