@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdint>
@@ -21,31 +20,11 @@
 #include "format/FCRSceneSerializer.h"
 #include "util/MemoryStream.h"
 
-// Live and peak heap bytes of the whole program, for the memory figure.
-namespace {
-std::atomic<std::int64_t> liveBytes{0};
-std::atomic<std::int64_t> peakBytes{0};
+#include "HeapCounter.h"
+#include "SceneSize.h"
 
-void noteAllocated(void* pointer) {
-    const std::int64_t live = liveBytes += static_cast<std::int64_t>(malloc_usable_size(pointer));
-    std::int64_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (pointer == nullptr) throw std::bad_alloc();
-    noteAllocated(pointer);
-    return pointer;
-}
-void operator delete(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(pointer));
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+using heap_counter::liveBytes;
+using heap_counter::peakBytes;
 
 namespace {
 
@@ -71,19 +50,6 @@ vrk::FCRScene meshHeavyScene() {
         scene.Meshes.push_back(std::move(mesh));
     }
     return scene;
-}
-
-// The bytes the scene's records occupy in memory (list contents, not spare capacity).
-std::size_t ownSize(const vrk::FCRScene& scene) {
-    std::size_t bytes = sizeof(vrk::FCRScene) + scene.Meshes.size() * sizeof(vrk::FMesh) +
-                        scene.Materials.size() * sizeof(vrk::FMaterial) +
-                        scene.SceneRoot.Indices.size() * sizeof(std::int32_t);
-    for (const vrk::FMesh& mesh : scene.Meshes) {
-        bytes += (mesh.Vectors1.size() + mesh.Vectors2.size() + mesh.Vectors3.size()) * sizeof(vrk::FVector) +
-                 (mesh.Values1.size() + mesh.Values2.size()) * sizeof(std::uint32_t) +
-                 mesh.Vectors2D.size() * sizeof(vrk::FVector2D);
-    }
-    return bytes;
 }
 
 const vrk::FCRScene& sourceScene() {
