@@ -86,9 +86,15 @@ MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy)
     };
 }
 
-// The file checks both uploads make before any request; Success when the file can be sent.
-KestrovaClient::Status checkFileToUpload(const std::string& path, Poco::Logger& logger,
-                                         const char* missingFormat, const char* unreadableFormat) {
+// The checks both uploads make before any request, with each operation's wording of the file
+// problems; Success when the file can be sent.
+KestrovaClient::Status checkBeforeUpload(const std::string& accessToken, const std::string& path,
+                                         Poco::Logger& logger, const char* missingFormat,
+                                         const char* unreadableFormat) {
+    if (accessToken.empty()) {
+        logger.error("token error");
+        return KestrovaClient::TokenError;
+    }
     switch (platform::probeReadableFile(path)) {
         case platform::FileState::Missing:
             logger.error(missingFormat, path);
@@ -238,12 +244,8 @@ KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::st
     Poco::Logger& logger = Poco::Logger::get("uploadScene");
     return guardOperation(
         [&] {
-            if (session.accessToken.empty()) {
-                logger.error("token error");
-                return TokenError;
-            }
-            const Status checked =
-                checkFileToUpload(filePath, logger, "file %s no exists", "file %s can't open");
+            const Status checked = checkBeforeUpload(session.accessToken, filePath, logger,
+                                                     "file %s no exists", "file %s can't open");
             if (checked != Success) return checked;
             std::unique_ptr<FileUploadBody> body;
             try {
@@ -277,12 +279,8 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
     UploadPolicy policy;
     policy.status = guardOperation(
         [&] {
-            if (session.accessToken.empty()) {
-                logger.error("token error");
-                return TokenError;
-            }
-            const Status checked =
-                checkFileToUpload(filePath, logger, "file no exists %s", "file can't open %s");
+            const Status checked = checkBeforeUpload(session.accessToken, filePath, logger,
+                                                     "file no exists %s", "file can't open %s");
             if (checked != Success) return checked;
             policy.fileName = uploadNameOf(filePath);
             policy.filePath = filePath;
