@@ -5,8 +5,8 @@
 
 namespace vantorel::platform {
 
-// Full path of the running executable with symbolic links resolved; empty when the system cannot
-// tell it.
+// Full path of the running executable with symbolic links resolved (on Windows the path the system
+// loaded it from, as UTF-8, of any length); empty when the system cannot tell it.
 std::string executablePath();
 
 // Folder that holds the running executable, with a trailing separator; empty when unknown.

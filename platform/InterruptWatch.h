@@ -11,6 +11,13 @@ namespace vantorel::platform {
 // `onInterrupt(signal number)` on a thread of its own, so that the main thread can stop the work in
 // progress, clean up and end with 128 + the signal number. The callable must be thread-safe. At
 // most one watch exists at a time; its destructor restores the previous dispositions.
+//
+// Windows has no signals; its console control events are given the POSIX numbers: Ctrl-C and
+// Ctrl-Break are SIGINT (2, exit code 130); the console window closed, the user logging off and the
+// system shutting down are SIGHUP (1, exit code 129). The system calls the handler on a thread of
+// its own for each event. After a close, log-off or shutdown event the system ends the process as
+// soon as the handler returns, so the watch holds that thread (at most 10 s; the system itself
+// allows about 5 s for a closed console) while the run stops, cleans up and exits on its own.
 class InterruptWatch {
   public:
     using Handler = std::function<void(int signalNumber)>;
@@ -22,7 +29,7 @@ class InterruptWatch {
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
+    // "SIGINT", "SIGTERM", "SIGHUP", or "signal N" (by the POSIX numbers, also on Windows).
     static std::string signalName(int signalNumber);
 
   private:

@@ -7,7 +7,8 @@
 namespace vantorel::platform {
 
 // The file-system path for a path held as text in this program. On Linux the bytes are the path,
-// as given, whatever the locale (a name that is not valid in the locale's encoding still opens).
+// as given, whatever the locale (a name that is not valid in the locale's encoding still opens). On
+// Windows the text is UTF-8 and the path its UTF-16 form (bytes that are not UTF-8 become U+FFFD).
 std::filesystem::path nativePath(const std::string& path);
 
 }  // namespace vantorel::platform

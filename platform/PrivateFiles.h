@@ -7,7 +7,8 @@ namespace vantorel::platform {
 
 // From now on, files and folders this process creates are readable and writable by its user only
 // (0600 files, 0700 folders): logs hold user names and application keys, and the working folder
-// lies in the shared temporary folder.
+// lies in the shared temporary folder. Nothing to do on Windows, where new files take the access
+// list of their folder and the temporary folder is in the user's own profile.
 void restrictNewFilesToOwner();
 
 // Creates a new folder, private to the user, inside `parent`, named `prefix` followed by a unique
@@ -16,7 +17,9 @@ void restrictNewFilesToOwner();
 std::string createPrivateFolder(const std::string& parent, const std::string& prefix);
 
 // Empty when `folder` belongs to this user and no other user may write into it; otherwise the
-// reason it is not safe to keep this user's files there (another user could replace them).
+// reason it is not safe to keep this user's files there (another user could replace them). On
+// Windows the owner is checked (this user, or the owner this process gives what it creates), not the
+// access list.
 std::string whyFolderIsNotPrivate(const std::string& folder);
 
 }  // namespace vantorel::platform
