@@ -9,6 +9,9 @@
 #include <openssl/ssl.h>
 
 #include "platform/NetworkStartup.h"
+#include "platform/SystemCertificates.h"
+
+#include <stdexcept>
 
 namespace vantorel {
 
@@ -33,6 +36,13 @@ void setUpClientTls() {
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     if (SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites) != 1)
         throw Poco::Net::SSLContextException("the TLS 1.3 cipher suites cannot be set");
+    // Where OpenSSL's default verify paths are not the system's trust store (Windows), the system's
+    // roots join them; SSL_CERT_FILE and SSL_CERT_DIR still count.
+    try {
+        platform::addSystemRootCertificates(SSL_CTX_get_cert_store(context->sslContext()));
+    } catch (const std::runtime_error& error) {
+        throw Poco::Net::SSLContextException(error.what());
+    }
     Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(
         new Poco::Net::RejectCertificateHandler(false));
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);

@@ -4,11 +4,11 @@
 namespace vantorel {
 
 // Makes the process-wide default client TLS context: the server chain is verified against the
-// system trust store (OpenSSL's default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR),
-// the host name must match (strict mode, also for loopback names), TLS 1.2 or later, strong ciphers
-// only, no client certificate. A certificate that fails verification ends the handshake with an
-// error; nothing prompts and nothing turns verification off.
-// Throws Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
+// system trust store (OpenSSL's default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR;
+// on Windows also the system's root certificate store), the host name must match (strict mode, also
+// for loopback names), TLS 1.2 or later, strong ciphers only, no client certificate. A certificate that fails
+// verification ends the handshake with an error; nothing prompts and nothing turns verification off. Throws
+// Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
 void setUpClientTls();
 
 // Releases the process-wide client TLS context made by setUpClientTls.
