@@ -8,6 +8,15 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <climits>
+#endif
+
 namespace vrk {
 
 namespace {
@@ -122,8 +131,9 @@ std::vector<std::uint32_t> codePoints(const std::u16string& text) {
     return points;
 }
 
-// The "C"/"POSIX" character handling only knows ASCII; text there is taken as UTF-8.
-bool usesUtf8ForLocalText(const std::locale& locale) {
+// The "C"/"POSIX" character handling only knows ASCII; such a locale stands for the system's own
+// local encoding (see classicLocalToWstring).
+bool hasClassicCharacterHandling(const std::locale& locale) {
     const std::string name = locale.name();
     if (name == "C" || name == "POSIX") {
         return true;
@@ -140,6 +150,71 @@ std::basic_string<Char> upToFirstZero(const Char* data, std::size_t length) {
     return std::basic_string<Char>(data, end);
 }
 
+#if defined(_WIN32)
+// Windows: the C++ library knows no locale but "C", and the user's text is in the ANSI code page.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16 units on Windows");
+
+bool ansiCodePageIsUtf8() { return ::GetACP() == CP_UTF8; }
+
+// Nothing when a byte sequence is not valid in the code page (an incomplete one at the end included).
+std::optional<std::u16string> ansiToUtf16(const std::string& text) {
+    if (text.empty()) return std::u16string();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int needed = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
+                              reinterpret_cast<wchar_t*>(wide.data()), needed) != needed) {
+        return std::nullopt;
+    }
+    return wide;
+}
+
+// Nothing when a character has no form in the code page: no look-alike and no "?" stands in for it.
+std::optional<std::string> utf16ToAnsi(const std::u16string& text) {
+    if (text.empty()) return std::string();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    BOOL usedDefault = FALSE;
+    const int needed =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, &usedDefault);
+    if (needed <= 0 || usedDefault) return std::nullopt;
+    std::string local(static_cast<std::size_t>(needed), '\0');
+    if (::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, local.data(), needed, nullptr,
+                              &usedDefault) != needed ||
+        usedDefault) {
+        return std::nullopt;
+    }
+    return local;
+}
+#endif
+
+// Local text of a locale with the classic character handling: on Windows the ANSI code page, on
+// other systems UTF-8 (services and CI run without LANG; their text is UTF-8).
+std::u16string classicLocalToWstring(const std::string& text) {
+#if defined(_WIN32)
+    if (!ansiCodePageIsUtf8()) {
+        const std::optional<std::u16string> wide = ansiToUtf16(text);
+        return wide ? upToFirstZero(wide->data(), wide->size()) : std::u16string();
+    }
+#endif
+    const std::optional<std::u16string> wide = decodeUtf8(text, Utf8Rules::Strict);
+    return wide ? upToFirstZero(wide->data(), wide->size()) : std::u16string();
+}
+
+std::string wstringToClassicLocal(const std::u16string& text) {
+#if defined(_WIN32)
+    if (!ansiCodePageIsUtf8()) {
+        const std::optional<std::string> local = utf16ToAnsi(text);
+        return local ? upToFirstZero(local->data(), local->size()) : std::string();
+    }
+#endif
+    const std::string utf8 = StringConvert::wstringToUtf8(text);
+    return upToFirstZero(utf8.data(), utf8.size());
+}
+
 }  // namespace
 
 std::locale StringConvert::userLocale() noexcept {
@@ -147,8 +222,9 @@ std::locale StringConvert::userLocale() noexcept {
         try {
             return std::locale("");
         } catch (...) {
-            // An environment naming a locale that is not installed (or a platform that knows only
-            // "C"): its text is taken as the "C" locale's, which the conversions read as UTF-8.
+            // An environment naming a locale that is not installed, or a C++ library that knows only
+            // "C" (MinGW's on Windows): its text is taken as the "C" locale's, the system's own
+            // local encoding.
             return std::locale::classic();
         }
     }();
@@ -164,9 +240,8 @@ bool StringConvert::isUtf8(const char* text) {
 }
 
 std::u16string StringConvert::localToWstring(const std::string& text, const std::locale& locale) {
-    if (usesUtf8ForLocalText(locale)) {
-        std::optional<std::u16string> wide = decodeUtf8(text, Utf8Rules::Strict);
-        return wide ? upToFirstZero(wide->data(), wide->size()) : std::u16string();
+    if (hasClassicCharacterHandling(locale)) {
+        return classicLocalToWstring(text);
     }
     // A byte never yields more than one wide character, so n + 1 characters always hold the text and
     // a terminating zero.
@@ -183,6 +258,8 @@ std::u16string StringConvert::localToWstring(const std::string& text, const std:
     }
     std::u16string wide;
     wide.reserve(static_cast<std::size_t>(toNext - converted.data()));
+    // A 32-bit wchar_t holds code points, a 16-bit one (Windows) UTF-16 units, whose pairs pass
+    // through unit by unit.
     for (const wchar_t* character = converted.data(); character != toNext && *character != L'\0';
          ++character) {
         const auto value = static_cast<std::uint32_t>(*character);
@@ -195,12 +272,17 @@ std::u16string StringConvert::localToWstring(const std::string& text, const std:
 }
 
 std::string StringConvert::wstringToLocal(const std::u16string& text, const std::locale& locale) {
-    if (usesUtf8ForLocalText(locale)) {
-        const std::string utf8 = wstringToUtf8(text);
-        return upToFirstZero(utf8.data(), utf8.size());
+    if (hasClassicCharacterHandling(locale)) {
+        return wstringToClassicLocal(text);
     }
-    const std::vector<std::uint32_t> points = codePoints(text);
-    const std::vector<wchar_t> wide(points.begin(), points.end());
+    // The facet takes what wchar_t holds: UTF-16 units where it has 16 bits, code points otherwise.
+    std::vector<wchar_t> wide;
+    if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+        wide.assign(text.begin(), text.end());
+    } else {
+        const std::vector<std::uint32_t> points = codePoints(text);
+        wide.assign(points.begin(), points.end());
+    }
     // Room for the widest local form of every character (the facet's maximum, at least two bytes
     // each), so multi-byte locales such as UTF-8 ones convert as well as two-byte code pages.
     const WideFacet& facet = std::use_facet<WideFacet>(locale);

@@ -11,8 +11,15 @@ namespace vrk {
 /// static and re-entrant; the only state is the user's locale, cached on first use.
 ///
 /// Characters outside U+0000..U+FFFF travel as UTF-16 surrogate pairs in both directions.
-/// The local encoding is the codeset of the locale handed in; a locale whose character handling is
-/// "C"/"POSIX" (no LANG set, as in services and CI) is taken as UTF-8.
+///
+/// The local encoding is the codeset of the locale handed in. A locale whose character handling is
+/// "C"/"POSIX" stands for the system's own local encoding:
+/// - Linux and other POSIX systems: UTF-8 (no LANG set, as in services and CI).
+/// - Windows: the ANSI code page (`GetACP()`: 936, GBK, on a Chinese system; 1252 on a Western one;
+///   UTF-8 where the system is set to it), converted with `MultiByteToWideChar` and
+///   `WideCharToMultiByte`. The C++ library there (MinGW's) builds no locale but "C", so
+///   `userLocale()` is the classic locale and local text is always in the ANSI code page; a character
+///   that has no form in it makes `wstringToLocal` fail (nothing is replaced by a look-alike or "?").
 class StringConvert {
   public:
     StringConvert() = delete;
@@ -20,10 +27,10 @@ class StringConvert {
     /// The user's preferred locale: the one the environment names (the "" locale: `LC_ALL`, the
     /// `LC_*` categories, `LANG`), whose narrow/wide conversion defines the console's encoding; the
     /// classic "C" locale when the environment names a locale that is not installed, or the "" locale
-    /// cannot be built for any other reason. Looked up once, on the first call, and kept for the
-    /// rest of the process (building it reads the locale files): later changes to the environment are
-    /// not seen. Safe to call from any thread; never throws. The returned copy shares the cached
-    /// locale's facets.
+    /// cannot be built for any other reason (always on Windows, see above). Looked up once, on the
+    /// first call, and kept for the rest of the process (building it reads the locale files): later
+    /// changes to the environment are not seen. Safe to call from any thread; never throws. The
+    /// returned copy shares the cached locale's facets.
     static std::locale userLocale() noexcept;
 
     /// True when `text` (zero-terminated; null and empty count as valid) is strictly well-formed

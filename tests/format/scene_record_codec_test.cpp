@@ -8,6 +8,7 @@
 #include "SceneRecordEquality.h"
 #include "format/FCRSceneReader.h"
 #include "format/FCRSceneWriter.h"
+#include "util/StringConvert.h"
 
 namespace vrk {
 namespace {
@@ -264,7 +265,14 @@ TEST(SceneRecordCodec, WritingAMaterialPrintsOneLine) {
     ::testing::internal::CaptureStdout();
     writer << material;
     const std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(console.rfind(" Category:Metal \xc3\xa9 DiffuseMap:", 0), 0u) << console;
+    // The line is in the local encoding: UTF-8 on Linux ("C" locale); the ANSI code page on Windows.
+#if defined(_WIN32)
+    const std::string accented = StringConvert::wstringToLocal(u"\u00e9", StringConvert::userLocale());
+    ASSERT_FALSE(accented.empty());
+#else
+    const std::string accented = "\xc3\xa9";
+#endif
+    EXPECT_EQ(console.rfind(" Category:Metal " + accented + " DiffuseMap:", 0), 0u) << console;
     EXPECT_NE(console.find(" Rotation:0.333333\n"), std::string::npos) << console;
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1);
 }

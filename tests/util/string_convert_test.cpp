@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <codecvt>
 #include <cstdlib>
 #include <locale>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace vrk {
 namespace {
@@ -147,9 +153,13 @@ TEST(StringConvert, AppendUtf8AddsOneCodePointAfterWhatTheStringHolds) {
     }
 }
 
-#if !defined(_WIN32)
 // Each case runs in a fresh process (the locale is cached on first use), with LC_ALL as given.
 TEST(StringConvert, UserLocaleIsTheEnvironmentsOrTheClassicOneAndIsKept) {
+#if defined(_WIN32)
+    EXPECT_EQ(StringConvert::userLocale().name(), "C");
+    GTEST_SKIP() << "Windows: the C++ library (MinGW's) builds no locale but \"C\", so the user's locale is "
+                    "always the classic one (checked above); the environment's locale names do not count";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* environment;
@@ -179,9 +189,38 @@ TEST(StringConvert, UserLocaleIsTheEnvironmentsOrTheClassicOneAndIsKept) {
             ::testing::ExitedWithCode(0), "")
             << testCase.environment;
     }
-}
 #endif
+}
 
+#if defined(_WIN32)
+// Windows: the "C" locale stands for the ANSI code page. scripts/windows runs these tests in wine's
+// default code page (1252) and once more under code page 936.
+TEST(StringConvert, LocalTextUnderTheCLocaleIsTheAnsiCodePage) {
+    const std::locale classic = std::locale::classic();
+    EXPECT_EQ(StringConvert::localToWstring(std::string("ab\0cd", 5), classic), u"ab");
+    EXPECT_EQ(StringConvert::localToWstring("", classic), u"");
+    EXPECT_EQ(StringConvert::wstringToLocal(std::u16string(u"ab\0cd", 5), classic), "ab");
+    EXPECT_EQ(StringConvert::wstringToLocal(u"\U0001F600", classic), "");  // in no ANSI code page
+    switch (::GetACP()) {
+        case 1252:
+            EXPECT_EQ(StringConvert::localToWstring("caf\xE9 \x80", classic), u"caf\u00E9 \u20AC");
+            EXPECT_EQ(StringConvert::wstringToLocal(u"caf\u00E9 \u20AC", classic), "caf\xE9 \x80");
+            EXPECT_EQ(StringConvert::wstringToLocal(u"\u4E2D", classic), "");  // not in the code page
+            EXPECT_EQ(StringConvert::wstringToLocal(u"\u0100", classic), "");  // no look-alike "A" either
+            EXPECT_EQ(StringConvert::localToUtf8("caf\xE9", classic), "caf\xC3\xA9");
+            break;
+        case 936:
+            EXPECT_EQ(StringConvert::localToWstring("h\xD6\xD0\xCE\xC4", classic), u"h\u4E2D\u6587");
+            EXPECT_EQ(StringConvert::localToWstring("cut\xD6", classic), u"");  // incomplete at the end
+            EXPECT_EQ(StringConvert::wstringToLocal(u"h\u4E2D\u6587", classic), "h\xD6\xD0\xCE\xC4");
+            EXPECT_EQ(StringConvert::wstringToLocal(u"\u0E01", classic), "");  // Thai: not in GBK
+            EXPECT_EQ(StringConvert::localToUtf8("\xCF\xEE\xC4\xBF", classic), "\xE9\xA1\xB9\xE7\x9B\xAE");
+            break;
+        default:
+            GTEST_SKIP() << "no cases for the ANSI code page " << ::GetACP();
+    }
+}
+#else
 // The "C" locale stands for services and CI without LANG: its local text is UTF-8.
 TEST(StringConvert, LocalTextUnderTheCLocaleIsUtf8) {
     const std::locale classic = std::locale::classic();
@@ -194,6 +233,23 @@ TEST(StringConvert, LocalTextUnderTheCLocaleIsUtf8) {
     EXPECT_EQ(StringConvert::wstringToLocal(std::u16string(u"ab\0cd", 5), classic), "ab");
     EXPECT_EQ(StringConvert::localToUtf8("project \xE4\xB8\xAD\xE6\x96\x87", classic),
               "project \xE4\xB8\xAD\xE6\x96\x87");
+}
+#endif
+
+// A locale with a conversion facet of its own: the facet gets what wchar_t holds on the platform,
+// code points (32 bits, Linux) or UTF-16 units (16 bits, Windows), so text outside U+FFFF comes out
+// whole either way. The standard's UTF-8 facets are deprecated, but they are the ones both
+// platforms' libraries have.
+TEST(StringConvert, ALocalesOwnFacetGetsThePlatformsWideForm) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    using Facet = std::conditional_t<sizeof(wchar_t) == 2, std::codecvt_utf8_utf16<wchar_t>,
+                                     std::codecvt_utf8<wchar_t>>;
+    const std::locale utf8(std::locale::classic(), new Facet);
+#pragma GCC diagnostic pop
+    EXPECT_EQ(StringConvert::wstringToLocal(u"a\u4E2D\U0001F600", utf8), "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
+    EXPECT_EQ(StringConvert::localToWstring("a\xE4\xB8\xAD\xF0\x9F\x98\x80", utf8), u"a\u4E2D\U0001F600");
+    EXPECT_EQ(StringConvert::localToWstring("bad\xFF", utf8), u"");
 }
 
 TEST(StringConvert, LocalTextFollowsTheLocalesCodeset) {
