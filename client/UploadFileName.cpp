@@ -1,6 +1,6 @@
 #include "client/UploadFileName.h"
 
-#include "util/StringConvert.h"
+#include "platform/ConsoleText.h"
 
 namespace vantorel {
 
@@ -9,16 +9,18 @@ namespace {
 const char* const replacementCharacter = "\xEF\xBF\xBD";
 const std::size_t longestCharacter = 8;
 
+std::string toUtf8(const std::string& text) { return platform::argumentTextToUtf8(text).value_or(""); }
+
 // Converts the longest run that converts whole, else one character at a time, else drops a byte.
-std::string localToUtf8Replacing(const std::string& text, const std::locale& locale) {
-    std::string whole = vrk::StringConvert::localToUtf8(text, locale);
+std::string toUtf8Replacing(const std::string& text) {
+    std::string whole = toUtf8(text);
     if (!whole.empty() || text.empty()) return whole;
     std::string converted;
     for (std::size_t position = 0; position < text.size();) {
         std::size_t length = 1;
         std::string character;
         for (; length <= longestCharacter && position + length <= text.size(); ++length) {
-            character = vrk::StringConvert::localToUtf8(text.substr(position, length), locale);
+            character = toUtf8(text.substr(position, length));
             if (!character.empty()) break;
         }
         if (character.empty()) {
@@ -39,8 +41,6 @@ std::string lastPathComponent(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string uploadNameOf(const std::string& path) {
-    return localToUtf8Replacing(lastPathComponent(path), vrk::StringConvert::userLocale());
-}
+std::string uploadNameOf(const std::string& path) { return toUtf8Replacing(lastPathComponent(path)); }
 
 }  // namespace vantorel

@@ -72,7 +72,8 @@ TEST(UploadFileName, LastComponentAsUtf8WithInvalidBytesReplaced) {
     EXPECT_EQ(lastPathComponent("C:\\work\\job 1.zip"), "job 1.zip");
     EXPECT_EQ(lastPathComponent("/tmp/a\\b/c.zip"), "c.zip");
     EXPECT_EQ(lastPathComponent("plain.zip"), "plain.zip");
-    // The tests run in a UTF-8 (or "C", taken as UTF-8) locale.
+    // On Linux the tests run in a UTF-8 (or "C", taken as UTF-8) locale; on Windows the command
+    // line's text is UTF-8.
     EXPECT_EQ(uploadNameOf("/data/job 1\xC3\xA9.zip"), "job 1\xC3\xA9.zip");
     EXPECT_EQ(uploadNameOf("/caf\xE9/57.zip"), "57.zip");
     EXPECT_EQ(uploadNameOf("/data/caf\xE9.zip"), "caf\xEF\xBF\xBD.zip");
