@@ -12,6 +12,10 @@ ArgumentList arguments(std::initializer_list<const char*> items) {
 }
 
 TEST(CommandLineOptionsTest, CollectsEverythingAfterTheProgramName) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the arguments come from the process's wide command line, not from argv "
+                    "(platform_tests: CommandLine.ArgumentsArriveWhole)";
+#endif
     const char* argv[] = {"vantorel", "-f", "a b.zip", "-m"};
     EXPECT_EQ(collectArguments(4, argv), arguments({"-f", "a b.zip", "-m"}));
     EXPECT_TRUE(collectArguments(1, argv).empty());

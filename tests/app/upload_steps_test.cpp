@@ -7,11 +7,12 @@
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/support/TestFiles.h"
 
 namespace vantorel {
 namespace {
@@ -59,10 +60,13 @@ TEST(UploadStepsTest, ProgressOfAFourGigabytePackageReachesEveryStep) {
     EXPECT_EQ(reports.back(), 100);
 }
 
+// A path written with "/" in the system's own form (Poco writes "\\" on Windows).
+std::string native(const std::string& path) { return Poco::Path(path).toString(); }
+
 TEST(UploadStepsTest, CopyLiesBesideThePackage) {
-    EXPECT_EQ(copyPathFor("/data/exports/scene.zip", "57"), "/data/exports/57.zip");
+    EXPECT_EQ(copyPathFor("/data/exports/scene.zip", "57"), native("/data/exports/57.zip"));
     EXPECT_EQ(copyPathFor("scene.zip", "57"), "57.zip");
-    EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), "/tmp/CloudRender/a.b.zip");
+    EXPECT_EQ(copyPathFor("/tmp/CloudRender/CRFiles.zip", "a.b"), native("/tmp/CloudRender/a.b.zip"));
 }
 
 class PackageCopyTest : public ::testing::Test {
@@ -70,14 +74,30 @@ class PackageCopyTest : public ::testing::Test {
     void SetUp() override {
         root = Poco::TemporaryFile::tempName();
         for (const char* sub : {"/packages", "/work"}) Poco::File(root + sub).createDirectories();
-        package = root + "/packages/scene.zip";
+        package = in("/packages/scene.zip");
         std::ofstream(package, std::ios::binary) << std::string(100000, 'p');
     }
     void TearDown() override { Poco::File(root).remove(true); }
 
+    // A path below the test's folder, in the system's form.
+    std::string in(const std::string& relative) const { return native(root + relative); }
+
     static std::string contentOf(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    // Copies for each job whose name is taken: each goes into a folder of its own.
+    void expectCopiesInOwnFolders(std::initializer_list<const char*> jobIds) const {
+        for (const char* jobId : jobIds) {
+            const PackageCopy own = copyPackageForUpload(package, jobId, in("/work"));
+            EXPECT_TRUE(own.madeByRun);
+            EXPECT_EQ(own.ownFolder.rfind(in("/work/upload-"), 0), 0u) << own.ownFolder;
+            EXPECT_EQ(Poco::Path(own.path).getFileName(), std::string(jobId) + ".zip");
+            EXPECT_EQ(contentOf(own.path), contentOf(package));
+            removePackageCopy(own);
+            EXPECT_FALSE(Poco::File(own.ownFolder).exists());
+        }
     }
 
     std::string root;
@@ -85,46 +105,59 @@ class PackageCopyTest : public ::testing::Test {
 };
 
 TEST_F(PackageCopyTest, CopyGoesBesideThePackageOrIntoAFolderOfItsOwn) {
-    const PackageCopy beside = copyPackageForUpload(package, "57", root + "/work");
-    EXPECT_EQ(beside.path, root + "/packages/57.zip");
+    const PackageCopy beside = copyPackageForUpload(package, "57", in("/work"));
+    EXPECT_EQ(beside.path, in("/packages/57.zip"));
     EXPECT_TRUE(beside.madeByRun);
     EXPECT_TRUE(beside.ownFolder.empty());
     EXPECT_EQ(contentOf(beside.path), contentOf(package));
     removePackageCopy(beside);
     EXPECT_FALSE(Poco::File(beside.path).exists());
 
-    // A file of another package, or a link to the package, holds the name: neither is touched.
-    std::ofstream(root + "/packages/1002.zip", std::ios::binary) << "another package";
-    Poco::File(root + "/elsewhere.txt").createFile();
-    ASSERT_EQ(::symlink((root + "/elsewhere.txt").c_str(), (root + "/packages/1003.zip").c_str()), 0);
-    for (const char* jobId : {"1002", "1003"}) {
-        const PackageCopy own = copyPackageForUpload(package, jobId, root + "/work");
-        EXPECT_TRUE(own.madeByRun);
-        EXPECT_EQ(own.ownFolder.rfind(root + "/work/upload-", 0), 0u) << own.ownFolder;
-        EXPECT_EQ(Poco::Path(own.path).getFileName(), std::string(jobId) + ".zip");
-        EXPECT_EQ(contentOf(own.path), contentOf(package));
-        removePackageCopy(own);
-        EXPECT_FALSE(Poco::File(own.ownFolder).exists());
-    }
-    EXPECT_EQ(contentOf(root + "/packages/1002.zip"), "another package");
-    EXPECT_EQ(contentOf(root + "/elsewhere.txt"), "");
+    // A file of another package holds the name: it is not touched.
+    std::ofstream(in("/packages/1002.zip"), std::ios::binary) << "another package";
+    expectCopiesInOwnFolders({"1002"});
+    EXPECT_EQ(contentOf(in("/packages/1002.zip")), "another package");
+    EXPECT_EQ(contentOf(package), std::string(100000, 'p'));
+}
+
+TEST_F(PackageCopyTest, ALinkHoldingTheNameIsNeverFollowed) {
+    Poco::File(in("/elsewhere.txt")).createFile();
+    if (!testfiles::makeSymbolicLink(std::filesystem::u8path(in("/elsewhere.txt")),
+                                     std::filesystem::u8path(in("/packages/1003.zip"))))
+        GTEST_SKIP() << testfiles::noSymbolicLinks;
+    expectCopiesInOwnFolders({"1003"});
+    EXPECT_EQ(contentOf(in("/elsewhere.txt")), "");
     EXPECT_EQ(contentOf(package), std::string(100000, 'p'));
 }
 
 TEST_F(PackageCopyTest, ThePackageItselfIsUploadedAsItIsAndNeverRemoved) {
-    // The same file by identity: its own name, a hard link or a symbolic link holding the job's name.
-    const std::string named = root + "/packages/1001.zip";
+    // The same file by identity: its own name, or a hard link holding the job's name.
+    const std::string named = in("/packages/1001.zip");
     Poco::File(package).renameTo(named);
-    ASSERT_EQ(::link(named.c_str(), (root + "/packages/1002.zip").c_str()), 0);
-    ASSERT_EQ(::symlink(named.c_str(), (root + "/packages/1003.zip").c_str()), 0);
-    for (const char* jobId : {"1001", "1002", "1003"}) {
-        const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", jobId, root + "/work");
+    std::filesystem::create_hard_link(std::filesystem::u8path(named),
+                                      std::filesystem::u8path(in("/packages/1002.zip")));
+    for (const char* jobId : {"1001", "1002"}) {
+        const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", jobId, in("/work"));
         EXPECT_FALSE(copy.madeByRun) << jobId;
         EXPECT_EQ(Poco::Path(copy.path).getFileName(), std::string(jobId) + ".zip");
         removePackageCopy(copy);
     }
     EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
-    EXPECT_EQ(contentOf(root + "/packages/1003.zip"), std::string(100000, 'p'));
+    EXPECT_EQ(contentOf(in("/packages/1002.zip")), std::string(100000, 'p'));
+}
+
+TEST_F(PackageCopyTest, APackageReachedThroughASymbolicLinkIsUploadedAsItIs) {
+    const std::string named = in("/packages/1001.zip");
+    Poco::File(package).renameTo(named);
+    if (!testfiles::makeSymbolicLink(std::filesystem::u8path(named),
+                                     std::filesystem::u8path(in("/packages/1003.zip"))))
+        GTEST_SKIP() << testfiles::noSymbolicLinks;
+    const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", "1003", in("/work"));
+    EXPECT_FALSE(copy.madeByRun);
+    EXPECT_EQ(Poco::Path(copy.path).getFileName(), "1003.zip");
+    removePackageCopy(copy);
+    EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
+    EXPECT_EQ(contentOf(in("/packages/1003.zip")), std::string(100000, 'p'));
 }
 
 TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
@@ -133,11 +166,11 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
         int exitCode;
     };
     const Case cases[] = {
-        {root + "/packages/missing.zip", 102}, {root + "/packages", 103},  // a folder is no package
+        {in("/packages/missing.zip"), 102}, {in("/packages"), 103},  // a folder is no package
     };
     for (const Case& c : cases) {
         try {
-            copyPackageForUpload(c.package, "57", root + "/work");
+            copyPackageForUpload(c.package, "57", in("/work"));
             ADD_FAILURE() << c.package;
         } catch (const PackageCopyError& error) {
             EXPECT_EQ(error.exitCode(), c.exitCode) << c.package;
@@ -145,16 +178,16 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
         }
     }
     try {
-        copyPackageForUpload(package, "57", root + "/work", [] { return true; });
+        copyPackageForUpload(package, "57", in("/work"), [] { return true; });
         ADD_FAILURE();
     } catch (const PackageCopyError& error) {
         EXPECT_TRUE(error.cancelled);
     }
     std::vector<std::string> left;
-    Poco::File(root + "/packages").list(left);
+    Poco::File(in("/packages")).list(left);
     EXPECT_EQ(left, std::vector<std::string>{"scene.zip"});
     std::vector<std::string> inWorkingFolder;
-    Poco::File(root + "/work").list(inWorkingFolder);
+    Poco::File(in("/work")).list(inWorkingFolder);
     EXPECT_TRUE(inWorkingFolder.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "package/TaskPackageReader.h"
 
 #include <Poco/File.h>
+#include <Poco/FileStream.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 #include <Poco/Zip/Compress.h>
@@ -40,6 +41,15 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras, const ch
     }
     return bytes;
 }
+
+// The packages "as common tools write them" are made by Info-ZIP's zip command through a POSIX
+// shell, which Windows has neither of.
+#if defined(_WIN32)
+constexpr bool haveZipCommand = false;
+#else
+constexpr bool haveZipCommand = true;
+#endif
+const char* const noZipCommand = "needs the zip command and a POSIX shell, which Windows has not";
 
 class TaskPackageReaderTest : public ::testing::Test {
   protected:
@@ -82,6 +92,7 @@ const char* const twoCameras =
     R"([{"resolution_x":1920,"resolution_y":1080},{"resolution_x":1280,"resolution_y":720}])";
 
 TEST_F(TaskPackageReaderTest, ReadsTheTaskEntryOfZipsAsCommonToolsWriteThem) {
+    if (!haveZipCommand) GTEST_SKIP() << noZipCommand;
     writeFile("CRTask", taskFile(2, {{1920, 1080}, {1280, 720}}));
     writeFile("scene/data.bin", std::string(20000, 'a') + "scene");
     const char* commands[] = {
@@ -120,7 +131,26 @@ TEST_F(TaskPackageReaderTest, ReadsAPackageWrittenByThePocoCompressor) {
     }
 }
 
+// A package in a folder whose name no single-byte code page holds (on Windows the path is UTF-8 and
+// must be opened by its UTF-16 form).
+TEST_F(TaskPackageReaderTest, ReadsAPackageWhosePathIsOutsideTheLocalCodePage) {
+    const std::string named = pathOf("\xE9\xA1\xB9\xE7\x9B\xAE \xCE\xB1\xCE\xB2");
+    Poco::File(named).createDirectories();
+    const std::string path = Poco::Path(Poco::Path::forDirectory(named), "package.zip").toString();
+    {
+        Poco::FileOutputStream out(path);
+        Poco::Zip::Compress compress(out, true);
+        std::istringstream task(taskFile(2, {{1920, 1080}, {1280, 720}}));
+        compress.addFile(task, Poco::DateTime(), "CRTask");
+        compress.close();
+    }
+    int version = 0;
+    EXPECT_EQ(readCameras(path, version), twoCameras);
+    EXPECT_EQ(version, 2);
+}
+
 TEST_F(TaskPackageReaderTest, OnlyTheExactRootNameIsTheTaskEntry) {
+    if (!haveZipCommand) GTEST_SKIP() << noZipCommand;
     writeFile("crtask", taskFile(2, {{1, 1}}));
     writeFile("dir/CRTask", taskFile(2, {{1, 1}}));
     zipWith("zip -q package.zip crtask dir/CRTask");
@@ -130,6 +160,7 @@ TEST_F(TaskPackageReaderTest, OnlyTheExactRootNameIsTheTaskEntry) {
 }
 
 TEST_F(TaskPackageReaderTest, RejectedPackagesGiveNoCameras) {
+    if (!haveZipCommand) GTEST_SKIP() << noZipCommand;
     writeFile("CRTask", taskFile(2, {{1920, 1080}}));
     zipWith("zip -q -0 package.zip CRTask");
     const std::string good = readFile("package.zip");
@@ -203,6 +234,7 @@ TEST(BuildCamerasJsonTest, ATaskThatCannotBeReadToItsEndGivesNoCameras) {
 }
 
 TEST_F(TaskPackageReaderTest, AnOversizedTaskEntryIsNeverInflated) {
+    if (!haveZipCommand) GTEST_SKIP() << noZipCommand;
     // A deflated entry of 64 MiB of zeros is a few kilobytes in the package.
     writeFile("CRTask", taskFile(1, {{800, 600}}) + std::string(64u << 20, '\0'));
     zipWith("zip -q package.zip CRTask");

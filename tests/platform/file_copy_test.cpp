@@ -9,13 +9,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "tests/support/TestFiles.h"
 
 namespace vantorel::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::text;
 
 std::string contentOf(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -28,16 +29,22 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
+CopyResult copyFile(const fs::path& from, const fs::path& to, const std::function<bool()>& cancelled = {}) {
+    return copyToNewFile(text(from), text(to), cancelled);
+}
+
 class FileCopyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantorel-copy-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = testfiles::makeTemporaryFolder("vantorel-copy-");
         source = folder / "scene.zip";
         std::ofstream(source, std::ios::binary) << patterned(3 * 1024 * 1024 + 17);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(folder / "read-only", fs::perms::owner_all, ignored);
+        fs::remove_all(folder);
+    }
 
     fs::path folder;
     fs::path source;
@@ -45,19 +52,31 @@ class FileCopyTest : public ::testing::Test {
 
 TEST_F(FileCopyTest, CopiesIntoANewFileOnly) {
     const fs::path target = folder / "57.zip";
-    EXPECT_EQ(copyToNewFile(source, target).outcome, CopyOutcome::Copied);
+    EXPECT_EQ(copyFile(source, target).outcome, CopyOutcome::Copied);
     EXPECT_TRUE(contentOf(target) == contentOf(source));
 
-    // Whatever holds the name stays exactly as it was: a file, a link to the source, a dangling link.
+    // Whatever holds the name stays exactly as it was: a file, a folder, the source itself.
+    fs::create_directory(folder / "folder.zip");
+    for (const fs::path& taken : {target, folder / "folder.zip", source}) {
+        const std::string before = fs::is_regular_file(taken) ? contentOf(taken) : "";
+        const CopyResult result = copyFile(source, taken);
+        EXPECT_EQ(result.outcome, CopyOutcome::TargetTaken) << taken << " " << result.reason;
+        EXPECT_EQ(fs::is_regular_file(taken) ? contentOf(taken) : "", before) << taken;
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "folder.zip"));
+    EXPECT_EQ(contentOf(source), patterned(3 * 1024 * 1024 + 17));
+}
+
+TEST_F(FileCopyTest, ALinkAtTheNameIsNeverFollowed) {
+    // A link to the source and a dangling link: neither is written through.
     const fs::path linked = folder / "linked.zip";
     const fs::path dangling = folder / "dangling.zip";
-    fs::create_symlink(source, linked);
-    fs::create_symlink(folder / "nothing", dangling);
-    for (const fs::path& taken : {target, linked, dangling, source}) {
-        const std::string before = fs::exists(taken) ? contentOf(taken) : "";
-        const CopyResult result = copyToNewFile(source, taken);
+    if (!testfiles::makeSymbolicLink(source, linked) ||
+        !testfiles::makeSymbolicLink(folder / "nothing", dangling))
+        GTEST_SKIP() << testfiles::noSymbolicLinks;
+    for (const fs::path& taken : {linked, dangling}) {
+        const CopyResult result = copyFile(source, taken);
         EXPECT_EQ(result.outcome, CopyOutcome::TargetTaken) << taken << " " << result.reason;
-        EXPECT_EQ(fs::exists(taken) ? contentOf(taken) : "", before) << taken;
     }
     EXPECT_FALSE(fs::exists(folder / "nothing"));
     EXPECT_EQ(contentOf(source), patterned(3 * 1024 * 1024 + 17));
@@ -75,7 +94,7 @@ TEST_F(FileCopyTest, FailuresLeaveNothingBehind) {
         {source, folder / "no" / "such" / "c.zip", CopyOutcome::Failed},
     };
     for (const Case& c : cases) {
-        const CopyResult result = copyToNewFile(c.from, c.to);
+        const CopyResult result = copyFile(c.from, c.to);
         EXPECT_EQ(result.outcome, c.outcome) << c.to;
         EXPECT_FALSE(result.reason.empty());
         EXPECT_FALSE(fs::exists(c.to)) << c.to;
@@ -84,12 +103,12 @@ TEST_F(FileCopyTest, FailuresLeaveNothingBehind) {
 
 TEST_F(FileCopyTest, ACancelledOrShortCopyIsRemoved) {
     const fs::path target = folder / "57.zip";
-    EXPECT_EQ(copyToNewFile(source, target, [] { return true; }).outcome, CopyOutcome::Cancelled);
+    EXPECT_EQ(copyFile(source, target, [] { return true; }).outcome, CopyOutcome::Cancelled);
     EXPECT_FALSE(fs::exists(target));
 
     // The package shrinks once the copy has begun: the copy is short and must not count.
     const fs::path sourcePath = source;
-    const CopyResult result = copyToNewFile(source, target, [&] {
+    const CopyResult result = copyFile(source, target, [&] {
         if (fs::file_size(sourcePath) > 1000) fs::resize_file(sourcePath, 1000);
         return false;
     });
@@ -99,52 +118,71 @@ TEST_F(FileCopyTest, ACancelledOrShortCopyIsRemoved) {
 }
 
 TEST_F(FileCopyTest, AFolderThatRefusesNewFiles) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    if (!testfiles::permissionBitsBind())
+        GTEST_SKIP() << "permission bits close no folder here (the superuser, or Windows, where a folder's "
+                        "read-only attribute still takes new files)";
     const fs::path readOnly = folder / "read-only";
     fs::create_directory(readOnly);
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(copyToNewFile(source, readOnly / "57.zip").outcome, CopyOutcome::TargetFolderNotWritable);
-    fs::permissions(readOnly, fs::perms::owner_all);
+    EXPECT_EQ(copyFile(source, readOnly / "57.zip").outcome, CopyOutcome::TargetFolderNotWritable);
 }
 
 TEST_F(FileCopyTest, IdentityFollowsLinksAndProbeTellsWhatIsThere) {
     fs::create_hard_link(source, folder / "hard.zip");
-    fs::create_symlink(source, folder / "soft.zip");
     std::ofstream(folder / "other.zip") << "x";
-    EXPECT_TRUE(identityOf(source).has_value());
-    EXPECT_EQ(identityOf(source), identityOf(folder / "hard.zip"));
-    EXPECT_EQ(identityOf(source), identityOf(folder / "soft.zip"));
-    EXPECT_EQ(identityOf(source), identityOf(folder.string() + "/./scene.zip"));
-    EXPECT_NE(identityOf(source), identityOf(folder / "other.zip"));
-    EXPECT_FALSE(identityOf(folder / "missing.zip").has_value());
+    EXPECT_TRUE(identityOf(text(source)).has_value());
+    EXPECT_EQ(identityOf(text(source)), identityOf(text(folder / "hard.zip")));
+    EXPECT_EQ(identityOf(text(source)), identityOf(text(folder / "." / "scene.zip")));
+    EXPECT_NE(identityOf(text(source)), identityOf(text(folder / "other.zip")));
+    EXPECT_FALSE(identityOf(text(folder / "missing.zip")).has_value());
 
-    EXPECT_EQ(probeReadableFile(source), FileState::Readable);
-    EXPECT_EQ(probeReadableFile(folder / "soft.zip"), FileState::Readable);
-    EXPECT_EQ(probeReadableFile(folder / "missing.zip"), FileState::Missing);
-    EXPECT_EQ(probeReadableFile(folder / "missing" / "x.zip"), FileState::Missing);
-    EXPECT_EQ(probeReadableFile(folder), FileState::NotReadableFile);
-    EXPECT_EQ(probeReadableFile("/dev/null"), FileState::NotReadableFile);
-    if (::geteuid() != 0) {
+    EXPECT_EQ(probeReadableFile(text(source)), FileState::Readable);
+    EXPECT_EQ(probeReadableFile(text(folder / "missing.zip")), FileState::Missing);
+    EXPECT_EQ(probeReadableFile(text(folder / "missing" / "x.zip")), FileState::Missing);
+    EXPECT_EQ(probeReadableFile(text(folder)), FileState::NotReadableFile);
+    EXPECT_EQ(probeReadableFile(testfiles::nullDevice()), FileState::NotReadableFile);
+    if (testfiles::permissionBitsBind()) {
         fs::permissions(folder / "other.zip", fs::perms::none);
-        EXPECT_EQ(probeReadableFile(folder / "other.zip"), FileState::NotReadableFile);
+        EXPECT_EQ(probeReadableFile(text(folder / "other.zip")), FileState::NotReadableFile);
     }
 }
 
-TEST_F(FileCopyTest, PrivateFoldersAreNewAndTheUsersOwn) {
-    const std::string first = createPrivateFolder(folder, "upload-");
-    const std::string second = createPrivateFolder(folder.string() + "/", "upload-");
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.rfind(folder.string() + "/upload-", 0), 0u) << first;
-    struct stat status {};
-    ASSERT_EQ(::stat(first.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_EQ(whyFolderIsNotPrivate(first), "");
-    EXPECT_THROW(createPrivateFolder(folder / "missing", "upload-"), std::system_error);
+TEST_F(FileCopyTest, IdentityAndProbeFollowSymbolicLinks) {
+    if (!testfiles::makeSymbolicLink(source, folder / "soft.zip")) GTEST_SKIP() << testfiles::noSymbolicLinks;
+    EXPECT_EQ(identityOf(text(source)), identityOf(text(folder / "soft.zip")));
+    EXPECT_EQ(probeReadableFile(text(folder / "soft.zip")), FileState::Readable);
+}
 
-    ::chmod(second.c_str(), 0777);
-    EXPECT_EQ(whyFolderIsNotPrivate(second), "other users may write into it");
-    EXPECT_EQ(whyFolderIsNotPrivate(source), "not a folder");
-    EXPECT_FALSE(whyFolderIsNotPrivate(folder / "missing").empty());
+TEST_F(FileCopyTest, NamesOutsideTheLocalCodePageWork) {
+    // Chinese, Greek and an emoji: no single-byte code page holds them all.
+    const fs::path named = folder / fs::u8path("\xE9\xA1\xB9\xE7\x9B\xAE \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80");
+    fs::create_directory(named);
+    EXPECT_EQ(copyFile(source, named / "57.zip").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(contentOf(named / "57.zip"), contentOf(source));
+    EXPECT_EQ(probeReadableFile(text(named / "57.zip")), FileState::Readable);
+    EXPECT_TRUE(identityOf(text(named / "57.zip")).has_value());
+    const std::string own = createPrivateFolder(text(named), "upload-");
+    EXPECT_TRUE(fs::is_directory(fs::u8path(own))) << own;
+    EXPECT_EQ(whyFolderIsNotPrivate(own), "");
+}
+
+TEST_F(FileCopyTest, PrivateFoldersAreNewAndTheUsersOwn) {
+    const std::string first = createPrivateFolder(text(folder), "upload-");
+    const std::string second = createPrivateFolder(text(folder) + "/", "upload-");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fs::u8path(first).parent_path(), folder) << first;
+    EXPECT_EQ(fs::u8path(first).filename().u8string().rfind("upload-", 0), 0u) << first;
+    EXPECT_TRUE(fs::is_directory(fs::u8path(first)));
+    EXPECT_EQ(whyFolderIsNotPrivate(first), "");
+    EXPECT_THROW(createPrivateFolder(text(folder / "missing"), "upload-"), std::system_error);
+    EXPECT_EQ(whyFolderIsNotPrivate(text(source)), "not a folder");
+    EXPECT_FALSE(whyFolderIsNotPrivate(text(folder / "missing")).empty());
+
+    if (testfiles::hasPermissionBits()) {
+        EXPECT_EQ(fs::status(fs::u8path(first)).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::permissions(fs::u8path(second), fs::perms::all);
+        EXPECT_EQ(whyFolderIsNotPrivate(second), "other users may write into it");
+    }
 }
 
 }  // namespace

@@ -8,8 +8,76 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace vantorel::platform {
 namespace {
+
+bool waitFor(const std::atomic<int>& value) {
+    for (int wait = 0; wait < 500 && value == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return value != 0;
+}
+
+#if defined(_WIN32)
+
+// Catches the events that reach the process once the watch is gone, so that they do not end it.
+std::atomic<int> eventsAfterTheWatch{0};
+BOOL WINAPI afterTheWatch(DWORD) {
+    ++eventsAfterTheWatch;
+    return TRUE;
+}
+
+// Windows delivers console control events; they can be sent only to a console this process has
+// (scripts/windows runs this program once more on a terminal, where wine gives it one).
+const char* const noConsole =
+    "no console to send control events to (wine gives a program one only on a terminal)";
+
+TEST(InterruptWatch, CtrlCReachesTheHandlerOnItsOwnThreadWhileTheWatchLives) {
+    if (::GetConsoleWindow() == nullptr) GTEST_SKIP() << noConsole;
+    ASSERT_TRUE(::SetConsoleCtrlHandler(afterTheWatch, TRUE));
+    std::atomic<int> received{0};
+    std::atomic<bool> onOtherThread{false};
+    const std::thread::id mainThread = std::this_thread::get_id();
+    {
+        InterruptWatch watch([&](int signalNumber) {
+            onOtherThread = std::this_thread::get_id() != mainThread;
+            received = signalNumber;
+        });
+        ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        EXPECT_TRUE(waitFor(received));
+        EXPECT_EQ(received, 2);  // SIGINT
+        EXPECT_TRUE(onOtherThread);
+    }
+    EXPECT_EQ(eventsAfterTheWatch, 0);
+    // The watch's routine is gone: the next event reaches the routine installed before it.
+    received = 0;
+    ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_TRUE(waitFor(eventsAfterTheWatch));
+    EXPECT_EQ(received, 0);
+    ::SetConsoleCtrlHandler(afterTheWatch, FALSE);
+}
+
+TEST(InterruptWatch, CtrlBreakIsSigintToo) {
+    if (::GetConsoleWindow() == nullptr) GTEST_SKIP() << noConsole;
+    std::atomic<int> received{0};
+    InterruptWatch watch([&](int signalNumber) { received = signalNumber; });
+    if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+        GTEST_SKIP() << "this system sends no Ctrl-Break event (wine 8 sends only Ctrl-C)";
+    EXPECT_TRUE(waitFor(received));
+    EXPECT_EQ(received, 2);
+}
+
+TEST(InterruptWatch, NamesArePosixSignalNames) {
+    EXPECT_EQ(InterruptWatch::signalName(1), "SIGHUP");
+    EXPECT_EQ(InterruptWatch::signalName(2), "SIGINT");
+    EXPECT_EQ(InterruptWatch::signalName(15), "SIGTERM");
+    EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
+}
+
+#else
 
 TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
     std::atomic<int> received{0};
@@ -23,8 +91,7 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
             received = 0;
             ASSERT_EQ(std::raise(signalNumber), 0);
-            for (int wait = 0; wait < 500 && received == 0; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waitFor(received);
             EXPECT_EQ(received, signalNumber);
             EXPECT_TRUE(onOtherThread);
         }
@@ -38,6 +105,8 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
     EXPECT_EQ(InterruptWatch::signalName(SIGTERM), "SIGTERM");
     EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
 }
+
+#endif
 
 }  // namespace
 }  // namespace vantorel::platform

@@ -1,17 +1,30 @@
+#include "platform/ExecutablePath.h"
+#include "platform/Process.h"
 #include "platform/SharedMemoryCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 namespace vantorel::platform {
 namespace {
 
-std::string uniqueName() { return "vantorel_counter_test_" + std::to_string(::getpid()); }
+std::string uniqueName() { return "vantorel_counter_test_" + std::to_string(processId()); }
 
 struct RemoveBlock {
     std::string name;
@@ -28,6 +41,38 @@ TEST(SharedMemoryCounter, NewBlockStartsAtZeroAndEveryOpenerSharesIt) {
     EXPECT_EQ(first.fetchAndIncrement(), 2u);
 }
 
+#if defined(_WIN32)
+// The mapping's access list lets the current user alone in.
+TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
+    const std::string name = uniqueName();
+    SharedMemoryCounter counter(name);
+    const std::wstring wideName(name.begin(), name.end());
+    const HANDLE mapping = ::OpenFileMappingW(READ_CONTROL, FALSE, wideName.c_str());
+    ASSERT_NE(mapping, nullptr) << ::GetLastError();
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                                nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ::CloseHandle(mapping);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->AceCount, 1);
+    void* entry = nullptr;
+    ASSERT_TRUE(::GetAce(list, 0, &entry));
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+    unsigned char user[512];
+    DWORD size = 0;
+    ASSERT_TRUE(::GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+    ::CloseHandle(token);
+    EXPECT_TRUE(
+        ::EqualSid(const_cast<DWORD*>(&allowed->SidStart), reinterpret_cast<TOKEN_USER*>(user)->User.Sid));
+    ::LocalFree(descriptor);
+}
+#else
 TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
     RemoveBlock block{uniqueName()};
     SharedMemoryCounter::remove(block.name);
@@ -36,27 +81,42 @@ TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
     ASSERT_EQ(::stat(("/dev/shm/" + block.name).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
+#endif
+
+constexpr int perChild = 2000;
+
+// Runs in the children of the next test only (started with --gtest_also_run_disabled_tests).
+TEST(DISABLED_SharedMemoryCounterChild, CountsInTheBlockNamedByItsParent) {
+    const char* name = std::getenv("VANTOREL_COUNTER_TEST_BLOCK");
+    ASSERT_NE(name, nullptr);
+    SharedMemoryCounter counter(name);
+    for (int i = 0; i < perChild; ++i) counter.fetchAndIncrement();
+}
 
 TEST(SharedMemoryCounter, ConcurrentProcessesNeverGetTheSameNumber) {
     RemoveBlock block{uniqueName()};
     SharedMemoryCounter::remove(block.name);
-    constexpr int processes = 4;
-    constexpr int perProcess = 2000;
-    for (int child = 0; child < processes; ++child) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            SharedMemoryCounter counter(block.name);
-            for (int i = 0; i < perProcess; ++i) counter.fetchAndIncrement();
-            ::_exit(0);
-        }
-    }
-    for (int child = 0; child < processes; ++child) {
-        int status = 0;
-        ::wait(&status);
-    }
+    // Held for the whole test: on Windows the block goes with its last handle.
     SharedMemoryCounter counter(block.name);
-    EXPECT_EQ(counter.fetchAndIncrement(), static_cast<std::uint64_t>(processes * perProcess));
+    EXPECT_EQ(counter.fetchAndIncrement(), 0u);
+    const std::filesystem::path outputs = testfiles::makeTemporaryFolder("vantorel-counter-");
+    constexpr int processes = 4;
+    std::vector<std::unique_ptr<childprocess::Child>> children;
+    for (int child = 0; child < processes; ++child) {
+        childprocess::Options options;
+        options.program = executablePath();
+        options.arguments = {"--gtest_also_run_disabled_tests",
+                             "--gtest_filter=DISABLED_SharedMemoryCounterChild.*"};
+        options.environment = {{"VANTOREL_COUNTER_TEST_BLOCK", block.name}};
+        options.standardOutputFile = testfiles::text(outputs / std::to_string(child));
+        children.push_back(std::make_unique<childprocess::Child>(options));
+    }
+    for (int child = 0; child < processes; ++child) {
+        EXPECT_EQ(children[child]->wait(), 0) << child << ":\n"
+                                              << std::ifstream(outputs / std::to_string(child)).rdbuf();
+    }
+    std::filesystem::remove_all(outputs);
+    EXPECT_EQ(counter.fetchAndIncrement(), static_cast<std::uint64_t>(1 + processes * perChild));
 }
 
 }  // namespace
