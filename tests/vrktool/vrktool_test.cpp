@@ -42,7 +42,14 @@ Result runTool(const std::vector<std::string>& arguments, const std::string& sta
     return {code, out.str(), err.str(), standardOutput};
 }
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "/vrktool_test_" + name; }
+// A path in the temporary folder of the test that runs: ctest runs the tests of this program in
+// parallel, each in a process of its own, so their files must not share names.
+std::string tempPath(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string owner =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "";
+    return ::testing::TempDir() + "/vrktool_test_" + owner + "_" + name;
+}
 
 std::string writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
