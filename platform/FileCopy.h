@@ -21,11 +21,12 @@ struct CopyResult {
 };
 
 // Copies the regular file `from` into a new file `to`, created exclusively: an existing name is
-// never opened and a link at `to` is never followed. The system moves the bytes itself where it
-// can (instant on copy-on-write file systems); nothing is forced to disk. The copy counts only when
-// its size equals the size of `from` at the start, so a file system that ends the kernel copy
-// early never yields a short copy. `cancelled` is asked between blocks. On every outcome but Copied
-// nothing named `to` is left behind by this call. `from` is only read.
+// never opened and a link at `to` is never followed. On Linux the system moves the bytes itself
+// where it can (instant on copy-on-write file systems); on Windows they are copied in 1 MiB blocks.
+// Nothing is forced to disk. The copy counts only when its size equals the size of `from` at the
+// start, so a file system that ends the kernel copy early never yields a short copy. `cancelled` is
+// asked between blocks. On every outcome but Copied nothing named `to` is left behind by this call.
+// `from` is only read.
 CopyResult copyToNewFile(const std::string& from, const std::string& to,
                          const std::function<bool()>& cancelled = {});
 
