@@ -1,0 +1,448 @@
+// End-to-end tests of the Windows programs under wine, driven from Linux: vantorel.exe against the
+// Linux service simulator in both upload modes, the help in the console's code page 936, a package
+// path outside the ANSI code page, Ctrl-C, vrktool.exe on a scene file written here, and the
+// Windows unit tests that need a console or code page 936.
+//
+// scripts/windows runs this program after the Windows build with
+//   VANTOREL_WINDOWS_BIN  the Windows build's bin folder (vantorel.exe, vrktool.exe, libvrk.dll and
+//                         the test programs)
+//   WINEPREFIX            the wine prefix they run in
+// Without them every test is skipped and says so.
+//
+// Under wine the working folder is the prefix's temporary folder (wine takes TEMP from its registry,
+// not from the environment), shared by the runs of this program: each test tells its own log files
+// by the names that were not there before its run.
+
+#include <Poco/DirectoryIterator.h>
+#include <Poco/File.h>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "tests/e2e/EndToEndFixture.h"
+#include "tests/format/SceneGenerator.h"
+#include "format/FCRSceneSerializer.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The Windows form of a path of this machine: wine's drive Z: is the root folder.
+std::string windowsPath(const std::string& path) {
+    std::string converted = "Z:" + path;
+    for (char& character : converted)
+        if (character == '/') character = '\\';
+    return converted;
+}
+
+// The wine program, looked up in PATH (ProgramLaunch starts a file, it does not search).
+std::string winePath() {
+    const std::string path = environmentValue("PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string candidate = path.substr(start, end - start) + "/wine";
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// `text` (UTF-8) in GBK, by the C library's own converter: a rendering made without the program.
+std::string gbkOf(const std::string& text) {
+    iconv_t converter = ::iconv_open("GBK", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-8 to GBK converter");
+    std::string input = text;
+    std::string output(text.size() * 2 + 16, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size();
+    std::size_t outLeft = output.size();
+    const std::size_t result = ::iconv(converter, &in, &inLeft, &out, &outLeft);
+    ::iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0)
+        throw std::runtime_error("not convertible to GBK");
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+// The help as the program was asked to print it (UTF-8 here), one line each.
+const char* const helpLines[] = {
+    "----Kestrova Vantorel help----",
+    "-f {filepath} 完整文件路径",
+    "-t {token} 服务集成方的用户token，可以通过调用用户中心的API获得，缺省可以为空",
+    "-k {appkey},  申请集成云渲染服务的产品appKey，缺省可以为空",
+    "-s {appsercet} ,  申请集成云渲染服务的产品appSercet，缺省可以为空",
+    "-m [api|oss], "
+    "api表示采用plintex上传接口,oss表示采用直传到云空间对象存储中，缺省采用api方式，大文件采用oss直传",
+    "-n {max try number}，当网络异常时，最大重试次数，缺省值30",
+    "-threadnum  设置渲染线程数，缺省值8",
+    "-priority  设置渲染任务优先级，缺省值1",
+    "-config 设置key/value格式的配置，缺省可以为空",
+    "-address 指定云服务的入口地址，缺省可以为空",
+    "-h 帮助文档",
+};
+
+// A terminal for a child's standard error, so that wine gives the child a console. What the
+// console draws is read on a thread of its own (so the child never blocks), bounded by a stop flag.
+class Terminal {
+  public:
+    Terminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no terminal");
+        path_ = ::ptsname(master_);
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            while (!stop_) {
+                pollfd ready{master_, POLLIN, 0};
+                if (::poll(&ready, 1, 100) <= 0) continue;
+                const ssize_t got = ::read(master_, buffer, sizeof buffer);
+                if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~Terminal() {
+        stop_ = true;
+        reader_.join();
+        ::close(master_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    int master_ = -1;
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// wine takes the Unix side's encoding (arguments, file names) from the locale the C library sets up,
+// and its Windows code pages from the locale's name. A locale that is not installed would leave the
+// Unix side in ASCII, so zh_CN.UTF-8 is compiled into a folder of the test's own when missing
+// (localedef, from Debian's locale sources) and handed to wine with LOCPATH.
+class ChineseLocale {
+  public:
+    static const ChineseLocale& get() {
+        static const ChineseLocale instance;
+        return instance;
+    }
+    // Empty when the locale is installed; else the LOCPATH folder that holds it (or the reason in
+    // `failure`).
+    std::string localePath;
+    std::string failure;
+
+  private:
+    ChineseLocale() {
+        if (locale_t installed = ::newlocale(LC_ALL_MASK, "zh_CN.UTF-8", nullptr)) {
+            ::freelocale(installed);
+            return;
+        }
+        char pattern[] = "/tmp/vantorel-locale-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            failure = "no folder for the zh_CN.UTF-8 locale";
+            return;
+        }
+        folder_ = pattern;
+        ProgramLaunch localedef("/usr/bin/localedef",
+                                {"-i", "zh_CN", "-f", "UTF-8", folder_ + "/zh_CN.UTF-8"}, {},
+                                folder_ + "/localedef");
+        const ProgramRun result = localedef.wait(std::chrono::seconds(60));
+        if (!Poco::File(folder_ + "/zh_CN.UTF-8").exists())
+            failure =
+                "zh_CN.UTF-8 is not installed and localedef cannot make it (Debian package \"locales\"): " +
+                result.standardError;
+        else
+            localePath = folder_;
+    }
+    ~ChineseLocale() {
+        if (!folder_.empty()) Poco::File(folder_).remove(true);
+    }
+    std::string folder_;
+};
+
+class WindowsEndToEndTest : public EndToEndTest {
+  protected:
+    void SetUp() override {
+        windowsBin = environmentValue("VANTOREL_WINDOWS_BIN");
+        wine = winePath();
+        if (windowsBin.empty() || environmentValue("WINEPREFIX").empty() || wine.empty())
+            GTEST_SKIP()
+                << "needs VANTOREL_WINDOWS_BIN (the Windows build's bin folder), WINEPREFIX and wine in "
+                   "PATH; scripts/windows runs these tests";
+        EndToEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* file : {"vantorel.exe", "libvrk.dll"})
+            Poco::File(windowsBin + "/" + file).copyTo(folder + "/bin/" + file);
+        ASSERT_TRUE(Poco::File(wineLogFolder()).exists() || Poco::File(wineTempFolder()).exists())
+            << "no temporary folder in the wine prefix: " << wineTempFolder();
+    }
+
+    // The prefix's temporary folder (C:\users\<user>\Temp), the parent of the working folder.
+    static std::string wineTempFolder() {
+        std::string user = environmentValue("USER");
+        if (user.empty()) {
+            const passwd* entry = ::getpwuid(::geteuid());
+            user = entry != nullptr ? entry->pw_name : "";
+        }
+        return environmentValue("WINEPREFIX") + "/drive_c/users/" + user + "/Temp";
+    }
+    static std::string wineLogFolder() { return wineTempFolder() + "/CloudRender/log"; }
+
+    static std::set<std::string> wineLogFiles() {
+        std::set<std::string> names;
+        if (!Poco::File(wineLogFolder()).exists()) return names;
+        for (Poco::DirectoryIterator it(wineLogFolder()), end; it != end; ++it)
+            names.insert(it.path().toString());
+        return names;
+    }
+
+    // Runs a Windows program of the build (or the copy of vantorel.exe beside this test's settings)
+    // under wine, in the given locale; standard error goes to `terminal` when one is given.
+    ProgramRun runWindowsProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& locale = "C.UTF-8", const Terminal* terminal = nullptr) {
+        std::vector<std::string> wineArguments{windowsPath(program)};
+        wineArguments.insert(wineArguments.end(), arguments.begin(), arguments.end());
+        ProgramLaunch launch(wine, wineArguments, wineEnvironment(locale),
+                             folder + "/wine" + std::to_string(++runCount),
+                             terminal != nullptr ? terminal->path() : "");
+        return launch.wait(std::chrono::seconds(120));
+    }
+
+    // vantorel.exe with the settings of this test; the log files the run wrote are in `logs`.
+    ProgramRun runVantorel(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8",
+                           const Terminal* terminal = nullptr) {
+        const std::set<std::string> before = wineLogFiles();
+        ProgramRun result = runWindowsProgram(folder + "/bin/vantorel.exe", arguments, locale, terminal);
+        logs.clear();
+        for (const std::string& file : wineLogFiles())
+            if (before.count(file) == 0) logs += ProgramLaunch::readFile(file);
+        return result;
+    }
+
+    std::map<std::string, std::string> wineEnvironment(const std::string& locale) const {
+        // wine takes its ANSI, OEM and console code pages from the locale (zh_CN: 936).
+        std::map<std::string, std::string> environment{{"LC_ALL", locale},
+                                                       {"WINEDEBUG", "-all"},
+                                                       {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                                                       {"SSL_CERT_FILE", windowsPath(simulator->caFile())}};
+        if (locale == chinese && !ChineseLocale::get().localePath.empty())
+            environment["LOCPATH"] = ChineseLocale::get().localePath;
+        return environment;
+    }
+
+    static constexpr const char* chinese = "zh_CN.UTF-8";
+
+    // Skips the test when the Chinese locale cannot be had.
+    bool chineseLocaleMissing() const { return !ChineseLocale::get().failure.empty(); }
+
+    // Checks one upload of `packagePath` (this test's package) and its render task.
+    void expectUploaded(const ProgramRun& result, const std::string& call, const std::string& packagePath) {
+        EXPECT_EQ(result.exitCode, 100) << result.standardError << logs;
+        const auto uploads = received(call);
+        ASSERT_EQ(uploads.size(), 1u) << logs;
+        const Record body = uploads[0]->getObject("body");
+        EXPECT_EQ((call == "bucket" ? body->getObject("file") : body)->getValue<std::string>("sha256"),
+                  sha256Of(packagePath));
+        const auto submits = received("submitTask");
+        ASSERT_EQ(submits.size(), 1u);
+        EXPECT_EQ(taskBody(submits[0])->getValue<std::string>("cameras"), twoCameras);
+        EXPECT_EQ(taskBody(submits[0])->getValue<std::string>("camera_ver"), "2");
+        EXPECT_THAT(logs, HasSubstr("] [Main] exit code: 100"));
+        expectNoSecret(logs + result.standardError);
+    }
+
+    std::string windowsBin;
+    std::string wine;
+    std::string logs;
+};
+
+TEST_F(WindowsEndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
+    simulator->setScenario(
+        R"({"account": {"username": "tester", "password": "pass word 1"}, "jobIds": ["0042"]})");
+    const ProgramRun result =
+        runVantorel({"-f", windowsPath(package), "-m", "api", "-config", loginConfig()});
+    expectUploaded(result, "upload", package);
+    EXPECT_EQ(received("upload").at(0)->getValue<std::string>("target"), "/upload?name=0042.zip");
+    EXPECT_TRUE(received("bucket").empty());
+    EXPECT_EQ(percentagesOf(received("progress")), fullProgress);
+    EXPECT_THAT(logs, HasSubstr("] [Main] success to copy the scene file to " + windowsPath(folder) +
+                                "\\packages\\0042.zip"));
+    EXPECT_THAT(result.standardOutput, HasSubstr("Vantorel Version: 1.0 "));
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+    EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+TEST_F(WindowsEndToEndTest, ObjectStorageModeUploadsThePackageAndSubmitsTheTask) {
+    const ProgramRun result =
+        runVantorel({"-f", windowsPath(package), "-m", "oss", "-config", loginConfig()});
+    expectUploaded(result, "bucket", package);
+    EXPECT_TRUE(received("upload").empty());
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+}
+
+// The help is printed in the console's code page: GBK under a Chinese locale, where the console
+// (standard error on a terminal) has code page 936; the version line and the help go to standard
+// output, here a file, byte for byte as a Windows console program writes them (CR LF line ends).
+TEST_F(WindowsEndToEndTest, HelpIsPrintedInTheConsolesCodePage936) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    Terminal terminal;
+    const ProgramRun result = runVantorel({"-h"}, chinese, &terminal);
+    EXPECT_EQ(result.exitCode, 108) << "no package: the run goes on after the help and ends";
+    std::string expected;
+    for (const char* line : helpLines) expected += gbkOf(line) + "\r\n";
+    const std::size_t versionEnd = result.standardOutput.find("\r\n");
+    ASSERT_NE(versionEnd, std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.substr(0, versionEnd).rfind("Vantorel Version: 1.0 ", 0), 0u);
+    EXPECT_EQ(result.standardOutput.substr(versionEnd + 2), expected);
+    EXPECT_THAT(logs, HasSubstr("tovrin export file not exists:"));
+}
+
+// A console whose code page has no Chinese (wine's default locale: 437) gets the help unchanged, as
+// UTF-8, rather than question marks; so does output without any console.
+TEST_F(WindowsEndToEndTest, HelpTheConsoleCannotShowStaysUtf8) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    std::string expected;
+    for (const char* line : helpLines) expected += std::string(line) + "\r\n";
+    {
+        Terminal terminal;
+        const ProgramRun onConsole = runVantorel({"-h"}, "C.UTF-8", &terminal);
+        EXPECT_EQ(onConsole.standardOutput.substr(onConsole.standardOutput.find("\r\n") + 2), expected);
+    }
+    const ProgramRun noConsole = runVantorel({"-h"}, chinese);
+    EXPECT_EQ(noConsole.standardOutput.substr(noConsole.standardOutput.find("\r\n") + 2), expected);
+}
+
+// A package in a folder whose name no Western code page holds, with a Chinese project name: the
+// command line's UTF-16 text reaches the program whole, in the default code page (1252) as in 936.
+TEST_F(WindowsEndToEndTest, APackagePathOutsideTheAnsiCodePageUploads) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    const std::string chineseFolder = folder + "/packages/项目 文件";
+    Poco::File(chineseFolder).createDirectories();
+    const std::string chinesePackage = chineseFolder + "/场景.zip";
+    Poco::File(package).copyTo(chinesePackage);
+    const std::string projectName = "中文项目 Ω";
+    for (const char* locale : {"C.UTF-8", chinese}) {
+        SCOPED_TRACE(locale);
+        journalStart = simulator->journal().size();
+        simulator->setScenario(R"({"jobIds": ["77"]})");
+        const ProgramRun result = runVantorel({"-f", windowsPath(chinesePackage), "-m", "api", "-config",
+                                               loginConfig(";projectname=" + projectName)},
+                                              locale);
+        expectUploaded(result, "upload", chinesePackage);
+        EXPECT_EQ(taskBody(received("submitTask").at(0))->getValue<std::string>("projectname"), projectName);
+        std::vector<std::string> left;
+        Poco::File(chineseFolder).list(left);
+        EXPECT_EQ(left, std::vector<std::string>{"场景.zip"}) << "the copy 77.zip is removed";
+    }
+}
+
+// Ctrl-C (SIGINT to wine, which a console program gets as CTRL_C_EVENT) stops the upload, removes
+// the copy and ends the run with 130.
+TEST_F(WindowsEndToEndTest, CtrlCStopsTheUploadRemovesTheCopyAndExitsWith130) {
+    simulator->setScenario(R"({"jobIds": ["41"], "calls": {"upload": {"delayMs": 4000}}})");
+    Terminal terminal;
+    const std::set<std::string> before = wineLogFiles();
+    std::vector<std::string> arguments{windowsPath(folder + "/bin/vantorel.exe"),
+                                       "-f",
+                                       windowsPath(package),
+                                       "-m",
+                                       "api",
+                                       "-config",
+                                       loginConfig()};
+    ProgramLaunch launch(wine, arguments, wineEnvironment("C.UTF-8"), folder + "/ctrl-c", terminal.path());
+    for (int wait = 0; wait < 3000 && !Poco::File(folder + "/packages/41.zip").exists(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Poco::File(folder + "/packages/41.zip").exists());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the upload's wait for its answer
+    launch.sendSignal(SIGINT);
+    const ProgramRun result = launch.wait(std::chrono::seconds(30));
+    std::string log;
+    for (const std::string& file : wineLogFiles())
+        if (before.count(file) == 0) log += ProgramLaunch::readFile(file);
+    EXPECT_EQ(result.exitCode, 130) << log;
+    EXPECT_THAT(log, HasSubstr("] [Main] interrupted by SIGINT, the upload was stopped. exit code: 130"));
+    EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+    EXPECT_TRUE(received("submitTask").empty());
+    EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+// A scene file written here reads the same on Windows: vrktool.exe's dump is the Linux dump apart
+// from the line ends, and its rewrite gives the same bytes.
+TEST_F(WindowsEndToEndTest, VrktoolOnWindowsReadsAndWritesSceneFilesAsOnLinux) {
+    const std::string scene = folder + "/scene.vrk";
+    {
+        ::testing::internal::CaptureStdout();  // the scene writer's material lines
+        const bool written =
+            vrk::FCRSceneSerializer(vrk::testing::SceneGenerator(77).scene(6)).serialize(scene);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(written);
+    }
+    ProgramLaunch linuxDump(VRKTOOL_PROGRAM, {"dump", scene}, {}, folder + "/linux-dump");
+    const ProgramRun onLinux = linuxDump.wait();
+    ASSERT_EQ(onLinux.exitCode, 0) << onLinux.standardError;
+    ASSERT_GT(onLinux.standardOutput.size(), 1000u);
+
+    const ProgramRun onWindows = runWindowsProgram(windowsBin + "/vrktool.exe", {"dump", windowsPath(scene)});
+    ASSERT_EQ(onWindows.exitCode, 0) << onWindows.standardError;
+    EXPECT_NE(onWindows.standardOutput, onLinux.standardOutput) << "Windows line ends";
+    EXPECT_EQ(withoutCarriageReturns(onWindows.standardOutput), onLinux.standardOutput);
+
+    const ProgramRun rewrite = runWindowsProgram(
+        windowsBin + "/vrktool.exe", {"rewrite", windowsPath(scene), windowsPath(folder + "/again.vrk")});
+    ASSERT_EQ(rewrite.exitCode, 0) << rewrite.standardError;
+    EXPECT_EQ(ProgramLaunch::readFile(folder + "/again.vrk"), ProgramLaunch::readFile(scene));
+}
+
+// The Windows unit tests that need what ctest under wine does not give them: a console (Ctrl-C
+// delivery) and code page 936 (local text conversion in GBK).
+TEST_F(WindowsEndToEndTest, UnitTestsThatNeedAConsoleAndCodePage936) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    struct Case {
+        const char* program;
+        const char* filter;
+        const char* mustRun;  // a test that must have run, not been skipped
+    };
+    const Case cases[] = {
+        {"util_tests.exe", "--gtest_filter=StringConvert.*",
+         "StringConvert.LocalTextUnderTheCLocaleIsTheAnsiCodePage"},
+        {"platform_tests.exe", "--gtest_filter=InterruptWatch.*:CommandLine.*",
+         "InterruptWatch.CtrlCReachesTheHandlerOnItsOwnThreadWhileTheWatchLives"},
+    };
+    for (const Case& c : cases) {
+        Terminal terminal;
+        const ProgramRun result =
+            runWindowsProgram(windowsBin + "/" + c.program, {c.filter}, chinese, &terminal);
+        EXPECT_EQ(result.exitCode, 0) << c.program << "\n" << result.standardOutput;
+        EXPECT_THAT(result.standardOutput, HasSubstr(std::string("[       OK ] ") + c.mustRun))
+            << result.standardOutput;
+    }
+}
+
+}  // namespace
