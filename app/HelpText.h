@@ -7,7 +7,8 @@
 namespace vantorel {
 
 // Writes the help lines, each followed by a line break, converted from UTF-8 to the console's
-// encoding (the user's locale); a line that the locale cannot represent is written as UTF-8.
+// encoding (the user's locale on Linux, the console's output code page on Windows); a line that the
+// encoding cannot represent is written as UTF-8.
 void printHelp(std::ostream& out);
 
 }  // namespace vantorel
