@@ -36,6 +36,11 @@ const Poco::Timespan policyTimeout(0, 300 * 1000);
 const Poco::Timespan formUploadTimeout(30000, 0);
 const char* const objectStorageLogger = "uploadSceneToOSS";
 
+// The failure line of the render-side calls when an exchange throws.
+auto logRequestFailure(Poco::Logger& logger) {
+    return [&logger](const std::string& error) { logger.error("request failed. exception = %s", error); };
+}
+
 std::string basicCredential(const std::string& appKey, const std::string& appSecret) {
     std::ostringstream text;
     Poco::Base64Encoder encoder(text, Poco::BASE64_URL_ENCODING);
@@ -177,7 +182,7 @@ bool KestrovaClient::getUserAccessToken(const std::string& url, const std::strin
             if (!statusIsOk(exchange.receive(), Poco::Logger::get("getUserAccessToken"))) return false;
             return readUserTokenAnswer(exchange.readBody(), logger, userToken);
         },
-        false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
+        false, logRequestFailure(logger));
 }
 
 bool KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken) {
@@ -192,7 +197,7 @@ bool KestrovaClient::getKVXToken(const std::string& url, const std::string& user
             if (!statusIsOk(exchange.receive(), logger)) return false;
             return readServiceTokenAnswer(exchange.readBody(), logger, session);
         },
-        false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
+        false, logRequestFailure(logger));
 }
 
 bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId) {
@@ -208,7 +213,7 @@ bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::stri
             if (!statusIsOk(exchange->receive(), logger)) return false;
             return readJobAnswer(exchange->readBody(), logger, jobId);
         },
-        false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
+        false, logRequestFailure(logger));
 }
 
 void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percentage) {
@@ -220,7 +225,7 @@ void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percenta
             exchange->sendWithBody("");
             return statusIsOk(exchange->receive(), logger);
         },
-        false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
+        false, logRequestFailure(logger));
 }
 
 bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::string& fileId,
@@ -237,7 +242,7 @@ bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::strin
             logger.information("success: jobId=%s, fileId=%s", jobId, fileId);
             return true;
         },
-        false, [&](const std::string& error) { logger.error("request failed. exception = %s", error); });
+        false, logRequestFailure(logger));
 }
 
 KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::string& fileId) {
