@@ -4,14 +4,16 @@
 #include <Poco/File.h>
 #include <Poco/Logger.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <vector>
+
+#include "tests/support/TestFiles.h"
 
 namespace vantorel {
 namespace {
@@ -29,9 +31,23 @@ std::string contentOf(const Poco::Path& file) {
     return text.str();
 }
 
-TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
-    Poco::TemporaryFile workingFolder;  // removed with its contents at the end of the test
-    std::string folder = Poco::Path(workingFolder.path()).append("CloudRender").toString();
+// initLogging sends every logger to a file in a new folder. Afterwards the loggers go back to their
+// earlier channel, which closes the file (Windows removes no folder holding an open file), and the
+// folder goes.
+class Logging : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Poco::Logger::setChannel("", earlierChannel);
+        std::error_code ignored;
+        std::filesystem::remove_all(workingFolder, ignored);
+    }
+
+    const Poco::Channel::Ptr earlierChannel = Poco::Logger::root().getChannel();
+    const std::filesystem::path workingFolder = testfiles::makeTemporaryFolder("vantorel-logging-");
+};
+
+TEST_F(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
+    std::string folder = testfiles::text(workingFolder / "CloudRender");
 
     initLogging(folder, "kestrova");
     Poco::Logger& main = Poco::Logger::get("Main");
@@ -59,7 +75,7 @@ TEST(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
     EXPECT_TRUE(std::regex_match(seen[1], std::regex(prefix + "an error line"))) << seen[1];
 }
 
-TEST(Logging, RunNumbersIncrease) {
+TEST_F(Logging, RunNumbersIncrease) {
     std::uint64_t first = nextUniqueLogId();
     std::uint64_t second = nextUniqueLogId();
     EXPECT_GT(second, first);
