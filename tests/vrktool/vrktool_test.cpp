@@ -42,13 +42,30 @@ Result runTool(const std::vector<std::string>& arguments, const std::string& sta
     return {code, out.str(), err.str(), standardOutput};
 }
 
-// A path in the temporary folder of the test that runs: ctest runs the tests of this program in
-// parallel, each in a process of its own, so their files must not share names.
-std::string tempPath(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+// The files of one test, in a folder of its own: ctest runs the tests of this program in parallel,
+// each in a process of its own, so their files must not share names. The folder goes when the test
+// ends.
+std::string testFolder(const ::testing::TestInfo* test) {
     const std::string owner =
-        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "";
-    return ::testing::TempDir() + "/vrktool_test_" + owner + "_" + name;
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside-tests";
+    return ::testing::TempDir() + "/vrktool_test_" + owner;
+}
+
+class RemoveEachTestsFolder : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        std::error_code ignored;
+        fs::remove_all(testFolder(&test), ignored);
+    }
+};
+
+const bool testFoldersAreRemoved =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new RemoveEachTestsFolder), true);
+
+// A path in the folder of the test that runs.
+std::string tempPath(const std::string& name) {
+    const std::string folder = testFolder(::testing::UnitTest::GetInstance()->current_test_info());
+    fs::create_directories(folder);
+    return folder + "/" + name;
 }
 
 std::string writeFile(const std::string& path, const std::string& bytes) {
