@@ -4,14 +4,26 @@
 #include <Poco/JSON/Parser.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "../format/SceneGenerator.h"
 #include "tests/support/ChildProcess.h"
@@ -112,11 +124,48 @@ Poco::JSON::Object::Ptr parsed(const std::string& text) {
     return parser.parse(withoutLoneSurrogateEscapes(text)).extract<Poco::JSON::Object::Ptr>();
 }
 
+#if !defined(_WIN32)
+// For as long as it lives, the test's standard output is a pipe whose reading end is already closed,
+// and SIGPIPE is ignored: a child started meanwhile inherits both, so its writes there fail with EPIPE.
+class StandardOutputIntoClosedPipe {
+  public:
+    StandardOutputIntoClosedPipe() {
+        std::fflush(stdout);
+        int ends[2];
+        if (::pipe(ends) != 0) throw std::runtime_error("cannot make a pipe");
+        ::close(ends[0]);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+        previous_ = ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~StandardOutputIntoClosedPipe() {
+        ::signal(SIGPIPE, previous_);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    StandardOutputIntoClosedPipe(const StandardOutputIntoClosedPipe&) = delete;
+    StandardOutputIntoClosedPipe& operator=(const StandardOutputIntoClosedPipe&) = delete;
+
+  private:
+    int saved_ = -1;
+    void (*previous_)(int) = SIG_DFL;
+};
+#endif
+
+// Where the built program's standard output goes.
+enum class StandardOutput {
+    TestFile,    // a file of the test, read back into Result::out
+    FullDevice,  // /dev/full: every write fails with ENOSPC
+    ClosedPipe,  // a pipe whose reader is gone, SIGPIPE ignored (POSIX only)
+};
+
 // Runs the built program with its standard input fed from a pipe (never seekable) and, when
 // `fileSizeLimit` is set (Linux only), with the largest file it may write limited to that many bytes
-// (writes beyond fail with EFBIG, as on a full disk).
+// (writes beyond fail with EFBIG, as on a full disk). Result::out holds its standard output as written.
 Result runProgram(const std::vector<std::string>& arguments, const std::string& standardInput = "",
-                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
+                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt,
+                  StandardOutput standardOutput = StandardOutput::TestFile) {
     childprocess::Options options;
 #if defined(VRKTOOL_PROGRAM)
     options.program = VRKTOOL_PROGRAM;
@@ -125,16 +174,38 @@ Result runProgram(const std::vector<std::string>& arguments, const std::string& 
 #endif
     options.arguments = arguments;
     options.standardInput = standardInput;
-    options.standardOutputFile = tempPath("program.out");
+    options.standardOutputFile = standardOutput == StandardOutput::TestFile     ? tempPath("program.out")
+                                 : standardOutput == StandardOutput::FullDevice ? "/dev/full"
+                                                                                : "";
     options.standardErrorFile = tempPath("program.err");
     options.fileSizeLimit = fileSizeLimit;
-    const int code = childprocess::run(options);
-    std::string out = readFile(options.standardOutputFile);
+    int code = -1;
+    if (standardOutput == StandardOutput::ClosedPipe) {
 #if defined(_WIN32)
-    // The program writes its standard output as text, with Windows line ends; the document is the same.
-    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+        throw std::invalid_argument("no closed pipe with SIGPIPE ignored on Windows");
+#else
+        std::optional<childprocess::Child> child;
+        {
+            StandardOutputIntoClosedPipe closedPipe;
+            child.emplace(options);
+        }
+        code = child->wait();
 #endif
+    } else {
+        code = childprocess::run(options);
+    }
+    const std::string out =
+        standardOutput == StandardOutput::TestFile ? readFile(options.standardOutputFile) : "";
     return {code, out, readFile(options.standardErrorFile), ""};
+}
+
+// The JSON document that the program printed: on Windows its standard output is text, with Windows
+// line ends; the document is the same.
+std::string documentOf(std::string programOutput) {
+#if defined(_WIN32)
+    programOutput.erase(std::remove(programOutput.begin(), programOutput.end(), '\r'), programOutput.end());
+#endif
+    return programOutput;
 }
 
 // A fresh, empty folder for one case.
@@ -237,7 +308,7 @@ TEST(VrkToolDump, StandardInputAndPipesGiveTheSameDocumentAsTheFile) {
     EXPECT_EQ(inProcess.out, fromFile.out);
     const Result throughPipe = runProgram({"dump", "-"}, bytes);  // a pipe cannot seek
     EXPECT_EQ(throughPipe.code, 0) << throughPipe.err;
-    EXPECT_EQ(throughPipe.out, fromFile.out);
+    EXPECT_EQ(documentOf(throughPipe.out), fromFile.out);
 
     const Result cut = runTool({"dump", "-"}, bytes.substr(0, bytes.size() / 2));
     EXPECT_EQ(cut.code, 0);
@@ -254,7 +325,7 @@ TEST(VrkToolDump, APathThatCannotSeekGivesTheSameDocument) {
     ASSERT_EQ(fromFile.code, 0) << fromFile.err;
     const Result pipeByName = runProgram({"dump", "/dev/stdin"}, readFile(path));
     EXPECT_EQ(pipeByName.code, 0) << pipeByName.err;
-    EXPECT_EQ(pipeByName.out, fromFile.out);
+    EXPECT_EQ(documentOf(pipeByName.out), fromFile.out);
 }
 
 TEST(VrkToolDump, DamagedFilePrintsWhatWasReadWithAWarning) {
@@ -343,9 +414,9 @@ TEST(VrkToolRewrite, WriterFilesComeBackByteForByteAtEveryVersion) {
 
 TEST(VrkToolRewrite, MaterialLinesGoToTheMessageStreamOnly) {
 #if defined(_WIN32)
-    GTEST_SKIP()
-        << "on Windows libvrk.dll carries its own copy of the C++ runtime and so its own std::cout, "
-           "which vrktool's redirection of std::cout does not reach: the lines go to standard output";
+    GTEST_SKIP() << "on Windows libvrk.dll carries its own copy of the C++ runtime and so its own "
+                    "std::cout, which vrktool's redirection of std::cout does not reach: the lines go to "
+                    "the process's standard error instead, not to the message stream under test";
 #endif
     for (std::uint32_t version = 1; version <= 6; ++version) {
         const std::string input =
@@ -375,7 +446,6 @@ TEST(VrkToolRewrite, RefusesTaskFilesAndSaysWhyOutputCannotBeWritten) {
         result.err.find("cannot write " + tempPath("missing-dir/out.vrk") + ": No such file or directory"),
         std::string::npos)
         << result.err;
-    EXPECT_EQ(runTool({"rewrite", input, "-"}).code, 2);
 }
 
 // OUT is replaced only by a completely written file: IN and OUT are never harmed, and no temporary
@@ -490,6 +560,178 @@ TEST(VrkToolRewrite, ALinkAtTheOutputIsReplacedNotWrittenThrough) {
 TEST(VrkToolRewrite, TheNewFileKeepsTheAccessRightsOfTheOneItReplaces) {
     if (!testfiles::hasPermissionBits()) GTEST_SKIP() << "Windows files have no permission bits to keep";
     checkReplacement({"keep-private", OutputBefore::PrivateFile, std::nullopt, 0, ""});
+}
+
+// A character device node for OUT. As root the node is the test's own, for the same device as
+// `systemPath`, so that a fault that replaced OUT would replace that node and not the machine's
+// /dev/null or /dev/full; any other user cannot replace the system's node, which is used as it is.
+// Empty, with `whyNot` set, where there is no such node to use.
+std::string deviceForOutput(const std::string& systemPath, std::string& whyNot) {
+#if defined(_WIN32)
+    (void)systemPath;
+    whyNot = "Windows has no device nodes in its file system";
+    return "";
+#else
+    struct stat device {};
+    if (::stat(systemPath.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) {
+        whyNot = "this system has no " + systemPath;
+        return "";
+    }
+    if (::geteuid() != 0) return systemPath;
+    const std::string node = tempPath(fs::path(systemPath).filename().string() + "-device");
+    const int descriptor = ::mknod(node.c_str(), S_IFCHR | 0600, device.st_rdev) == 0
+                               ? ::open(node.c_str(), O_WRONLY | O_NOCTTY)
+                               : -1;
+    if (descriptor < 0) {
+        whyNot =
+            "as root the test uses a device node of its own (the system's could be harmed by a "
+            "fault), and it cannot make or open one here";
+        return "";
+    }
+    ::close(descriptor);
+    return node;
+#endif
+}
+
+#if !defined(_WIN32)
+// Reads the FIFO `path` on a thread of its own while `write` runs, and returns what came through. The
+// reading end is open before `write` starts, so a writer's open does not wait. Bounded: the reader
+// stops at the writer's end, when `write` returned without a writer having come, or after a minute.
+std::string readFifoWhile(const std::string& path, const std::function<void()>& write) {
+    const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo < 0) {
+        ADD_FAILURE() << "cannot open " << path << " for reading";
+        return "";
+    }
+    std::atomic<bool> writeReturned{false};
+    std::string bytes;
+    std::thread reader([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        std::vector<char> chunk(64 * 1024);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const bool writerWasDone = writeReturned;
+            pollfd waiting{fifo, POLLIN, 0};
+            // A FIFO reports neither data nor a hang-up before its first writer has come.
+            if (::poll(&waiting, 1, 20) <= 0) {
+                if (writerWasDone) break;
+                continue;
+            }
+            const ssize_t count = ::read(fifo, chunk.data(), chunk.size());
+            if (count > 0) {
+                bytes.append(chunk.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+                break;  // the writer closed its end
+            }
+        }
+    });
+    write();
+    writeReturned = true;
+    reader.join();
+    ::close(fifo);
+    return bytes;
+}
+#endif
+
+// A FIFO at OUT, or a link to one, is written into as it is, never replaced: its reader gets the
+// bytes that a regular file gets, and the nodes are what they were. So is a device such as /dev/null
+// (a replacing rename, as root, turned it into a regular file).
+TEST(VrkToolRewrite, FifosAndDevicesAreWrittenIntoNeverReplaced) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs or device nodes in its file system";
+#else
+    const std::string folder = freshFolder("special");
+    const std::string input = tempSceneFile("special-in.vrk", largeScene());
+    const std::string regular = folder + "/regular.vrk";
+    ASSERT_EQ(runTool({"rewrite", input, regular}).code, 0);
+    const std::string expected = readFile(regular);
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder + "/link-to-fifo";
+    ASSERT_TRUE(testfiles::makeSymbolicLink("fifo", link));
+    for (const std::string& output : {fifo, link}) {
+        Result result{-1, "", "", ""};
+        const std::string received = readFifoWhile(fifo, [&] {
+            result = runTool({"rewrite", input, output});
+        });
+        EXPECT_EQ(result.code, 0) << output << ": " << result.err;
+        EXPECT_TRUE(received == expected)
+            << output << ": " << received.size() << " bytes, not " << expected.size();
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo))) << output;
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"fifo", "link-to-fifo", "regular.vrk"}))
+        << "no temporary file is left";
+
+    std::string whyNot;
+    const std::string nullDevice = deviceForOutput("/dev/null", whyNot);
+    if (nullDevice.empty()) GTEST_SKIP() << "the device case: " << whyNot;
+    const Result result = runTool({"rewrite", input, nullDevice});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(nullDevice)));
+#endif
+}
+
+// "-" as OUT: the scene file's bytes on standard output, in process and from the built program (binary
+// on Windows too); optimize's count then goes with the messages.
+TEST(VrkToolRewrite, DashAsOutputWritesTheSceneFileToStandardOutput) {
+    const std::string input = tempSceneFile("to-stdout.vrk", largeScene());
+    const std::string bytes = readFile(input);
+    const Result inProcess = runTool({"rewrite", input, "-"});
+    ASSERT_EQ(inProcess.code, 0) << inProcess.err;
+    EXPECT_TRUE(inProcess.out == bytes) << inProcess.out.size() << " bytes, not " << bytes.size();
+    const Result program = runProgram({"rewrite", "-", "-"}, bytes);
+    EXPECT_EQ(program.code, 0) << program.err;
+    EXPECT_TRUE(program.out == bytes) << program.out.size() << " bytes, not " << bytes.size();
+
+    vrk::FCRScene duplicates;
+    duplicates.Materials.resize(3);
+    duplicates.Materials[1].Category = u"other";
+    const std::string scene = tempSceneFile("dupes-to-stdout.vrk", duplicates);
+    const std::string file = tempPath("optimized-file.vrk");
+    ASSERT_EQ(runTool({"optimize", scene, file}).code, 0);
+    const Result optimized = runTool({"optimize", scene, "-"});
+    ASSERT_EQ(optimized.code, 0) << optimized.err;
+    EXPECT_TRUE(optimized.out == readFile(file));
+    EXPECT_NE(optimized.err.find("merged 1 materials (3 -> 2)"), std::string::npos) << optimized.err;
+}
+
+// Every output names the system's reason when it cannot be written: the JSON document, a scene on
+// standard output or at OUT, the usage. A full device is still a device afterwards.
+TEST(VrkToolProgram, WriteFailuresNameTheSystemsReason) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no /dev/full, and no SIGPIPE to ignore for a pipe whose reader is gone";
+#else
+    std::string whyNot;
+    const std::string fullDevice = deviceForOutput("/dev/full", whyNot);
+    if (fullDevice.empty()) GTEST_SKIP() << whyNot;
+    const std::string scene = tempSceneFile("unwritable.vrk", vrk::testing::SceneGenerator(12).scene(6));
+    const std::string noSpace = "No space left on device";
+    const std::string brokenPipe = "Broken pipe";
+    struct Case {
+        std::vector<std::string> arguments;
+        StandardOutput standardOutput;
+        std::string message;
+    };
+    const std::string document = "vrktool: cannot write the JSON document of " + scene + ": ";
+    const std::string standardOutput = "vrktool: cannot write standard output: ";
+    const std::string device = "vrktool: cannot write " + fullDevice + ": ";
+    const std::vector<Case> cases = {
+        {{"dump", scene}, StandardOutput::FullDevice, document + noSpace},
+        {{"dump", scene}, StandardOutput::ClosedPipe, document + brokenPipe},
+        {{"rewrite", scene, fullDevice}, StandardOutput::TestFile, device + noSpace},
+        {{"optimize", scene, fullDevice}, StandardOutput::TestFile, device + noSpace},
+        {{"rewrite", scene, "-"}, StandardOutput::FullDevice, standardOutput + noSpace},
+        {{"optimize", scene, "-"}, StandardOutput::ClosedPipe, standardOutput + brokenPipe},
+        {{"--help"}, StandardOutput::FullDevice, standardOutput + noSpace},
+    };
+    for (const Case& testCase : cases) {
+        const std::string line = ::testing::PrintToString(testCase.arguments);
+        const Result result = runProgram(testCase.arguments, "", std::nullopt, testCase.standardOutput);
+        EXPECT_EQ(result.code, 1) << line << ": " << result.err;
+        EXPECT_NE(result.err.find(testCase.message + "\n"), std::string::npos) << line << ": " << result.err;
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(fullDevice))) << line;
+    }
+#endif
 }
 
 TEST(VrkToolOptimize, MergesDuplicateMaterialsAndRemapsMeshes) {

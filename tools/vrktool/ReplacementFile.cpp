@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <random>
-#include <streambuf>
 #include <system_error>
-#include <vector>
 
 #include "SystemFiles.h"
 
@@ -18,8 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 100;
-
-std::string systemMessage(int error) { return std::generic_category().message(error); }
 
 // Fresh hexadecimal text for each temporary name.
 std::string randomHex() {
@@ -47,100 +42,6 @@ std::string randomHex() {
 
 }  // namespace
 
-// A stream buffer over a C file whose own buffering is off: every failed write is seen here, and its
-// system error number is kept so that the caller can say why the file could not be written.
-class ReplacementFile::Buffer : public std::streambuf {
-  public:
-    explicit Buffer(std::FILE* file) : file_(file), storage_(256 * 1024) { resetPutArea(); }
-
-    /// The system error number of the first failed operation; 0 while all went well.
-    int error() const { return error_; }
-
-  protected:
-    int_type overflow(int_type character) override {
-        if (!writePending()) return traits_type::eof();
-        if (!traits_type::eq_int_type(character, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(character);
-            pbump(1);
-        }
-        return traits_type::not_eof(character);
-    }
-
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        if (count <= 0) return 0;
-        if (count <= epptr() - pptr()) {
-            std::memcpy(pptr(), data, static_cast<std::size_t>(count));
-            pbump(static_cast<int>(count));
-            return count;
-        }
-        if (!writePending()) return 0;
-        if (count < epptr() - pptr()) {
-            std::memcpy(pptr(), data, static_cast<std::size_t>(count));
-            pbump(static_cast<int>(count));
-            return count;
-        }
-        return write(data, static_cast<std::size_t>(count)) ? count : 0;
-    }
-
-    int sync() override {
-        if (!writePending()) return -1;
-        if (std::fflush(file_) != 0) return noteError();
-        return 0;
-    }
-
-    // Only the positions that the scene writer uses: the current one, and absolute ones.
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode which) override {
-        if ((which & std::ios_base::out) == 0 || direction == std::ios_base::end)
-            return pos_type(off_type(-1));
-        const off_type current = position_ + (pptr() - pbase());
-        if (direction == std::ios_base::cur && offset == 0) return pos_type(current);
-        const off_type target = direction == std::ios_base::beg ? offset : current + offset;
-        if (target < 0 || !writePending()) return pos_type(off_type(-1));
-        if (!seekFile(file_, target)) {
-            noteError();
-            return pos_type(off_type(-1));
-        }
-        position_ = target;
-        return pos_type(target);
-    }
-
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-        return seekoff(off_type(position), std::ios_base::beg, which);
-    }
-
-  private:
-    void resetPutArea() { setp(storage_.data(), storage_.data() + storage_.size()); }
-
-    int noteError() {
-        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
-        return -1;
-    }
-
-    bool write(const char* data, std::size_t count) {
-        if (error_ != 0) return false;
-        errno = 0;
-        if (std::fwrite(data, 1, count, file_) != count) {
-            noteError();
-            return false;
-        }
-        position_ += static_cast<off_type>(count);
-        return true;
-    }
-
-    // Writes what the put area holds and empties it.
-    bool writePending() {
-        const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
-        resetPutArea();
-        return pending == 0 ? error_ == 0 : write(storage_.data(), pending);
-    }
-
-    std::FILE* file_;
-    std::vector<char> storage_;
-    off_type position_ = 0;
-    int error_ = 0;
-};
-
 ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {}
 
 ReplacementFile::~ReplacementFile() { discard(); }
@@ -166,7 +67,7 @@ bool ReplacementFile::open() {
         fs::permissions(temporaryPath_, existing.permissions(), fs::perm_options::replace, code);
         if (code) return fail(code.message());
     }
-    buffer_ = std::make_unique<Buffer>(file_);
+    buffer_ = std::make_unique<FileOutputBuffer>(file_);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
     return true;
 }

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "FileOutputBuffer.h"
+
 namespace vrktool {
 
 /// A file that replaces `target` only once it has been written completely.
@@ -43,7 +45,6 @@ class ReplacementFile {
     const std::string& temporaryPath() const { return temporaryPath_; }
 
   private:
-    class Buffer;
     bool fail(const std::string& reason);
     void discard();
 
@@ -51,7 +52,7 @@ class ReplacementFile {
     std::string temporaryPath_;
     std::string error_;
     std::FILE* file_ = nullptr;
-    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<FileOutputBuffer> buffer_;
     std::unique_ptr<std::ostream> stream_;
 };
 

@@ -9,10 +9,23 @@
 
 namespace vrktool {
 
+/// The system's words for an error number (those of an input/output error for 0).
+std::string systemMessage(int error);
+
 /// Creates the file `path` for binary writing, only if no file of that name exists: an existing file
 /// (or a symbolic link, even a dangling one) is never opened or truncated. Returns the open file, or
 /// null with `error` set to the system's error number (EEXIST when the name is taken).
 std::FILE* createNewFile(const std::string& path, int& error);
+
+/// Opens `path` for binary writing in place when it names, itself or as the final target of symbolic
+/// links, something that is neither a regular file nor a folder: a device, a FIFO, a socket (on
+/// Windows a device such as NUL or CON, or a named pipe). Nothing is created, truncated or replaced;
+/// opening a FIFO waits until it has a reader.
+/// Returns the open file. Returns null with `error` 0 when `path` names nothing (a dangling link
+/// included), a regular file or a folder, or cannot be looked at: such an output is to be replaced
+/// instead. Returns null with `error` set to the system's error number when `path` names such a file
+/// but it cannot be opened (a socket, say).
+std::FILE* openSpecialFileForWriting(const std::string& path, int& error);
 
 /// Moves the write position of `file` to `offset` bytes from its start (offsets beyond 2 GiB
 /// included). False, with errno set, on failure.
@@ -24,6 +37,18 @@ bool syncFile(std::FILE* file);
 
 /// Makes standard input deliver its bytes unchanged (no line-end translation); nothing to do on POSIX.
 void useBinaryStandardInput();
+
+/// Makes standard output take bytes unchanged from now on (no line-end translation); nothing to do on
+/// POSIX. Text already handed to the C runtime is translated as before.
+void useBinaryStandardOutput();
+
+/// Sends what the C runtime writes to standard output to standard error instead, until
+/// `restoreStandardOutput` is given the returned value. Windows only: there a DLL's C++ streams (the
+/// scene writer's material lines in libvrk.dll) write through the shared C runtime, out of reach of a
+/// `std::cout` redirection. On POSIX one C++ runtime serves all, the redirection of `std::cout` is
+/// enough, and this returns -1 (nothing done).
+int divertStandardOutputToError();
+void restoreStandardOutput(int saved);
 
 }  // namespace vrktool
 

@@ -4,12 +4,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <system_error>
 
+#include "FileOutputBuffer.h"
 #include "JsonWriter.h"
+#include "OutputFile.h"
 #include "RecordJson.h"
-#include "ReplacementFile.h"
 #include "SceneIndices.h"
+#include "SystemFiles.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
 #include "format/FCRTaskDeserializer.h"
@@ -28,8 +29,6 @@ struct Options {
 };
 
 enum class FileKind { Scene, Task, Other };
-
-std::string systemMessage(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
 
 int fileError(std::ostream& err, const std::string& message) {
     err << "vrktool: " << message << '\n';
@@ -162,8 +161,10 @@ int dump(const std::string& path, const Options& options, std::istream& standard
         }
         json.finish();
     }
-    out.flush();
-    if (!out) return fileError(err, "cannot write the JSON document of " + input.name());
+    if (!out.flush()) {
+        return fileError(err, "cannot write the JSON document of " + input.name() + ": " +
+                                  writeFailureReason(out, "the output refused it"));
+    }
     return complete ? kExitSuccess : reportDamage(err, input.name(), options);
 }
 
@@ -188,21 +189,28 @@ int loadSceneForWriting(const std::string& path, const Options& options, std::is
 }
 
 // The scene writer prints a line per material on standard output; vrktool keeps its standard output
-// for results and sends those lines, for as long as this object lives, to its message stream.
+// for results and sends those lines, for as long as this object lives, to its message stream (on
+// Windows, where libvrk.dll's std::cout is out of reach, to the process's standard error).
 class StandardOutputRedirect {
   public:
-    explicit StandardOutputRedirect(std::ostream& target) : previous_(std::cout.rdbuf(target.rdbuf())) {}
-    ~StandardOutputRedirect() { std::cout.rdbuf(previous_); }
+    explicit StandardOutputRedirect(std::ostream& target)
+        : previous_(std::cout.rdbuf(target.rdbuf())), diverted_(divertStandardOutputToError()) {}
+    ~StandardOutputRedirect() {
+        restoreStandardOutput(diverted_);
+        std::cout.rdbuf(previous_);
+    }
     StandardOutputRedirect(const StandardOutputRedirect&) = delete;
     StandardOutputRedirect& operator=(const StandardOutputRedirect&) = delete;
 
   private:
     std::streambuf* previous_;
+    int diverted_;
 };
 
-// Writes the scene to a new file that replaces `path` only when complete.
-int save(const vrk::FCRScene& scene, const std::string& path, std::ostream& err) {
-    ReplacementFile file(path);
+// Writes the scene to OUT: a new file that replaces it only when complete, or in place when it is a
+// device or FIFO, or to standard output.
+int save(const vrk::FCRScene& scene, OutputFile& file, std::ostream& err) {
+    const std::string& path = file.name();
     if (!file.open()) return fileError(err, "cannot write " + path + ": " + file.error());
     bool written = false;
     {
@@ -221,11 +229,12 @@ int save(const vrk::FCRScene& scene, const std::string& path, std::ostream& err)
 }
 
 int rewrite(const std::string& input, const std::string& output, const Options& options,
-            std::istream& standardInput, std::ostream& err) {
+            std::istream& standardInput, std::ostream& out, std::ostream& err) {
     vrk::FCRScene scene;
     const int loaded = loadSceneForWriting(input, options, standardInput, scene, err);
     if (loaded != kExitSuccess) return loaded;
-    return save(scene, output, err);
+    OutputFile file(output, out);
+    return save(scene, file, err);
 }
 
 int optimize(const std::string& input, const std::string& output, const Options& options,
@@ -236,9 +245,12 @@ int optimize(const std::string& input, const std::string& output, const Options&
     const std::size_t before = scene.Materials.size();
     vrk::FCRSceneOptimize(scene).optimizeScene();  // its result says nothing about success
     const std::size_t after = scene.Materials.size();
-    const int saved = save(scene, output, err);
+    OutputFile file(output, out);
+    const int saved = save(scene, file, err);
     if (saved == kExitSuccess) {
-        out << "merged " << (before - after) << " materials (" << before << " -> " << after << ")\n";
+        // With the scene on standard output, the count goes with the messages.
+        (file.isStandardOutput() ? err : out)
+            << "merged " << (before - after) << " materials (" << before << " -> " << after << ")\n";
     }
     return saved;
 }
@@ -258,18 +270,24 @@ std::string usage() {
            "Options (anywhere on the line; \"--\" ends them):\n"
            "  --strict           a damaged file is an error (exit 3): nothing is printed or written\n"
            "\n"
-           "FILE or IN \"-\" reads standard input. OUT is written beside itself under a temporary name and\n"
-           "renamed over OUT only once complete, so IN and OUT may be the same file and a failed write\n"
-           "leaves OUT as it was; a symbolic link OUT is replaced by the file, not written through.\n"
+           "FILE or IN \"-\" reads standard input; OUT \"-\" writes to standard output (optimize's\n"
+           "count then goes to standard error). Otherwise OUT is written beside itself under a temporary\n"
+           "name and renamed over OUT only once complete, so IN and OUT may be the same file and a failed\n"
+           "write leaves OUT as it was; a symbolic link OUT to a regular file is replaced by the file, not\n"
+           "written through. An OUT that is a device, a FIFO or a socket (or a link to one) is written\n"
+           "into as it is, never replaced.\n"
            "While writing, one line per material (category, maps and shading values) goes to standard\n"
-           "error; standard output carries only the results (the JSON document, optimize's count).\n"
+           "error; standard output carries only the results (the JSON document, optimize's count, the\n"
+           "scene file for OUT \"-\").\n"
            "\n"
            "Exit status: 0 success (also for a damaged file, with a warning), 1 file error (the reason is\n"
            "printed), 2 usage error, 3 damaged file with --strict.\n";
 }
 
-int run(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
-        std::ostream& err) {
+namespace {
+
+int runCommand(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
+               std::ostream& err) {
     Options options;
     std::vector<std::string> operands;
     bool optionsEnded = false;
@@ -301,12 +319,23 @@ int run(const std::vector<std::string>& arguments, std::istream& input, std::ost
     }
     if (command == "rewrite" || command == "optimize") {
         if (count != 2) return usageError(err, command + " takes IN and OUT");
-        if (operands[2] == kStandardInput)
-            return usageError(err, "OUT cannot be \"-\": scenes are written to files (./- names a file)");
-        if (command == "rewrite") return rewrite(operands[1], operands[2], options, input, err);
+        if (command == "rewrite") return rewrite(operands[1], operands[2], options, input, out, err);
         return optimize(operands[1], operands[2], options, input, out, err);
     }
     return usageError(err, "unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
+        std::ostream& err) {
+    const int code = runCommand(arguments, input, out, err);
+    // Results that could not be written (the usage, optimize's count) fail the command too.
+    if (code == kExitSuccess && !out.flush()) {
+        return fileError(err,
+                         "cannot write standard output: " + writeFailureReason(out, "it refused the text"));
+    }
+    return code;
 }
 
 }  // namespace vrktool

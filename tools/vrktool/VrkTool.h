@@ -29,11 +29,15 @@ enum ExitCode {
 /// with `kExitDamagedFile` instead of a warning. A FILE or IN of "-" is read from `input` (in full,
 /// before anything else happens).
 ///
-/// Results go to `out`; messages (errors, warnings about damaged files) to `err`, each starting with
-/// "vrktool: ". The material lines that the scene writer prints on standard output while writing OUT
-/// are sent to `err` as well. A damaged file is otherwise still processed with what could be read
-/// (exit 0, with a warning). OUT is replaced only once it has been written completely (see
-/// `ReplacementFile`); IN is never changed.
+/// Results go to `out`, and so does a scene written to OUT "-" (after whatever `out` held is flushed;
+/// optimize's count then goes to `err`). Messages (errors, warnings about damaged files) go to `err`,
+/// each starting with "vrktool: ". The material lines that the scene writer prints on standard output
+/// while writing OUT are sent to `err` as well. A damaged file is otherwise still processed with what
+/// could be read (exit 0, with a warning). A regular file OUT is replaced only once it has been
+/// written completely, a device or FIFO is written in place (see `OutputFile`); IN is never changed.
+///
+/// A failed write to `out` is a file error; its reason is named when `out` writes through a
+/// `FileOutputBuffer` (the program's standard output does).
 int run(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out, std::ostream& err);
 
 /// The usage text.
