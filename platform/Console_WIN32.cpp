@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace vantorel::platform {
 
 std::optional<int> standardErrorConsoleWidth() {
@@ -10,6 +12,8 @@ std::optional<int> standardErrorConsoleWidth() {
     // Fails for anything but a console screen buffer: a file, a pipe, no console at all.
     CONSOLE_SCREEN_BUFFER_INFO information{};
     if (!::GetConsoleScreenBufferInfo(standardError, &information)) return std::nullopt;
+    if (const std::optional<int> width = lineWidthForColumns(std::getenv("COLUMNS"))) return width;
+    // Right column minus left column: one less than the visible columns.
     return static_cast<int>(information.srWindow.Right) - static_cast<int>(information.srWindow.Left);
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -56,13 +59,65 @@ class StandardErrorToNullDevice {
 #endif
 };
 
-TEST(Console, NoWidthWhenStandardErrorIsNotATerminal) {
+// The COLUMNS environment variable set to a value for as long as it lives, then put back.
+class ColumnsVariable {
+  public:
+    explicit ColumnsVariable(const char* value) {
+        if (const char* earlier = std::getenv("COLUMNS")) saved = earlier;
+        set(value);
+    }
+    ~ColumnsVariable() { set(saved ? saved->c_str() : nullptr); }
+
+  private:
+    static void set(const char* value) {
+#if defined(_WIN32)
+        ::_putenv_s("COLUMNS", value ? value : "");  // an empty value removes the variable
+#else
+        if (value)
+            ::setenv("COLUMNS", value, 1);
+        else
+            ::unsetenv("COLUMNS");
+#endif
+    }
+
+    std::optional<std::string> saved;
+};
+
+TEST(Console, NoWidthWhenStandardErrorIsNotATerminalWhateverColumnsSays) {
     std::optional<int> width;
     {
         StandardErrorToNullDevice redirected;
+        ColumnsVariable columns("100");
         width = standardErrorConsoleWidth();
     }
     EXPECT_FALSE(width.has_value());
+}
+
+TEST(Console, ColumnsGivesTheWidthWhenItHoldsAPositiveNumber) {
+    struct Case {
+        const char* value;
+        std::optional<int> width;
+    };
+    const Case cases[] = {
+        {"80", 79},
+        {"1", 0},
+        {"65535", 65534},
+        {"007", 6},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"-80", std::nullopt},
+        {"+80", std::nullopt},
+        {" 80", std::nullopt},
+        {"80 ", std::nullopt},
+        {"80x", std::nullopt},
+        {"8.5", std::nullopt},
+        {"65536", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(lineWidthForColumns(testCase.value), testCase.width)
+            << (testCase.value ? testCase.value : "(not set)");
 }
 
 }  // namespace
