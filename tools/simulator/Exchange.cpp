@@ -211,7 +211,8 @@ std::string Exchange::applyRule(const CallRule& rule, Object::Ptr answer) const 
 void Exchange::answerJson(const CallRule& rule, Object::Ptr defaultAnswer) {
     const std::string body = applyRule(rule, defaultAnswer);
     if (rule.delayMs > 0) state_.sleepFor(std::chrono::milliseconds(rule.delayMs));
-    send(rule.status, rule.reason, "application/json", body);
+    if (!sendMisbehaving(rule, "application/json", body))
+        send(rule.status, rule.reason, "application/json", body);
 }
 
 void Exchange::answerText(const CallRule& rule, const std::string& text) {
@@ -219,7 +220,7 @@ void Exchange::answerText(const CallRule& rule, const std::string& text) {
     if (rule.answer)
         body = rule.answer->isString() ? rule.answer->extract<std::string>() : rule.answer->toString();
     if (rule.delayMs > 0) state_.sleepFor(std::chrono::milliseconds(rule.delayMs));
-    send(rule.status, rule.reason, "text/plain", body);
+    if (!sendMisbehaving(rule, "text/plain", body)) send(rule.status, rule.reason, "text/plain", body);
 }
 
 void Exchange::answerRefusal(int status, const std::string& reason, Object::Ptr body) {
@@ -229,16 +230,63 @@ void Exchange::answerRefusal(int status, const std::string& reason, Object::Ptr 
     send(status, "", "application/json", text.str());
 }
 
-void Exchange::send(int status, const std::string& reason, const std::string& contentType,
-                    const std::string& body) {
-    answered_ = true;
-    record_->set("status", status);
-    if (journalAnswer_) record_->set("answer", body);
+void Exchange::setStatus(int status, const std::string& reason) {
     if (reason.empty()) {
         response_.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
     } else {
         response_.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status), reason);
     }
+}
+
+bool Exchange::sendMisbehaving(const CallRule& rule, const std::string& contentType,
+                               const std::string& body) {
+    if (rule.dripMs <= 0 && rule.floodBytes == 0 && !rule.cutAnswer) return false;
+    answered_ = true;
+    record_->set("status", rule.status);
+    setStatus(rule.status, rule.reason);
+    response_.setContentType(contentType);
+    response_.setKeepAlive(false);
+    const std::uint64_t total = rule.floodBytes > 0 ? rule.floodBytes : body.size();
+    if (rule.floodChunked)
+        response_.setChunkedTransferEncoding(true);
+    else
+        response_.setContentLength64(static_cast<Poco::Int64>(total));
+    record_->set("outcome", rule.floodBytes > 0 ? "flooded" : rule.cutAnswer ? "cut" : "drip-fed");
+    finish();
+    std::ostream& out = response_.send();
+    out.flush();
+    if (rule.cutAnswer) {
+        out.write(body.data(), static_cast<std::streamsize>(body.size() / 2)).flush();
+        // An orderly end of the connection in the middle of the announced answer.
+        if (auto* impl = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request_))
+            impl->socket().shutdown();
+        return true;
+    }
+    const std::string filler(64 * 1024, 'x');
+    std::uint64_t sent = 0;
+    // Ends when the client has had it all, goes away (a failed write) or the simulator stops.
+    while (sent < total && out) {
+        if (rule.floodBytes > 0) {
+            const std::size_t piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(filler.size(), total - sent));
+            out.write(filler.data(), static_cast<std::streamsize>(piece));
+            sent += piece;
+        } else {
+            out.put(body[static_cast<std::size_t>(sent)]).flush();
+            ++sent;
+            if (!state_.sleepFor(std::chrono::milliseconds(rule.dripMs))) break;
+        }
+    }
+    out.flush();
+    return true;
+}
+
+void Exchange::send(int status, const std::string& reason, const std::string& contentType,
+                    const std::string& body) {
+    answered_ = true;
+    record_->set("status", status);
+    if (journalAnswer_) record_->set("answer", body);
+    setStatus(status, reason);
     response_.setContentType(contentType);
     response_.setContentLength(static_cast<std::streamsize>(body.size()));
     if (status != 200) response_.setKeepAlive(false);

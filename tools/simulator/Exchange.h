@@ -94,6 +94,10 @@ class Exchange {
   private:
     void recordRequest();
     void send(int status, const std::string& reason, const std::string& contentType, const std::string& body);
+    /// Sends the answer as the rule says it misbehaves (drip-fed or flooded); false when it says
+    /// nothing of the kind.
+    bool sendMisbehaving(const CallRule& rule, const std::string& contentType, const std::string& body);
+    void setStatus(int status, const std::string& reason);
     void drainBody();
     std::string applyRule(const CallRule& rule, Poco::JSON::Object::Ptr answer) const;
 

@@ -116,8 +116,10 @@ void readUploads(const Object& root, Scenario::Uploads& uploads) {
 }
 
 CallRule readRule(const Object& object, const std::string& where) {
-    onlyKnownMembers(
-        object, {"status", "reason", "code", "message", "answer", "omit", "malformedJson", "delayMs"}, where);
+    onlyKnownMembers(object,
+                     {"status", "reason", "code", "message", "answer", "omit", "malformedJson", "delayMs",
+                      "dripMs", "floodBytes", "floodChunked", "cutAnswer"},
+                     where);
     CallRule rule;
     readNumber(object, "status", rule.status, where, 100, 599);
     readText(object, "reason", rule.reason, where);
@@ -132,6 +134,10 @@ CallRule readRule(const Object& object, const std::string& where) {
     }
     if (object.has("malformedJson")) rule.malformedJson = object.get("malformedJson").convert<bool>();
     readNumber(object, "delayMs", rule.delayMs, where, 0, 600000);
+    readNumber(object, "dripMs", rule.dripMs, where, 0, 600000);
+    readNumber(object, "floodBytes", rule.floodBytes, where, 0, 1LL << 50);
+    if (object.has("floodChunked")) rule.floodChunked = object.get("floodChunked").convert<bool>();
+    if (object.has("cutAnswer")) rule.cutAnswer = object.get("cutAnswer").convert<bool>();
     return rule;
 }
 

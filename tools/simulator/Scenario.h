@@ -21,6 +21,10 @@ struct CallRule {
     std::vector<std::string> omit;  ///< members removed from the default answer (top level or "data")
     bool malformedJson = false;     ///< cut the answer so that it is not valid JSON
     int delayMs = 0;                ///< wait this long after reading the request, before answering
+    int dripMs = 0;                 ///< send the answer body one byte every dripMs milliseconds
+    std::uint64_t floodBytes = 0;   ///< answer with a body of this many filler bytes instead
+    bool floodChunked = false;      ///< ... sent in chunked coding, without a Content-Length
+    bool cutAnswer = false;         ///< announce the whole answer, send half of it, close
 };
 
 /// The simulator's behaviour: what it issues and how it misbehaves. Parsed from the

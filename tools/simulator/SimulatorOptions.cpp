@@ -125,7 +125,11 @@ Scenario (every member optional; unknown members are refused; "{base}" = https:/
   A rule may hold: "status", "reason", "code" and "message" (replace those members of the
   default answer), "omit": ["data", "fileBaseUrl", ...] (drop members, also inside "data"),
   "answer" (the whole answer: a JSON value, or a string sent as raw text), "malformedJson": true
-  (cut the answer), "delayMs" (wait before answering, after reading the request).
+  (cut the answer), "delayMs" (wait before answering, after reading the request), "dripMs" (send the
+  answer's body one byte every dripMs milliseconds), "floodBytes": N (a body of N filler bytes
+  instead of the answer, e.g. 1073741824), "floodChunked": true (that body in chunked coding,
+  without a Content-Length), "cutAnswer": true (announce the whole answer, send half, close).
+  Drip-fed and flooded answers stop when the client goes away.
 
 curl recipes (curl may send its own User-Agent, Accept and Expect: 100-continue; those are
 accepted for curl only and recorded under relaxedForCurl):
