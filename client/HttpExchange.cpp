@@ -1,28 +1,46 @@
 #include "client/HttpExchange.h"
 
+#include "client/ExchangeError.h"
 #include "client/ServiceAddress.h"
+#include "client/UploadTransfer.h"
 
-#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 #include <Poco/URI.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace vantorel {
 
 namespace {
 
-std::unique_ptr<Poco::Net::HTTPClientSession> openSession(const std::string& url) {
-    // Checked here too, so no code path can send a credential over plain HTTP.
-    if (!isHttpsAddress(url)) throw Poco::Net::NetException("refused: not an https:// address");
-    const Poco::URI uri(url);
-    return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort());
+bool isTimeout(const std::exception& error) {
+    return dynamic_cast<const Poco::TimeoutException*>(&error) != nullptr;
 }
 
-// POCO 1.11's TLS socket waits twice on a silent peer: once inside the blocking read or write
-// (the socket's time-out), then once more in its retry poll with the same time-out. Half of it on
-// the socket makes the whole wait the intended time-out.
-Poco::Timespan tlsSocketWait(const Poco::Timespan& timeout) {
-    return Poco::Timespan(timeout.totalMicroseconds() / 2);
+std::string reasonOf(const std::exception& error) {
+    const auto* pocoError = dynamic_cast<const Poco::Exception*>(&error);
+    return pocoError ? pocoError->displayText() : error.what();
 }
+
+// An HTTP session over a TLS connection opened beforehand (through a proxy, or early). It knows no
+// host, so it never reconnects on its own; the caller sets the "Host" header.
+class ConnectedTlsSession : public Poco::Net::HTTPClientSession {
+  public:
+    explicit ConnectedTlsSession(const Poco::Net::SecureStreamSocket& socket) : HTTPClientSession(socket) {}
+
+  protected:
+    // As an https session reads: a peer that closes without the TLS farewell has ended its answer;
+    // a body shorter than announced is caught by the length check.
+    int read(char* buffer, std::streamsize length) override {
+        try {
+            return HTTPClientSession::read(buffer, length);
+        } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
+            return 0;
+        }
+    }
+};
 
 }  // namespace
 
@@ -42,44 +60,162 @@ std::string HttpExchange::requestTarget(const std::string& url) {
 }
 
 HttpExchange::HttpExchange(const std::string& url, const std::string& method, const std::string& version,
-                           std::optional<Poco::Timespan> timeout, ConnectionInterrupt* interrupt)
-    : session(openSession(url)), httpRequest(method, requestTarget(url), version), interrupt(interrupt) {
-    if (interrupt) interrupt->throwIfInterrupted();
-    // Time-outs take effect when the session connects, which is at the first request.
-    if (timeout) session->setTimeout(*timeout, tlsSocketWait(*timeout), tlsSocketWait(*timeout));
+                           const ConnectionTimeouts& timeouts, Connections& connections)
+    : timeouts(timeouts), connections(connections), httpRequest(method, requestTarget(url), version) {
+    // Checked here too, so no code path can send a credential over plain HTTP.
+    if (!isHttpsAddress(url)) throw ExchangeError("refused: " + url + " is not an https:// address");
+    try {
+        const Poco::URI uri(url);
+        host = uri.getHost();
+        port = uri.getPort();
+    } catch (const Poco::Exception& error) {
+        throw ExchangeError("refused: " + url + " is not a usable address (" + error.message() + ")");
+    }
+    peerText = peerName(host, port);
+    connections.watch().throwIfInterrupted();
 }
 
 HttpExchange::~HttpExchange() = default;
 
 std::ostream& HttpExchange::sendHeader() {
-    std::ostream& stream = session->sendRequest(httpRequest);
-    // Connected now: from here on another thread can stop the exchange.
-    attached = std::make_unique<AttachedConnection>(interrupt, session->socket());
-    return stream;
+    if (!session) {
+        Poco::Net::SecureStreamSocket socket = connections.open(host, port, timeouts);
+        registration =
+            std::make_unique<ConnectionWatch::Registration>(connections.watch(), socket.impl()->sockfd());
+        session = std::make_unique<ConnectedTlsSession>(socket);
+        // The session was handed a connected socket, so it knows no host to name.
+        httpRequest.setHost(host, port);
+    }
+    try {
+        return session->sendRequest(httpRequest);
+    } catch (const Poco::Exception& error) {
+        failSending(error);
+    }
 }
 
 void HttpExchange::sendWithBody(const std::string& body) {
     httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
     std::ostream& stream = sendHeader();
-    stream.write(body.data(), static_cast<std::streamsize>(body.size()));
-    stream.flush();
+    try {
+        stream.exceptions(std::ios::badbit);
+        stream.write(body.data(), static_cast<std::streamsize>(body.size()));
+        stream.flush();
+    } catch (const std::exception& error) {
+        failSending(error);
+    }
 }
 
-void HttpExchange::sendHeaderOnly() { sendHeader(); }
+void HttpExchange::sendHeaderOnly() {
+    std::ostream& stream = sendHeader();
+    try {
+        stream.exceptions(std::ios::badbit);
+        stream.flush();
+    } catch (const std::exception& error) {
+        failSending(error);
+    }
+}
 
-void HttpExchange::sendHeaderForStreamedBody() { sendHeader().flush(); }
+void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& headerSent,
+                            const std::function<void(std::uint64_t sent)>& afterChunk) {
+    httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
+    std::ostream& stream = sendHeader();
+    try {
+        stream.exceptions(std::ios::badbit);
+        stream.flush();
+    } catch (const std::exception& error) {
+        failSending(error);
+    }
+    headerSent();
+    // The body goes straight to the socket for speed; its file's errors and the callable's pass through.
+    try {
+        transferBody(session->socket(), body, afterChunk);
+    } catch (const Poco::FileException&) {
+        throw;
+    } catch (const Poco::IOException& error) {
+        // The connection's errors (reset, broken pipe, time-out); those of the file pass through.
+        failSending(error);
+    } catch (const Poco::TimeoutException& error) {
+        failSending(error);
+    }
+}
 
 const Poco::Net::HTTPResponse& HttpExchange::receive() {
-    responseBody = &session->receiveResponse(httpResponse);
+    registration->setDeadline(ConnectionWatch::Clock::now() +
+                              std::chrono::microseconds(timeouts.whole.totalMicroseconds()));
+    try {
+        responseBody = &session->receiveResponse(httpResponse);
+    } catch (const std::exception& error) {
+        failReceiving(error, false);
+    }
     return httpResponse;
 }
 
 std::string HttpExchange::readBody() {
+    const bool lengthKnown = httpResponse.hasContentLength();
+    const std::uint64_t announced =
+        lengthKnown ? static_cast<std::uint64_t>(httpResponse.getContentLength64()) : 0;
+    if (lengthKnown && announced > maximumAnswerBody)
+        throw ExchangeError("the answer from " + peerText + " is larger than 1 MiB (" +
+                            std::to_string(announced) + " bytes)");
     std::string body;
     char piece[8192];
-    while (responseBody->read(piece, sizeof piece) || responseBody->gcount() > 0)
-        body.append(piece, static_cast<size_t>(responseBody->gcount()));
+    try {
+        responseBody->exceptions(std::ios::badbit);
+        while (body.size() <= maximumAnswerBody &&
+               (responseBody->read(piece, sizeof piece) || responseBody->gcount() > 0))
+            body.append(piece, static_cast<std::size_t>(responseBody->gcount()));
+    } catch (const std::exception& error) {
+        failReceiving(error, true);
+    }
+    if (body.size() > maximumAnswerBody)
+        throw ExchangeError("the answer from " + peerText + " is larger than 1 MiB");
+    // A connection that ends early reads as the end of the body: only the length tells.
+    if (connections.watch().interrupted()) throw ExchangeError("interrupted");
+    if (registration->expired())
+        throw ExchangeError(peerText + " did not send its whole answer within " +
+                            durationText(timeouts.whole));
+    if (lengthKnown && body.size() < announced)
+        throw ExchangeError("the answer from " + peerText + " was cut off (" + std::to_string(body.size()) +
+                            " of " + std::to_string(announced) + " bytes)");
     return body;
+}
+
+std::string HttpExchange::readBodyStart(std::size_t limit) {
+    std::string start(limit, '\0');
+    try {
+        responseBody->read(&start[0], static_cast<std::streamsize>(limit));
+        start.resize(static_cast<std::size_t>(responseBody->gcount()));
+    } catch (const std::exception&) {
+        start.clear();
+    }
+    return start;
+}
+
+void HttpExchange::failSending(const std::exception& error) {
+    if (connections.watch().interrupted()) throw ExchangeError("interrupted");
+    if (isTimeout(error))
+        throw ExchangeError(peerText + " did not take the request in time (" + durationText(timeouts.send) +
+                            ")");
+    throw ExchangeError("the connection to " + peerText + " broke while sending the request (" +
+                        reasonOf(error) + ")");
+}
+
+void HttpExchange::failReceiving(const std::exception& error, bool body) {
+    if (connections.watch().interrupted()) throw ExchangeError("interrupted");
+    if (registration && registration->expired())
+        throw ExchangeError(peerText + " did not send its whole answer within " +
+                            durationText(timeouts.whole));
+    if (isTimeout(error))
+        throw ExchangeError(peerText + (body ? " stopped sending its answer" : " did not answer in time") +
+                            " (no data for " + durationText(timeouts.receive) + ")");
+    if (dynamic_cast<const Poco::Net::NoMessageException*>(&error))
+        throw ExchangeError(peerText + " closed the connection without answering");
+    if (dynamic_cast<const Poco::Net::MessageException*>(&error))
+        throw ExchangeError("the answer from " + peerText + " is not a valid HTTP answer (" +
+                            reasonOf(error) + ")");
+    throw ExchangeError("the connection to " + peerText + " broke while " +
+                        (body ? "reading the answer" : "waiting for the answer") + " (" + reasonOf(error) +
+                        ")");
 }
 
 }  // namespace vantorel

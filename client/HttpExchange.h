@@ -2,62 +2,83 @@
 #define VANTOREL_CLIENT_HTTPEXCHANGE_H
 
 // One HTTPS request and its answer, on a connection of its own: the transport every client
-// operation shares. Everything throws on failure (Poco exceptions of the HTTP, TLS and network
-// layers); the operations catch and log.
+// operation shares.
+//
+// Usage: construct, set headers on request(), send (with a body, without one, or with a body the
+// caller streams through sendBody), then receive() and, when wanted, readBody(). The connection is
+// opened at the first send. Every wait is bounded: the time-outs given for connect, each send and
+// each receive, and, once the request is sent, at most the `whole` time-out for the whole answer;
+// an answer body is read up to maximumAnswerBody bytes. Everything throws ExchangeError on failure,
+// saying in the user's terms what went wrong and with whom; errors of the file behind a streamed
+// body pass through as they are.
 
-#include "client/ConnectionInterrupt.h"
+#include "client/Connections.h"
+#include "client/UploadBody.h"
 
-#include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Timespan.h>
+#include <Poco/Net/HTTPClientSession.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace vantorel {
 
+// The largest answer body read.
+constexpr std::size_t maximumAnswerBody = 1024 * 1024;
+
 class HttpExchange {
   public:
-    // Prepares an HTTPS connection to the host and port of `url` (443 when none is written) and a
-    // request of the given method and version for the URL's path and query exactly as written ("/"
-    // when there is no path). `timeout`, when given, bounds connect, each send and each receive;
-    // otherwise the HTTP layer's defaults stay. While connected, the connection can be stopped
-    // through `interrupt` (may be null). Throws Poco::Net::NetException when `url` is not an
-    // https:// address or the interrupt was triggered already.
+    // A request of the given method and version for the path and query of `url` exactly as written
+    // ("/" when there is no path), to the URL's host and port (443 when none is written). Throws
+    // ExchangeError when `url` is not an https:// address or the connections were interrupted.
     HttpExchange(const std::string& url, const std::string& method, const std::string& version,
-                 std::optional<Poco::Timespan> timeout, ConnectionInterrupt* interrupt);
+                 const ConnectionTimeouts& timeouts, Connections& connections);
     ~HttpExchange();
 
     Poco::Net::HTTPRequest& request() { return httpRequest; }
+    // "host:port" of the service, for lines about it.
+    const std::string& peer() const { return peerText; }
 
     // Sets "Content-Length" to the body's length and sends the header and the body.
     void sendWithBody(const std::string& body);
     // Sends the header alone (the request has no body).
     void sendHeaderOnly();
-    // Sends the header; the body is then written by the caller, through socket() for speed. The
-    // caller must have set "Content-Length".
-    void sendHeaderForStreamedBody();
-    Poco::Net::StreamSocket& socket() { return session->socket(); }
+    // Sets "Content-Length" to the body's size, sends the header, calls headerSent, then sends the
+    // body in pieces straight to the connection; afterChunk(bytes sent so far) follows every
+    // 4096-byte chunk (see UploadTransfer.h). Errors of the body's file and of the callables pass
+    // through unchanged.
+    void sendBody(UploadBody& body, const std::function<void()>& headerSent,
+                  const std::function<void(std::uint64_t sent)>& afterChunk);
 
     // Receives the status line and headers.
     const Poco::Net::HTTPResponse& receive();
-    // Reads the whole answer body (any length, in pieces of 8192 bytes). Call after receive().
+    // The whole answer body. An answer larger than maximumAnswerBody, or shorter than its
+    // "Content-Length", is an ExchangeError.
     std::string readBody();
+    // At most `limit` bytes of the answer body, without failing: for saying why an answer refused.
+    std::string readBodyStart(std::size_t limit);
 
     // The request target of a URL: its path and query as written, "/" for an empty path.
     static std::string requestTarget(const std::string& url);
 
   private:
     std::ostream& sendHeader();
+    [[noreturn]] void failSending(const std::exception& error);
+    [[noreturn]] void failReceiving(const std::exception& error, bool body);
 
-    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    std::string host;
+    std::uint16_t port;
+    std::string peerText;
+    ConnectionTimeouts timeouts;
+    Connections& connections;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
+    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    std::unique_ptr<ConnectionWatch::Registration> registration;
     std::istream* responseBody = nullptr;
-    ConnectionInterrupt* interrupt;
-    std::unique_ptr<AttachedConnection> attached;
 };
 
 }  // namespace vantorel

@@ -3,6 +3,10 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
 
+#include "client/JsonSyntax.h"
+
+#include <optional>
+
 namespace vantorel::json {
 
 namespace {
@@ -17,7 +21,20 @@ Poco::Dynamic::Var member(const Poco::JSON::Object::Ptr& object, const std::stri
 
 Poco::JSON::Object::Ptr parseObject(const std::string& text) {
     Poco::JSON::Parser parser;
-    Poco::Dynamic::Var document = parser.parse(text);
+    Poco::Dynamic::Var document;
+    try {
+        document = parser.parse(text);
+    } catch (const Poco::Exception& error) {
+        // Said in words: an answer that stops early was cut off; otherwise where it breaks.
+        const std::optional<JsonSyntaxError> syntax = findJsonSyntaxError(text);
+        if (!syntax) throw Poco::DataFormatException("not valid JSON: " + error.message());
+        if (syntax->endsEarly) throw Poco::DataFormatException("the answer was cut off: its JSON ends early");
+        throw Poco::DataFormatException("not valid JSON: " + syntax->problem + " (line " +
+                                        std::to_string(syntax->line) + ", column " +
+                                        std::to_string(syntax->column) + ")");
+    }
+    if (document.type() != typeid(Poco::JSON::Object::Ptr))
+        throw Poco::DataFormatException("the top level is not a JSON object");
     return document.extract<Poco::JSON::Object::Ptr>();
 }
 

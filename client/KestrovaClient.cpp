@@ -1,23 +1,21 @@
 #include "client/KestrovaClient.h"
 
-#include "client/HostConfig.h"
 #include "client/HttpExchange.h"
 #include "client/MultipartFormBody.h"
 #include "client/OperationGuard.h"
 #include "client/ServiceAddress.h"
 #include "client/ServiceAnswers.h"
 #include "client/ServiceEndpoints.h"
-#include "client/SettingsFiles.h"
 #include "client/TlsClientSetup.h"
 #include "client/UploadExchange.h"
-#include "client/UploadFileName.h"
-#include "platform/ExecutablePath.h"
 #include "platform/FileProbe.h"
 
 #include <Poco/Base64Encoder.h>
+#include <Poco/Format.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPMessage.h>
+#include <Poco/URI.h>
 
 #include <memory>
 #include <sstream>
@@ -29,16 +27,24 @@ namespace {
 using Poco::Net::HTTPMessage;
 using Poco::Net::HTTPRequest;
 
-// Render-side calls keep the HTTP layer's own time-outs; the file side sets its own.
-const std::optional<Poco::Timespan> defaultTimeouts;
-const Poco::Timespan fileServiceTimeout(3, 0);
-const Poco::Timespan policyTimeout(0, 300 * 1000);
-const Poco::Timespan formUploadTimeout(30000, 0);
+// Render-side calls keep the HTTP layer's usual time-outs; the file side has its own.
+const ConnectionTimeouts renderTimeouts{Poco::Timespan(30, 0), Poco::Timespan(60, 0), Poco::Timespan(60, 0)};
+const ConnectionTimeouts fileServiceTimeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0),
+                                             Poco::Timespan(3, 0)};
+const ConnectionTimeouts policyTimeouts{Poco::Timespan(0, 300 * 1000), Poco::Timespan(0, 300 * 1000),
+                                        Poco::Timespan(0, 300 * 1000)};
+const ConnectionTimeouts formUploadTimeouts{Poco::Timespan(30000, 0), Poco::Timespan(30000, 0),
+                                            Poco::Timespan(30000, 0)};
 const char* const objectStorageLogger = "uploadSceneToOSS";
+const std::size_t longestQuotedAnswer = 200;
 
-// The failure line of the render-side calls when an exchange throws.
-auto logRequestFailure(Poco::Logger& logger) {
-    return [&logger](const std::string& error) { logger.error("request failed. exception = %s", error); };
+// Logs a failure line made of `format` and an error's display text, and gives the failed exchange.
+auto failureLine(Poco::Logger& logger, const char* format) {
+    return [&logger, format](const std::string& error) {
+        const std::string line = Poco::format(format, error);
+        logger.error(line);
+        return CallOutcome::failure(CallOutcome::ExchangeFailed, line);
+    };
 }
 
 std::string basicCredential(const std::string& appKey, const std::string& appSecret) {
@@ -70,9 +76,9 @@ std::string taskBody(const TaskSettings& settings) {
 
 // A render-side job call: HTTP/1.0, JSON content type and the service token.
 std::unique_ptr<HttpExchange> jobRequest(const std::string& url, const std::string& method,
-                                         const std::string& jwtToken, ConnectionInterrupt& interrupt) {
+                                         const std::string& jwtToken, Connections& connections) {
     auto exchange =
-        std::make_unique<HttpExchange>(url, method, HTTPMessage::HTTP_1_0, defaultTimeouts, &interrupt);
+        std::make_unique<HttpExchange>(url, method, HTTPMessage::HTTP_1_0, renderTimeouts, connections);
     exchange->request().setContentType("application/json");
     exchange->request().set("authorization", "Bearer " + jwtToken);
     return exchange;
@@ -92,72 +98,46 @@ MultipartFormBody::Fields formFields(const KestrovaClient::UploadPolicy& policy)
 }
 
 // The checks both uploads make before any request, with each operation's wording of the file
-// problems; Success when the file can be sent.
-KestrovaClient::Status checkBeforeUpload(const std::string& accessToken, const std::string& path,
-                                         Poco::Logger& logger, const char* missingFormat,
-                                         const char* unreadableFormat) {
+// problems.
+CallOutcome checkBeforeUpload(const std::string& accessToken, const std::string& path, Poco::Logger& logger,
+                              const char* missingFormat, const char* unreadableFormat) {
+    std::string line;
+    CallOutcome::Kind kind = CallOutcome::Success;
     if (accessToken.empty()) {
-        logger.error("token error");
-        return KestrovaClient::TokenError;
+        kind = CallOutcome::NoAccessToken;
+        line = "token error";
+    } else {
+        switch (platform::probeReadableFile(path)) {
+            case platform::FileState::Missing:
+                kind = CallOutcome::FileMissing;
+                line = Poco::format(missingFormat, path);
+                break;
+            case platform::FileState::NotReadableFile:
+                kind = CallOutcome::FileUnreadable;
+                line = Poco::format(unreadableFormat, path);
+                break;
+            case platform::FileState::Readable:
+                return CallOutcome::success();
+        }
     }
-    switch (platform::probeReadableFile(path)) {
-        case platform::FileState::Missing:
-            logger.error(missingFormat, path);
-            return KestrovaClient::FileNotExists;
-        case platform::FileState::NotReadableFile:
-            logger.error(unreadableFormat, path);
-            return KestrovaClient::FileCannotOpen;
-        case platform::FileState::Readable:
-            break;
-    }
-    return KestrovaClient::Success;
+    logger.error(line);
+    return CallOutcome::failure(kind, line);
 }
 
 }  // namespace
 
-KestrovaClient::KestrovaClient(const InstallSettings& install) {
+KestrovaClient::KestrovaClient(ClientSettings settings) : connections(std::move(settings.proxy)) {
     try {
         setUpClientTls();
     } catch (...) {
         shutDownClientTls();
         throw;
     }
-    session.fileBaseUrl = install.fileServiceAddress;
-    session.renderBaseUrl = install.apiServiceAddress;
-    defaultRenderServiceAddress = install.renderServiceAddress;
+    session.fileBaseUrl = settings.fileServiceAddress;
+    session.renderBaseUrl = settings.apiServiceAddress;
 }
 
 KestrovaClient::~KestrovaClient() { shutDownClientTls(); }
-
-bool KestrovaClient::readHostConfig(std::string& hostAddress, int& accountEnv) {
-    Poco::Logger& logger = Poco::Logger::get("readHostConfig");
-    hostAddress = defaultRenderServiceAddress;
-    const std::optional<std::string> found = findSettingsFile("config.json");
-    const std::string path = found.value_or(platform::executableFolder() + "config.json");
-    const HostConfig config = readHostConfigFile(path);
-    if (found && config.file != HostConfig::File::CannotOpen)
-        logger.information("host configuration: %s", path);
-    if (config.file == HostConfig::File::CannotOpen) {
-        logger.error("%s message= can't open", path);
-        return true;
-    }
-    if (config.file == HostConfig::File::NotAnObject) {
-        logger.error("%s message= not a JSON object (%s); using the installed settings", path,
-                     config.problem);
-        return true;
-    }
-    if (!config.hostAddress) {
-        logger.error("%s message= no text \"hostAddress\"; using the installed render service address", path);
-    } else if (!isHttpsAddress(*config.hostAddress)) {
-        logger.error("%s message= \"hostAddress\" is not an https:// address", path);
-        return false;
-    } else {
-        hostAddress = *config.hostAddress;
-    }
-    accountEnv = config.accountEnv.value_or(0);
-    if (!config.accountEnv) logger.error("%s message= no number \"accountEnv\"; using 0 (production)", path);
-    return true;
-}
 
 void KestrovaClient::setProgressCallback(ProgressCallback callback) {
     progressCallback = std::move(callback);
@@ -167,53 +147,96 @@ void KestrovaClient::setTransferStartCallback(TransferStartCallback callback) {
     transferStartCallback = std::move(callback);
 }
 
-bool KestrovaClient::getUserAccessToken(const std::string& url, const std::string& userName,
-                                        const std::string& password, const std::string& appKey,
-                                        const std::string& appSecret, std::string& userToken) {
+void KestrovaClient::setBodySentCallback(BodySentCallback callback) {
+    bodySentCallback = std::move(callback);
+}
+
+void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url) {
+    const auto [address, timeouts] = [&]() -> std::pair<std::string, ConnectionTimeouts> {
+        switch (call) {
+            case NextCall::ServiceToken:
+                return {url, renderTimeouts};
+            case NextCall::DirectUpload:
+                return {session.fileBaseUrl, fileServiceTimeouts};
+            case NextCall::UploadPolicy:
+                return {session.fileBaseUrl, policyTimeouts};
+            case NextCall::TaskSubmission:
+                break;
+        }
+        return {session.jobBaseUrl, renderTimeouts};
+    }();
+    if (!isHttpsAddress(address)) return;
+    try {
+        const Poco::URI uri(address);
+        connections.openEarly(uri.getHost(), uri.getPort(), timeouts);
+    } catch (const Poco::Exception&) {
+        // The call itself will say what is wrong with the address.
+    }
+}
+
+CallOutcome KestrovaClient::getUserAccessToken(const std::string& url, const std::string& userName,
+                                               const std::string& password, const std::string& appKey,
+                                               const std::string& appSecret, std::string& userToken) {
     Poco::Logger& logger = Poco::Logger::get("getUserToken");
+    secrets.add(password);
+    secrets.add(appSecret);
     return guardOperation(
         [&] {
-            HttpExchange exchange(url, HTTPRequest::HTTP_POST, HTTPMessage::HTTP_1_0, defaultTimeouts,
-                                  &connectionInterrupt);
+            HttpExchange exchange(url, HTTPRequest::HTTP_POST, HTTPMessage::HTTP_1_0, renderTimeouts,
+                                  connections);
             exchange.request().setContentType("application/x-www-form-urlencoded");
             if (!appKey.empty() && !appSecret.empty())
                 exchange.request().set("authorization", basicCredential(appKey, appSecret));
             exchange.sendWithBody(passwordGrantForm(userName, password));
-            if (!statusIsOk(exchange.receive(), Poco::Logger::get("getUserAccessToken"))) return false;
-            return readUserTokenAnswer(exchange.readBody(), logger, userToken);
+            const CallOutcome status =
+                receiveAnswerStatus(exchange, Poco::Logger::get("getUserAccessToken"), secrets);
+            if (!status.succeeded()) return status;
+            std::string token;
+            const CallOutcome outcome = readUserTokenAnswer(exchange.readBody(), logger, secrets, token);
+            if (outcome.succeeded()) {
+                secrets.add(token);
+                userToken = token;
+            }
+            return outcome;
         },
-        false, logRequestFailure(logger));
+        failureLine(logger, "request failed. exception = %s"));
 }
 
-bool KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken) {
+CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken) {
     Poco::Logger& logger = Poco::Logger::get("getKVXToken");
+    secrets.add(userToken);
     return guardOperation(
         [&] {
-            HttpExchange exchange(url, HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_0, defaultTimeouts,
-                                  &connectionInterrupt);
+            HttpExchange exchange(url, HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_0, renderTimeouts,
+                                  connections);
             exchange.request().setContentType("application/json");
             exchange.request().set("authorization", "bearer " + userToken);
             exchange.sendHeaderOnly();
-            if (!statusIsOk(exchange.receive(), logger)) return false;
-            return readServiceTokenAnswer(exchange.readBody(), logger, session);
+            const CallOutcome status = receiveAnswerStatus(exchange, logger, secrets);
+            if (!status.succeeded()) return status;
+            const CallOutcome outcome = readServiceTokenAnswer(exchange.readBody(), logger, secrets, session);
+            secrets.add(session.jwtToken);
+            secrets.add(session.accessToken);
+            return outcome;
         },
-        false, logRequestFailure(logger));
+        failureLine(logger, "request failed. exception = %s"));
 }
 
-bool KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId) {
+CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId) {
     Poco::Logger& logger = Poco::Logger::get("postKVXRenderTask");
     return guardOperation(
         [&] {
             auto exchange = jobRequest(createJobUrl(session.jobBaseUrl), HTTPRequest::HTTP_POST,
-                                       session.jwtToken, connectionInterrupt);
+                                       session.jwtToken, connections);
             logger.information("start postKVXRenderTask request.");
             Poco::JSON::Object job;
             job.set("name", projectName);
             exchange->sendWithBody(compactJson(job));
-            if (!statusIsOk(exchange->receive(), logger)) return false;
-            return readJobAnswer(exchange->readBody(), logger, jobId);
+            const CallOutcome status = receiveAnswerStatus(*exchange, logger, secrets);
+            if (!status.succeeded()) return status;
+            return readJobAnswer(exchange->readBody(), logger, secrets, jobId);
         },
-        false, logRequestFailure(logger));
+        failureLine(logger, "request failed. exception = %s"));
 }
 
 void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percentage) {
@@ -221,98 +244,100 @@ void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percenta
     guardOperation(
         [&] {
             auto exchange = jobRequest(uploadProgressUrl(session.jobBaseUrl, jobId, percentage),
-                                       HTTPRequest::HTTP_PUT, session.jwtToken, connectionInterrupt);
+                                       HTTPRequest::HTTP_PUT, session.jwtToken, connections);
             exchange->sendWithBody("");
-            return statusIsOk(exchange->receive(), logger);
+            return receiveAnswerStatus(*exchange, logger, secrets);
         },
-        false, logRequestFailure(logger));
+        failureLine(logger, "request failed. exception = %s"));
 }
 
-bool KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::string& fileId,
-                                      const TaskSettings& settings, std::string& response) {
+CallOutcome KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::string& fileId,
+                                             const TaskSettings& settings, std::string& response) {
     Poco::Logger& logger = Poco::Logger::get("putKVXRenderTask");
     return guardOperation(
         [&] {
             auto exchange = jobRequest(submitTaskUrl(session.jobBaseUrl, jobId, fileId),
-                                       HTTPRequest::HTTP_PUT, session.jwtToken, connectionInterrupt);
+                                       HTTPRequest::HTTP_PUT, session.jwtToken, connections);
             exchange->sendWithBody(taskBody(settings));
-            if (!statusIsOk(exchange->receive(), logger)) return false;
+            const CallOutcome status = receiveAnswerStatus(*exchange, logger, secrets);
+            if (!status.succeeded()) return status;
             response = exchange->readBody();
-            if (!taskAccepted(response)) return false;
+            if (!taskAccepted(response)) {
+                const std::string line = "the task was not accepted: the answer is not a number above 0: \"" +
+                                         loggableServiceText(response, secrets, longestQuotedAnswer) + "\"";
+                logger.error(line);
+                return CallOutcome::failure(CallOutcome::Refused, line);
+            }
             logger.information("success: jobId=%s, fileId=%s", jobId, fileId);
-            return true;
+            return CallOutcome::success();
         },
-        false, logRequestFailure(logger));
+        failureLine(logger, "request failed. exception = %s"));
 }
 
-KestrovaClient::Status KestrovaClient::uploadScene(std::string filePath, std::string& fileId) {
+CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::string& uploadName,
+                                        std::string& fileId) {
     Poco::Logger& logger = Poco::Logger::get("uploadScene");
     return guardOperation(
         [&] {
-            const Status checked = checkBeforeUpload(session.accessToken, filePath, logger,
-                                                     "file %s no exists", "file %s can't open");
-            if (checked != Success) return checked;
+            const CallOutcome checked = checkBeforeUpload(session.accessToken, filePath, logger,
+                                                          "file %s no exists", "file %s can't open");
+            if (!checked.succeeded()) return checked;
             std::unique_ptr<FileUploadBody> body;
             try {
                 body = std::make_unique<FileUploadBody>(filePath);
             } catch (const Poco::OpenFileException&) {
                 // Removed or locked since the check.
-                logger.error("file %s can't open", filePath);
-                return FileCannotOpen;
+                const std::string line = Poco::format("file %s can't open", filePath);
+                logger.error(line);
+                return CallOutcome::failure(CallOutcome::FileUnreadable, line);
             }
-            HttpExchange exchange(directUploadUrl(session.fileBaseUrl, uploadNameOf(filePath)),
-                                  HTTPRequest::HTTP_PUT, HTTPMessage::HTTP_1_1, fileServiceTimeout,
-                                  &connectionInterrupt);
+            HttpExchange exchange(directUploadUrl(session.fileBaseUrl, uploadName), HTTPRequest::HTTP_PUT,
+                                  HTTPMessage::HTTP_1_1, fileServiceTimeouts, connections);
             exchange.request().setContentType("application/octet-stream");
             exchange.request().set("authorization", "Bearer " + session.accessToken);
             logger.information("start upload file %s:", filePath);
-            return sendUploadBody(exchange, *body, {transferStartCallback, progressCallback}, logger, fileId);
+            return sendUploadBody(exchange, *body,
+                                  {transferStartCallback, progressCallback, bodySentCallback}, logger,
+                                  secrets, fileId);
         },
-        RequestException, [&](const std::string& error) { logger.error("failed: exception = %s", error); });
+        failureLine(logger, "failed: exception = %s"));
 }
 
-KestrovaClient::Status KestrovaClient::uploadSceneToOSS(std::string filePath, std::string& fileId) {
-    return guardOperation([&] { return uploadSceneByPolicy(getPolicy(filePath), fileId); }, RequestException,
-                          [](const std::string& error) {
-                              Poco::Logger::get(objectStorageLogger)
-                                  .error("KestrovaClient::uploadSceneToOSS failed: exception = %s", error);
-                          });
+CallOutcome KestrovaClient::uploadSceneToOSS(const std::string& filePath, const std::string& uploadName,
+                                             std::string& fileId) {
+    return guardOperation([&] { return uploadSceneByPolicy(getPolicy(filePath, uploadName), fileId); },
+                          failureLine(Poco::Logger::get(objectStorageLogger),
+                                      "KestrovaClient::uploadSceneToOSS failed: exception = %s"));
 }
 
-KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath) {
+KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath,
+                                                       const std::string& uploadName) {
     Poco::Logger& logger = Poco::Logger::get(objectStorageLogger);
     UploadPolicy policy;
-    policy.status = guardOperation(
+    policy.outcome = guardOperation(
         [&] {
-            const Status checked = checkBeforeUpload(session.accessToken, filePath, logger,
-                                                     "file no exists %s", "file can't open %s");
-            if (checked != Success) return checked;
-            policy.fileName = uploadNameOf(filePath);
+            const CallOutcome checked = checkBeforeUpload(session.accessToken, filePath, logger,
+                                                          "file no exists %s", "file can't open %s");
+            if (!checked.succeeded()) return checked;
+            policy.fileName = uploadName;
             policy.filePath = filePath;
             HttpExchange exchange(uploadPolicyUrl(session.fileBaseUrl, policy.fileName),
-                                  HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_1, policyTimeout,
-                                  &connectionInterrupt);
+                                  HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_1, policyTimeouts, connections);
             exchange.request().setContentType("application/octet-stream");
             exchange.request().set("authorization", "Bearer " + session.accessToken);
             exchange.sendHeaderOnly();
             logger.information("get policy authorization request");
-            const Poco::Net::HTTPResponse& response = exchange.receive();
-            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-                logger.error("get policy failed: http status error: status=%d reason=%s",
-                             static_cast<int>(response.getStatus()), response.getReason());
-                return HttpStatusError;
-            }
-            return readPolicyAnswer(exchange.readBody(), logger, policy);
+            const CallOutcome status = receiveAnswerStatus(
+                exchange, logger, secrets, "get policy failed: http status error: status=%d reason=%s");
+            if (!status.succeeded()) return status;
+            return readPolicyAnswer(exchange.readBody(), logger, secrets, policy);
         },
-        RequestException,
-        [&](const std::string& error) {
-            logger.error("KestrovaClient::getPolicy failed: exception = %s", error);
-        });
+        failureLine(logger, "KestrovaClient::getPolicy failed: exception = %s"));
     return policy;
 }
 
-KestrovaClient::Status KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std::string& fileId) {
-    if (policy.status != Success) return policy.status;
+CallOutcome KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std::string& fileId) {
+    if (!policy.outcome.succeeded()) return policy.outcome;
     Poco::Logger& logger = Poco::Logger::get(objectStorageLogger);
     return guardOperation(
         [&] {
@@ -321,15 +346,13 @@ KestrovaClient::Status KestrovaClient::uploadSceneByPolicy(const UploadPolicy& p
                                    policy.fileName, policy.filePath);
             logger.information("start upload file %s to destination %s", policy.filePath, policy.host);
             HttpExchange exchange(policy.host, HTTPRequest::HTTP_POST, HTTPMessage::HTTP_1_1,
-                                  formUploadTimeout, &connectionInterrupt);
+                                  formUploadTimeouts, connections);
             // Set by hand: the value starts with a blank and the boundary is not quoted.
             exchange.request().set("Content-Type", " multipart/form-data; boundary=" + form.boundary());
-            return sendUploadBody(exchange, form, {transferStartCallback, progressCallback}, logger, fileId);
+            return sendUploadBody(exchange, form, {transferStartCallback, progressCallback, bodySentCallback},
+                                  logger, secrets, fileId);
         },
-        RequestException,
-        [&](const std::string& error) {
-            logger.error("KestrovaClient::uploadSceneByPolicy failed: exception = %s", error);
-        });
+        failureLine(logger, "KestrovaClient::uploadSceneByPolicy failed: exception = %s"));
 }
 
 }  // namespace vantorel

@@ -2,12 +2,16 @@
 #define VANTOREL_CLIENT_SERVICEANSWERS_H
 
 // How the client reads the services' answers, apart from the connections that bring them. Each
-// function writes the lines the operation logs about its answer to `logger` and throws a
-// Poco::Exception for a malformed or incomplete answer, which the operation turns into its failure
-// result. Members are read by the rules of JsonMembers.h; base addresses from an answer must be
-// https:// addresses, or the answer counts as malformed.
+// function writes the lines the operation logs about its answer to `logger` (the service's own texts
+// escaped and cleared of the run's secrets) and throws a Poco::Exception for a malformed or
+// incomplete answer, which the operation turns into a failed exchange. Members are read by the
+// rules of JsonMembers.h; base addresses from an answer must be https:// addresses, or the answer
+// counts as malformed.
 
+#include "client/CallOutcome.h"
+#include "client/HttpExchange.h"
 #include "client/KestrovaClient.h"
+#include "client/ServiceText.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
@@ -17,19 +21,32 @@
 
 namespace vantorel {
 
-// True for status 200; otherwise writes "http status failed: status=%d reason=%s" at error level.
-bool statusIsOk(const Poco::Net::HTTPResponse& response, Poco::Logger& logger);
+// Success for status 200. Otherwise an HttpError, after the line `format` (with "%d" for the status
+// and "%s" for the reason phrase, e.g. "http status failed: status=%d reason=%s") followed by
+// " message=" and the service's own words found in `answerStart` (the start of the answer body), when
+// it has any (at most 200 characters), at error level.
+CallOutcome statusOutcome(const Poco::Net::HTTPResponse& response, const std::string& answerStart,
+                          Poco::Logger& logger, const SecretList& secrets,
+                          const char* format = "http status failed: status=%d reason=%s");
+
+// Receives the answer's status line and headers and decides as statusOutcome, reading the start of
+// the body of an answer that is not 200.
+CallOutcome receiveAnswerStatus(HttpExchange& exchange, Poco::Logger& logger, const SecretList& secrets,
+                                const char* format = "http status failed: status=%d reason=%s");
 
 // Account service (render-side answer): when "code" is 0, userToken receives "data"."access_token".
-bool readUserTokenAnswer(const std::string& body, Poco::Logger& logger, std::string& userToken);
+CallOutcome readUserTokenAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,
+                                std::string& userToken);
 
 // Service token answer: when "code" is 0, the members "token", "accessToken", "jobBaseUrl",
 // "fileBaseUrl" and "renderBaseUrl" are stored into `session` in this order, each as soon as it is
-// read. Codes -1, 1 and 2 are logged with their meaning.
-bool readServiceTokenAnswer(const std::string& body, Poco::Logger& logger, ServiceSession& session);
+// read. Other codes are refusals, logged with their meaning.
+CallOutcome readServiceTokenAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,
+                                   ServiceSession& session);
 
 // Job creation: jobId receives "id" as text; the job exists when "id" read as a number is >= 0.
-bool readJobAnswer(const std::string& body, Poco::Logger& logger, std::string& jobId);
+CallOutcome readJobAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,
+                          std::string& jobId);
 
 // Task submission: accepted when the body starts with a number above 0 (leading blanks and a sign
 // allowed, digits up to the first other character).
@@ -46,19 +63,20 @@ extern const FileAnswerWording uploadAnswerWording;  // direct upload and form u
 extern const FileAnswerWording policyAnswerWording;  // upload policy
 
 // The file-side codes: "success" gives Success (the caller reads "data"), "authentication.failed"
-// AuthenticationFailed, "file.type.not.support" FileTypeNotSupported, any other OtherError; every
-// refusal reads "message" and logs it as `wording` says.
-KestrovaClient::Status fileAnswerStatus(const Poco::JSON::Object::Ptr& answer,
-                                        const FileAnswerWording& wording, Poco::Logger& logger);
+// AuthenticationRefused, "file.type.not.support" FileTypeRefused, any other Refused; every refusal
+// reads "message" and logs it as `wording` says.
+CallOutcome fileAnswerOutcome(const Poco::JSON::Object::Ptr& answer, const FileAnswerWording& wording,
+                              Poco::Logger& logger, const SecretList& secrets);
 
 // Upload answer (both modes): on success fileId receives "data"."fileId", logged as
 // "success: fileId=%s".
-KestrovaClient::Status readUploadAnswer(const std::string& body, Poco::Logger& logger, std::string& fileId);
+CallOutcome readUploadAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,
+                             std::string& fileId);
 
 // Policy answer: on success the six policy texts of "data" (left empty when "data" is absent),
 // logged as "get policy success: accessId=%s".
-KestrovaClient::Status readPolicyAnswer(const std::string& body, Poco::Logger& logger,
-                                        KestrovaClient::UploadPolicy& policy);
+CallOutcome readPolicyAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,
+                             KestrovaClient::UploadPolicy& policy);
 
 }  // namespace vantorel
 

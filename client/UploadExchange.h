@@ -5,7 +5,8 @@
 // body, reporting the transfer through the client's callables, then read the upload answer.
 
 #include "client/HttpExchange.h"
-#include "client/KestrovaClient.h"
+#include "client/ServiceClient.h"
+#include "client/ServiceText.h"
 #include "client/UploadBody.h"
 
 #include <Poco/Logger.h>
@@ -14,20 +15,19 @@
 
 namespace vantorel {
 
-// The callables an upload reports to; either may be empty.
+// The callables an upload reports to; any may be empty.
 struct TransferObserver {
-    const KestrovaClient::TransferStartCallback& started;
-    const KestrovaClient::ProgressCallback& progress;
+    const ServiceClient::TransferStartCallback& started;
+    const ServiceClient::ProgressCallback& progress;
+    const ServiceClient::BodySentCallback& bodySent;
 };
 
-// Sets "Content-Length" to the body's size, sends header and body (`observer.started` with the size
-// first, then `observer.progress` after every 4096-byte chunk) and receives the answer: a status
-// other than 200 logs "http status failed: ..." and gives HttpStatusError; otherwise
-// readUploadAnswer decides. Throws on transfer, TLS and answer errors, and whatever the callables
-// throw.
-KestrovaClient::Status sendUploadBody(HttpExchange& exchange, UploadBody& body,
-                                      const TransferObserver& observer, Poco::Logger& logger,
-                                      std::string& fileId);
+// Sends the request with `body` (`observer.started` with its size first, `observer.progress` after
+// every 4096-byte chunk, `observer.bodySent` after the last byte) and reads the answer: a status
+// other than 200 is an HttpError ("http status failed: ..."); otherwise readUploadAnswer decides.
+// Throws on transfer, TLS and answer errors, and whatever the callables throw.
+CallOutcome sendUploadBody(HttpExchange& exchange, UploadBody& body, const TransferObserver& observer,
+                           Poco::Logger& logger, const SecretList& secrets, std::string& fileId);
 
 }  // namespace vantorel
 

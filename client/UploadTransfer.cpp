@@ -1,6 +1,6 @@
 #include "client/UploadTransfer.h"
 
-#include <Poco/Exception.h>
+#include <Poco/Net/NetException.h>
 
 #include <algorithm>
 #include <vector>
@@ -14,7 +14,7 @@ constexpr std::size_t chunksPerPiece = 64;
 void sendAll(Poco::Net::StreamSocket& socket, const char* data, std::size_t length) {
     while (length > 0) {
         int sent = socket.sendBytes(data, static_cast<int>(length));
-        if (sent <= 0) throw Poco::IOException("connection stopped accepting the upload");
+        if (sent <= 0) throw Poco::Net::NetException("the connection stopped accepting the upload");
         data += sent;
         length -= static_cast<std::size_t>(sent);
     }

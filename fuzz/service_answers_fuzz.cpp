@@ -5,7 +5,8 @@
 //   bytes 1..3  the HTTP status as three decimal digits, as a status line carries it; inputs with
 //               anything else, or a status above 511 (the largest HTTPStatus can hold), are skipped;
 //   the rest    the answer body.
-// As the operations do, the status is checked first and the body is read only for 200. A
+// As the operations do, the status is checked first (an error answer's body is searched for the
+// service's own words) and the body is read as the answer only for 200. A
 // Poco::Exception or std::exception is how a reader reports a malformed answer (the operation turns it
 // into its failure result); anything else escaping, a crash, a leak or undefined behaviour is a finding.
 #include <cstddef>
@@ -25,6 +26,7 @@
 
 namespace {
 
+using vantorel::CallOutcome;
 using vantorel::KestrovaClient;
 
 // Every level is on, so the lines the readers log are formatted, and then dropped.
@@ -39,25 +41,41 @@ Poco::Logger& quietLogger() {
 
 bool isDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
-bool isFileStatus(KestrovaClient::Status status) {
-    return status == KestrovaClient::Success || status == KestrovaClient::AuthenticationFailed ||
-           status == KestrovaClient::FileTypeNotSupported || status == KestrovaClient::OtherError;
+bool isFileOutcome(const CallOutcome& outcome) {
+    return outcome.kind == CallOutcome::Success || outcome.kind == CallOutcome::AuthenticationRefused ||
+           outcome.kind == CallOutcome::FileTypeRefused || outcome.kind == CallOutcome::Refused;
+}
+
+// The secrets a run knows; none may reach a line.
+const vantorel::SecretList& runSecrets() {
+    static vantorel::SecretList secrets;
+    static const bool added = (secrets.add("secret-token"), true);
+    (void)added;
+    return secrets;
 }
 
 void check(bool holds) {
     if (!holds) std::abort();
 }
 
+void checkLine(const CallOutcome& outcome) {
+    check(outcome.message.find("secret-token") == std::string::npos);
+    check(outcome.message.find('\n') == std::string::npos && outcome.message.find('\r') == std::string::npos);
+}
+
 void readAnswer(unsigned operation, const std::string& body, Poco::Logger& logger) {
+    const vantorel::SecretList& secrets = runSecrets();
     switch (operation) {
         case 0: {
             std::string userToken;
-            vantorel::readUserTokenAnswer(body, logger, userToken);
+            checkLine(vantorel::readUserTokenAnswer(body, logger, secrets, userToken));
             break;
         }
         case 1: {
             vantorel::ServiceSession session;
-            if (vantorel::readServiceTokenAnswer(body, logger, session)) {
+            const CallOutcome outcome = vantorel::readServiceTokenAnswer(body, logger, secrets, session);
+            checkLine(outcome);
+            if (outcome.succeeded()) {
                 check(vantorel::isHttpsAddress(session.jobBaseUrl) &&
                       vantorel::isHttpsAddress(session.fileBaseUrl) &&
                       vantorel::isHttpsAddress(session.renderBaseUrl));
@@ -66,7 +84,9 @@ void readAnswer(unsigned operation, const std::string& body, Poco::Logger& logge
         }
         case 2: {
             std::string jobId;
-            if (vantorel::readJobAnswer(body, logger, jobId)) check(!jobId.empty());
+            const CallOutcome outcome = vantorel::readJobAnswer(body, logger, secrets, jobId);
+            checkLine(outcome);
+            if (outcome.succeeded()) check(!jobId.empty());
             break;
         }
         case 3:
@@ -75,22 +95,26 @@ void readAnswer(unsigned operation, const std::string& body, Poco::Logger& logge
             break;
         case 4: {
             std::string fileId;
-            check(isFileStatus(vantorel::readUploadAnswer(body, logger, fileId)));
+            const CallOutcome outcome = vantorel::readUploadAnswer(body, logger, secrets, fileId);
+            checkLine(outcome);
+            check(isFileOutcome(outcome));
             break;
         }
         case 5: {
             KestrovaClient::UploadPolicy policy;
-            const KestrovaClient::Status status = vantorel::readPolicyAnswer(body, logger, policy);
-            check(isFileStatus(status));
-            if (status == KestrovaClient::Success)
-                check(policy.host.empty() || vantorel::isHttpsAddress(policy.host));
+            const CallOutcome outcome = vantorel::readPolicyAnswer(body, logger, secrets, policy);
+            checkLine(outcome);
+            check(isFileOutcome(outcome));
+            if (outcome.succeeded()) check(policy.host.empty() || vantorel::isHttpsAddress(policy.host));
             break;
         }
         default: {
             const vantorel::FileAnswerWording& wording =
                 operation == 6 ? vantorel::uploadAnswerWording : vantorel::policyAnswerWording;
-            check(
-                isFileStatus(vantorel::fileAnswerStatus(vantorel::json::parseObject(body), wording, logger)));
+            const CallOutcome outcome =
+                vantorel::fileAnswerOutcome(vantorel::json::parseObject(body), wording, logger, secrets);
+            checkLine(outcome);
+            check(isFileOutcome(outcome));
             break;
         }
     }
@@ -107,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data) + 4, size - 4);
     const Poco::Net::HTTPResponse response(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(code));
     try {
-        if (!vantorel::statusIsOk(response, logger)) return 0;
+        const CallOutcome status = vantorel::statusOutcome(response, body, logger, runSecrets());
+        checkLine(status);
+        if (!status.succeeded()) return 0;
         readAnswer(operation, body, logger);
     } catch (const Poco::Exception&) {
     } catch (const std::exception&) {

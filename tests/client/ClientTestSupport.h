@@ -11,6 +11,7 @@
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
+#include <Poco/Net/ServerSocket.h>
 #include <Poco/SHA2Engine.h>
 #include <Poco/TemporaryFile.h>
 
@@ -48,10 +49,12 @@ class LogCapture : public Poco::Channel {
         return false;
     }
 
-    bool hasPrefix(const std::string& logger, Poco::Message::Priority priority,
-                   const std::string& prefix) const {
+    // A line that starts with `prefix` and holds `part` somewhere after it.
+    bool hasPrefix(const std::string& logger, Poco::Message::Priority priority, const std::string& prefix,
+                   const std::string& part = "") const {
         for (const LoggedLine& line : all())
-            if (line.logger == logger && line.priority == priority && line.text.rfind(prefix, 0) == 0)
+            if (line.logger == logger && line.priority == priority && line.text.rfind(prefix, 0) == 0 &&
+                line.text.find(part, prefix.size()) != std::string::npos)
                 return true;
         return false;
     }
@@ -109,14 +112,28 @@ inline std::string sha256Hex(const std::string& bytes) {
     return Poco::DigestEngine::digestToHex(engine.digest());
 }
 
-inline InstallSettings installFor(const SimulatorProcess& simulator) {
-    InstallSettings install;
-    install.renderServiceAddress = simulator.baseUrl();
-    install.fileServiceAddress = simulator.baseUrl();
-    install.apiServiceAddress = simulator.baseUrl();
-    install.production = {simulator.baseUrl() + "/v3/api/oauth2/token", "", ""};
-    install.test = install.production;
-    return install;
+// The simulator as file service and render base address, without a proxy.
+inline ClientSettings clientSettingsFor(const SimulatorProcess& simulator) {
+    return {simulator.baseUrl(), simulator.baseUrl(), ProxySettings{}};
+}
+
+// A loopback port that nothing listens on: one the system just handed out and took back.
+inline int closedLoopbackPort() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const int port = socket.address().port();
+    socket.close();
+    return port;
+}
+
+// The outcome is of `kind` and its line starts with `prefix` and holds `part` after it.
+inline ::testing::AssertionResult outcomeIs(const CallOutcome& outcome, CallOutcome::Kind kind,
+                                            const std::string& prefix, const std::string& part = "") {
+    if (outcome.kind == kind && outcome.message.rfind(prefix, 0) == 0 &&
+        outcome.message.find(part, prefix.size()) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "kind " << outcome.kind << " (expected " << kind << "), line \"" << outcome.message
+           << "\" (expected \"" << prefix << "...\" holding \"" << part << "\")";
 }
 
 // One simulator (default scenario, trusted CA) and one client per test.
@@ -124,15 +141,17 @@ class ClientTest : public ::testing::Test {
   protected:
     ClientTest() : capture(captureLogs()) {
         simulator.trustCa();
-        client = std::make_unique<KestrovaClient>(installFor(simulator));
+        client = std::make_unique<KestrovaClient>(clientSettingsFor(simulator));
     }
 
     std::string url(const std::string& path) const { return simulator.baseUrl() + path; }
 
     // Gives the client its service token and addresses.
     void authenticate() {
-        ASSERT_TRUE(client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"),
-                                        "sim-user-token"))
+        ASSERT_TRUE(
+            client
+                ->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"), "sim-user-token")
+                .succeeded())
             << capture->dump() << simulator.output();
         capture->clear();
     }

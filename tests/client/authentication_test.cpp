@@ -7,12 +7,12 @@ using Priority = Poco::Message::Priority;
 
 class Authentication : public ClientTest {
   protected:
-    bool getUserToken(std::string& userToken, const std::string& key = std::string(32, 'k'),
-                      const std::string& secret = std::string(32, 's')) {
+    CallOutcome getUserToken(std::string& userToken, const std::string& key = std::string(32, 'k'),
+                             const std::string& secret = std::string(32, 's')) {
         return client->getUserAccessToken(url("/v3/api/oauth2/token"), "a b\xC3\xA9", "pass word", key,
                                           secret, userToken);
     }
-    bool getServiceToken() {
+    CallOutcome getServiceToken() {
         return client->getKVXToken(url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token"),
                                    "sim-user-token");
     }
@@ -29,7 +29,8 @@ class Authentication : public ClientTest {
         client->postKVXRenderTask("p", jobId);
         const std::string jobTarget = simulator.journal().back()->getValue<std::string>("target");
         const std::size_t before = simulator.journal().size();
-        const bool sent = client->uploadScene(file.path(), fileId) != KestrovaClient::TokenError;
+        const bool sent =
+            client->uploadScene(file.path(), "d.zip", fileId).kind != CallOutcome::NoAccessToken;
         const auto journal = simulator.journal();
         EXPECT_EQ(journal.size() > before, sent);
         return {jobTarget, sent ? journal.back()->getValue<std::string>("target") : ""};
@@ -40,7 +41,7 @@ TEST_F(Authentication, UserTokenFromTheAccountService) {
     simulator.setScenario(R"({"account": {"username": "a b\u00e9", "password": "pass word",
         "appKey": "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk", "appSecret": "ssssssssssssssssssssssssssssssss"}})");
     std::string userToken;
-    ASSERT_TRUE(getUserToken(userToken)) << capture->dump() << simulator.output();
+    ASSERT_TRUE(getUserToken(userToken).succeeded()) << capture->dump() << simulator.output();
     EXPECT_EQ(userToken, "sim-user-token");
     auto calls = simulator.journal("accountToken");
     ASSERT_EQ(calls.size(), 1u);
@@ -49,8 +50,9 @@ TEST_F(Authentication, UserTokenFromTheAccountService) {
     expectNoSecretLogged();
 
     // Without an application key the request carries no credential and is still sent.
-    EXPECT_FALSE(client->getUserAccessToken(url("/v3/api/oauth2/token"), "a b\xC3\xA9", "pass word", "",
-                                            std::string(32, 's'), userToken));
+    EXPECT_TRUE(outcomeIs(client->getUserAccessToken(url("/v3/api/oauth2/token"), "a b\xC3\xA9", "pass word",
+                                                     "", std::string(32, 's'), userToken),
+                          CallOutcome::Refused, "failed: code=1002, message=invalid client credential"));
     calls = simulator.journal("accountToken");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_FALSE(calls[1]->getObject("headers")->has("authorization"));
@@ -61,32 +63,43 @@ TEST_F(Authentication, UserTokenFromTheAccountService) {
 TEST_F(Authentication, UserTokenFailures) {
     struct Case {
         const char* scenario;
+        CallOutcome::Kind kind;
         const char* logger;
         Priority priority;
         const char* line;  // exact, or a prefix when it ends with "= "
     };
     const Case cases[] = {
-        {R"({"calls": {"accountToken": {"status": 503, "reason": "Service Unavailable"}}})",
-         "getUserAccessToken", Priority::PRIO_ERROR,
+        {R"({"calls": {"accountToken": {"status": 503, "reason": "Service Unavailable", "answer": ""}}})",
+         CallOutcome::HttpError, "getUserAccessToken", Priority::PRIO_ERROR,
          "http status failed: status=503 reason=Service Unavailable"},
-        {R"({"calls": {"accountToken": {"code": 1, "message": "bad user"}}})", "getUserToken",
-         Priority::PRIO_INFORMATION, "failed: code=1, message=bad user"},
-        {R"({"calls": {"accountToken": {"omit": ["data"]}}})", "getUserToken", Priority::PRIO_ERROR,
-         "request failed. exception = "},
-        {R"({"calls": {"accountToken": {"omit": ["access_token"]}}})", "getUserToken", Priority::PRIO_ERROR,
-         "request failed. exception = "},
-        {R"({"calls": {"accountToken": {"malformedJson": true}}})", "getUserToken", Priority::PRIO_ERROR,
-         "request failed. exception = "},
+        // The service's own words, without the password it echoes and with its line break escaped.
+        {R"({"calls": {"accountToken": {"status": 401,
+             "answer": {"code": 1, "message": "wrong password 'pass word'\nretry"}}}})",
+         CallOutcome::HttpError, "getUserAccessToken", Priority::PRIO_ERROR,
+         "http status failed: status=401 reason=Unauthorized message=wrong password '***'\\nretry"},
+        {R"({"calls": {"accountToken": {"code": 1, "message": "bad user"}}})", CallOutcome::Refused,
+         "getUserToken", Priority::PRIO_INFORMATION, "failed: code=1, message=bad user"},
+        {R"({"calls": {"accountToken": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed, "getUserToken",
+         Priority::PRIO_ERROR, "request failed. exception = "},
+        {R"({"calls": {"accountToken": {"omit": ["access_token"]}}})", CallOutcome::ExchangeFailed,
+         "getUserToken", Priority::PRIO_ERROR, "request failed. exception = "},
+        {R"({"calls": {"accountToken": {"malformedJson": true}}})", CallOutcome::ExchangeFailed,
+         "getUserToken", Priority::PRIO_ERROR, "request failed. exception = "},
     };
     for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string userToken = "unchanged";
-        EXPECT_FALSE(getUserToken(userToken)) << c.scenario;
+        const CallOutcome outcome = getUserToken(userToken);
         EXPECT_EQ(userToken, "unchanged") << c.scenario;
         std::string line = c.line;
-        bool found = line.back() == ' ' ? capture->hasPrefix(c.logger, c.priority, line)
-                                        : capture->has(c.logger, c.priority, line);
+        const bool prefix = line.back() == ' ';
+        EXPECT_TRUE(outcomeIs(outcome, c.kind, line)) << c.scenario;
+        if (!prefix) {
+            EXPECT_EQ(outcome.message, line);
+        }
+        bool found = prefix ? capture->hasPrefix(c.logger, c.priority, line)
+                            : capture->has(c.logger, c.priority, line);
         EXPECT_TRUE(found) << c.scenario << "\n" << capture->dump();
     }
 }
@@ -94,7 +107,7 @@ TEST_F(Authentication, UserTokenFailures) {
 TEST_F(Authentication, ServiceTokenStoresTokensAndAddresses) {
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side", "fileBaseUrl": "{base}/file-side",
                                           "renderBaseUrl": "{base}/render-side"}})");
-    ASSERT_TRUE(getServiceToken()) << capture->dump();
+    ASSERT_TRUE(getServiceToken().succeeded()) << capture->dump();
     EXPECT_TRUE(capture->hasPrefix("getKVXToken", Priority::PRIO_INFORMATION, "success"));
     expectNoSecretLogged();
     const Destinations used = destinations();
@@ -107,7 +120,10 @@ TEST_F(Authentication, ServiceAddressesThatAreNotHttpsFailTheAnswer) {
         for (const char* address : {"http://127.0.0.1:1", "ftp://127.0.0.1:1", "127.0.0.1:1"}) {
             simulator.setScenario(std::string(R"({"service": {")") + member + R"(": ")" + address + R"("}})");
             capture->clear();
-            EXPECT_FALSE(getServiceToken()) << member << " " << address;
+            EXPECT_TRUE(
+                outcomeIs(getServiceToken(), CallOutcome::ExchangeFailed,
+                          "request failed. exception = ", std::string("the answer's \"") + member + "\" "))
+                << address;
             EXPECT_TRUE(
                 capture->hasPrefix("getKVXToken", Priority::PRIO_ERROR, "request failed. exception = "))
                 << capture->dump();
@@ -118,35 +134,35 @@ TEST_F(Authentication, ServiceAddressesThatAreNotHttpsFailTheAnswer) {
 TEST_F(Authentication, ServiceTokenRefusalsAndErrors) {
     struct Case {
         const char* scenario;
+        CallOutcome::Kind kind;
         Priority priority;
-        const char* line;  // empty: no line at all
+        const char* line;  // a prefix
     };
     const Case cases[] = {
-        {R"({"calls": {"serviceToken": {"status": 503, "reason": "Service Unavailable"}}})",
-         Priority::PRIO_ERROR, "http status failed: status=503 reason=Service Unavailable"},
-        {R"({"calls": {"serviceToken": {"code": -1, "message": "m"}}})", Priority::PRIO_INFORMATION,
-         "an error occurred. code=-1, message=m"},
-        {R"({"calls": {"serviceToken": {"code": 1, "message": "m"}}})", Priority::PRIO_INFORMATION,
-         "no client credential. code=1, message=m"},
-        {R"({"calls": {"serviceToken": {"code": 2, "message": "m"}}})", Priority::PRIO_INFORMATION,
-         "no right granted. code=2, message=m"},
-        {R"({"calls": {"serviceToken": {"code": 3, "message": "m"}}})", Priority::PRIO_INFORMATION, ""},
-        {R"({"calls": {"serviceToken": {"omit": ["message"]}}})", Priority::PRIO_ERROR,
-         "request failed. exception = "},
-        {R"({"calls": {"serviceToken": {"answer": "not json"}}})", Priority::PRIO_ERROR,
-         "request failed. exception = "},
-        {R"({"calls": {"serviceToken": {"answer": [1, 2]}}})", Priority::PRIO_ERROR,
-         "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"status": 503, "reason": "Service Unavailable", "answer": ""}}})",
+         CallOutcome::HttpError, Priority::PRIO_ERROR,
+         "http status failed: status=503 reason=Service Unavailable"},
+        {R"({"calls": {"serviceToken": {"code": -1, "message": "m"}}})", CallOutcome::Refused,
+         Priority::PRIO_INFORMATION, "an error occurred. code=-1, message=m"},
+        {R"({"calls": {"serviceToken": {"code": 1, "message": "m"}}})", CallOutcome::Refused,
+         Priority::PRIO_INFORMATION, "no client credential. code=1, message=m"},
+        {R"({"calls": {"serviceToken": {"code": 2, "message": "m"}}})", CallOutcome::Refused,
+         Priority::PRIO_INFORMATION, "no right granted. code=2, message=m"},
+        {R"({"calls": {"serviceToken": {"code": 3, "message": "m"}}})", CallOutcome::Refused,
+         Priority::PRIO_INFORMATION, "refused. code=3, message=m"},
+        {R"({"calls": {"serviceToken": {"omit": ["message"]}}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"answer": "not json"}}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "request failed. exception = "},
+        {R"({"calls": {"serviceToken": {"answer": [1, 2]}}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "request failed. exception = "},
     };
     for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
-        EXPECT_FALSE(getServiceToken()) << c.scenario;
-        if (*c.line == '\0')
-            EXPECT_TRUE(capture->all().empty()) << capture->dump();
-        else
-            EXPECT_TRUE(capture->hasPrefix("getKVXToken", c.priority, c.line)) << c.scenario << "\n"
-                                                                               << capture->dump();
+        EXPECT_TRUE(outcomeIs(getServiceToken(), c.kind, c.line)) << c.scenario;
+        EXPECT_TRUE(capture->hasPrefix("getKVXToken", c.priority, c.line)) << c.scenario << "\n"
+                                                                           << capture->dump();
     }
     simulator.setScenario("{}");
     EXPECT_EQ(destinations().uploadTarget, "") << "a refused token leaves the client without access token";
@@ -155,7 +171,7 @@ TEST_F(Authentication, ServiceTokenRefusalsAndErrors) {
 TEST_F(Authentication, ServiceTokenMissingAMemberKeepsWhatWasStoredBefore) {
     simulator.setScenario(R"({"service": {"jobBaseUrl": "{base}/jobs-side"},
                               "calls": {"serviceToken": {"omit": ["fileBaseUrl"]}}})");
-    EXPECT_FALSE(getServiceToken());
+    EXPECT_EQ(getServiceToken().kind, CallOutcome::ExchangeFailed);
     simulator.setScenario("{}");
     // Token and job address were stored before the missing member; the file address is the
     // installed one.

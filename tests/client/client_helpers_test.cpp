@@ -1,17 +1,24 @@
+#include "client/ExchangeError.h"
 #include "client/HttpExchange.h"
-#include "client/InstallSettings.h"
 #include "client/JsonMembers.h"
+#include "client/OperationGuard.h"
 #include "client/PasswordDecoding.h"
 #include "client/ServiceAddress.h"
+#include "client/ServiceAnswers.h"
 #include "client/ServiceEndpoints.h"
-#include "client/UploadFileName.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
+#include <Poco/Logger.h>
+#include <Poco/NullChannel.h>
 #include <Poco/TemporaryFile.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace vantorel {
 namespace {
@@ -68,18 +75,6 @@ TEST(HttpExchange, RequestTargetKeepsPathAndQueryAsWritten) {
     EXPECT_EQ(HttpExchange::requestTarget("https://host/p#fragment"), "/p");
 }
 
-TEST(UploadFileName, LastComponentAsUtf8WithInvalidBytesReplaced) {
-    EXPECT_EQ(lastPathComponent("C:\\work\\job 1.zip"), "job 1.zip");
-    EXPECT_EQ(lastPathComponent("/tmp/a\\b/c.zip"), "c.zip");
-    EXPECT_EQ(lastPathComponent("plain.zip"), "plain.zip");
-    // On Linux the tests run in a UTF-8 (or "C", taken as UTF-8) locale; on Windows the command
-    // line's text is UTF-8.
-    EXPECT_EQ(uploadNameOf("/data/job 1\xC3\xA9.zip"), "job 1\xC3\xA9.zip");
-    EXPECT_EQ(uploadNameOf("/caf\xE9/57.zip"), "57.zip");
-    EXPECT_EQ(uploadNameOf("/data/caf\xE9.zip"), "caf\xEF\xBF\xBD.zip");
-    EXPECT_EQ(uploadNameOf("/data/\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 TEST(ServiceEndpoints, EveryPathIsBuiltFromItsBaseWithEncodedIds) {
     EXPECT_EQ(serviceTokenUrl("https://h", "t+k/n"),
               "https://h/kvx/aaa/oauth2/token?type=0&userToken=t%2Bk%2Fn");
@@ -104,46 +99,70 @@ TEST(ServiceAddress, OnlyHttpsAddressesAndNoTrailingSlash) {
     EXPECT_EQ(withoutTrailingSlash(""), "");
 }
 
-const char* const completeInstall = R"({
-  "renderServiceAddress": "https://render:1", "fileServiceAddress": "https://file:2",
-  "apiServiceAddress": "https://api:3",
-  "accountTokenUrls": {"production": "https://p/v3/api/oauth2/token", "test": "https://t/v3/api/oauth2/token"},
-  "appCredentials": {"production": {"key": "pk", "secret": "prod-secret-value"}, "test": {"key": "tk", "secret": "ts"}}
-})";
-
-TEST(InstallSettings, ReadsEveryMember) {
-    Poco::TemporaryFile file;
-    std::ofstream(file.path()) << completeInstall;
-    InstallSettings settings = InstallSettings::load(file.path());
-    EXPECT_EQ(settings.renderServiceAddress, "https://render:1");
-    EXPECT_EQ(settings.fileServiceAddress, "https://file:2");
-    EXPECT_EQ(settings.apiServiceAddress, "https://api:3");
-    EXPECT_EQ(settings.forAccountEnvironment(0).tokenUrl, "https://p/v3/api/oauth2/token");
-    EXPECT_EQ(settings.forAccountEnvironment(0).appKey, "pk");
-    EXPECT_EQ(settings.forAccountEnvironment(0).appSecret, "prod-secret-value");
-    EXPECT_EQ(settings.forAccountEnvironment(7).appSecret, "ts");
+// An error's text in a failure line: an exchange's message says it all; others keep their kind.
+TEST(OperationGuard, FailureTextOfEachKindOfError) {
+    struct Case {
+        std::function<void()> fail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { throw ExchangeError("could not reach h:1: the connection was refused"); },
+         "could not reach h:1: the connection was refused"},
+        {[] { throw Poco::FileNotFoundException("/x"); }, "File not found: /x"},
+        {[] { throw std::bad_alloc(); }, "out of memory"},
+        {[] { throw std::runtime_error("plain"); }, "plain"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = guardOperation(
+            [&] {
+                c.fail();
+                return std::string("no failure");
+            },
+            [](const std::string& failure) { return failure; });
+        EXPECT_EQ(text, c.text);
+    }
 }
 
-TEST(InstallSettings, MissingOrMalformedFileIsAnErrorThatNamesNoSecret) {
-    EXPECT_THROW(InstallSettings::load("/nonexistent/install.json"), Poco::Exception);
-    std::string withoutSecret = completeInstall;
-    withoutSecret.replace(withoutSecret.find("\"secret\": \"ts\""), 14, "\"secrets\": \"ts\"");
-    std::string plainHttp = completeInstall;
-    plainHttp.replace(plainHttp.find("https://file:2"), 14, "http://file:2");
-    std::string plainTokenUrl = completeInstall;
-    plainTokenUrl.replace(plainTokenUrl.find("https://t/"), 10, "ftp://t/");
-    for (const std::string& text :
-         {std::string("{"), std::string("[]"), withoutSecret, plainHttp, plainTokenUrl}) {
-        Poco::TemporaryFile file;
-        std::ofstream(file.path()) << text;
-        try {
-            InstallSettings::load(file.path());
-            ADD_FAILURE() << text;
-        } catch (const Poco::Exception& error) {
-            EXPECT_EQ(error.displayText().find("prod-secret-value"), std::string::npos)
-                << error.displayText();
-        }
+// The line of an HTTP error: status, reason, and the service's own words when it has any, from the
+// first of "message", "msg", "error" or else the first text line; at most 200 characters, control
+// characters escaped, the run's secrets hidden.
+TEST(StatusOutcome, HttpErrorLineQuotesTheServicesOwnWords) {
+    Poco::Logger& logger = Poco::Logger::get("statusOutcomeTest");
+    logger.setChannel(Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel));
+    SecretList secrets;
+    secrets.add("TOPSECRET1");
+    const std::string head = "http status failed: status=503 reason=Service Unavailable";
+    std::string twoHundredAccents;
+    for (int i = 0; i < 200; ++i) twoHundredAccents += "\xC3\xA9";
+    struct Case {
+        std::string body;
+        std::string words;  // empty: the line ends after the reason
+    };
+    const Case cases[] = {
+        {R"({"code":"busy","message":"MAINTENANCE-UNTIL-18h"})", "MAINTENANCE-UNTIL-18h"},
+        {R"({"msg":"from msg","error":"from error"})", "from msg"},
+        {R"({"error":"from error"})", "from error"},
+        {R"({"code":"busy"})", ""},
+        {"", ""},
+        {" \r\n\nDisk quota exceeded\r\nsecond line", "Disk quota exceeded"},
+        {R"({"message":"key TOPSECRET1 refused\n\u0007\tend"})", "key *** refused\\n\\x07\\tend"},
+        {std::string(201, 'x'), std::string(200, 'x') + "..."},
+        {std::string(200, 'x'), std::string(200, 'x')},
+        {twoHundredAccents + "\xC3\xA9", twoHundredAccents + "..."},
+    };
+    Poco::Net::HTTPResponse response(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+    for (const Case& c : cases) {
+        const CallOutcome outcome = statusOutcome(response, c.body, logger, secrets);
+        EXPECT_EQ(outcome.kind, CallOutcome::HttpError);
+        EXPECT_EQ(outcome.message, c.words.empty() ? head : head + " message=" + c.words) << c.body;
     }
+    EXPECT_TRUE(statusOutcome(Poco::Net::HTTPResponse(Poco::Net::HTTPResponse::HTTP_OK),
+                              "{\"message\":\"x\"}", logger, secrets)
+                    .succeeded());
+    const CallOutcome policy =
+        statusOutcome(Poco::Net::HTTPResponse(Poco::Net::HTTPResponse::HTTP_BAD_GATEWAY, "Bad TOPSECRET1"),
+                      "words", logger, secrets, "get policy failed: status=%d reason=%s");
+    EXPECT_EQ(policy.message, "get policy failed: status=502 reason=Bad *** message=words");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ class ObjectStorageUpload : public ClientTest {
             [this](std::uint64_t sent, std::uint64_t total) { calls.emplace_back(sent, total); });
     }
 
-    bool hasLine(Priority priority, const std::string& line) const {
-        return line.back() == ' ' ? capture->hasPrefix("uploadSceneToOSS", priority, line)
+    // The line exactly, or a line starting with it and holding `part` when it ends with " ".
+    bool hasLine(Priority priority, const std::string& line, const std::string& part = "") const {
+        return line.back() == ' ' ? capture->hasPrefix("uploadSceneToOSS", priority, line, part)
                                   : capture->has("uploadSceneToOSS", priority, line);
     }
 
@@ -26,9 +27,9 @@ class ObjectStorageUpload : public ClientTest {
 
 TEST_F(ObjectStorageUpload, PostsTheFormUnderAFreshPolicy) {
     const std::string content = patternedBytes(10000);
-    TestFile file(content, "job 1.zip");
+    TestFile file(content, "package.zip");
     std::string fileId;
-    ASSERT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success)
+    ASSERT_TRUE(client->uploadSceneToOSS(file.path(), "job 1.zip", fileId).succeeded())
         << capture->dump() << simulator.output();
     EXPECT_EQ(fileId, "file-1");
 
@@ -68,7 +69,7 @@ TEST_F(ObjectStorageUpload, EachAttemptAnnouncesItsTotalBeforeTheFirstChunk) {
     TestFile file(patternedBytes(10000));
     std::string fileId;
     for (int attempt = 0; attempt < 2; ++attempt)
-        ASSERT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+        ASSERT_TRUE(client->uploadSceneToOSS(file.path(), "p.zip", fileId).succeeded()) << capture->dump();
     ASSERT_EQ(events.size(), 4u);
     const std::string total = events[0].substr(6);
     EXPECT_EQ(events,
@@ -80,11 +81,13 @@ TEST_F(ObjectStorageUpload, PolicyAnswerJustInsideItsTimeOutAndBucketsThatAreNot
     std::string fileId;
     // Two thirds of the 300 ms limit: a TLS layer that stopped waiting twice must not halve it.
     simulator.setScenario(R"({"calls": {"policy": {"delayMs": 200}}})");
-    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    EXPECT_TRUE(client->uploadSceneToOSS(file.path(), "p.zip", fileId).succeeded()) << capture->dump();
 
     simulator.setScenario(R"({"policy": {"host": "http://127.0.0.1:1/bucket"}})");
     capture->clear();
-    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::RequestException);
+    EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.path(), "p.zip", fileId), CallOutcome::ExchangeFailed,
+                          "KestrovaClient::getPolicy failed: exception = ",
+                          "the answer's \"host\" is not an https:// address"));
     EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "))
         << capture->dump();
     EXPECT_EQ(simulator.journal("bucket").size(), 1u);
@@ -94,7 +97,7 @@ TEST_F(ObjectStorageUpload, LargerFileArrivesByteExact) {
     const std::string content = patternedBytes(3 * 1024 * 1024 + 17);
     TestFile file(content);
     std::string fileId;
-    ASSERT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    ASSERT_TRUE(client->uploadSceneToOSS(file.path(), "large.zip", fileId).succeeded()) << capture->dump();
     auto posts = simulator.journal("bucket");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0]->getObject("body")->getObject("file")->getValue<std::string>("sha256"),
@@ -105,37 +108,46 @@ TEST_F(ObjectStorageUpload, LargerFileArrivesByteExact) {
 TEST_F(ObjectStorageUpload, PolicyFailures) {
     struct Case {
         const char* scenario;
-        KestrovaClient::Status status;
+        CallOutcome::Kind kind;
         Priority priority;
-        const char* line;
+        const char* line;  // a prefix when it ends with " "
+        // Non-empty: after the prefix, the line names the simulator ("localhost:<port>") followed by this.
+        const char* part;
     };
     const Case cases[] = {
-        {R"({"calls": {"policy": {"status": 500, "reason": "Internal Server Error"}}})",
-         KestrovaClient::HttpStatusError, Priority::PRIO_ERROR,
-         "get policy failed: http status error: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"policy": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
+         CallOutcome::HttpError, Priority::PRIO_ERROR,
+         "get policy failed: http status error: status=500 reason=Internal Server Error", ""},
+        {R"({"calls": {"policy": {"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}}}})",
+         CallOutcome::HttpError, Priority::PRIO_ERROR,
+         "get policy failed: http status error: status=503 reason=Service Unavailable "
+         "message=MAINTENANCE-UNTIL-18h",
+         ""},
         {R"({"calls": {"policy": {"code": "authentication.failed", "message": "m"}}})",
-         KestrovaClient::AuthenticationFailed, Priority::PRIO_ERROR, "authentication.failed"},
+         CallOutcome::AuthenticationRefused, Priority::PRIO_ERROR, "authentication.failed", ""},
         {R"({"calls": {"policy": {"code": "file.type.not.support", "message": "m"}}})",
-         KestrovaClient::FileTypeNotSupported, Priority::PRIO_ERROR, "file.type.not.support,message=m"},
-        {R"({"calls": {"policy": {"code": "quota.exceeded", "message": "no space"}}})",
-         KestrovaClient::OtherError, Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
-        {R"({"calls": {"policy": {"malformedJson": true}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "},
-        {R"({"calls": {"policy": {"delayMs": 1500}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = "},
+         CallOutcome::FileTypeRefused, Priority::PRIO_ERROR, "file.type.not.support,message=m", ""},
+        {R"({"calls": {"policy": {"code": "quota.exceeded", "message": "no space"}}})", CallOutcome::Refused,
+         Priority::PRIO_ERROR, "quota.exceeded,message=no space", ""},
+        {R"({"calls": {"policy": {"malformedJson": true}}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "KestrovaClient::getPolicy failed: exception = ", ""},
+        {R"({"calls": {"policy": {"delayMs": 1500}}})", CallOutcome::ExchangeFailed, Priority::PRIO_ERROR,
+         "KestrovaClient::getPolicy failed: exception = ", " did not answer in time (no data for 300 ms)"},
         // Without "data" the policy is empty and the form upload fails for lack of a destination.
-        {R"({"calls": {"policy": {"omit": ["data"]}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "KestrovaClient::uploadSceneByPolicy failed: exception = "},
+        {R"({"calls": {"policy": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed, Priority::PRIO_ERROR,
+         "KestrovaClient::uploadSceneByPolicy failed: exception = ", ""},
     };
     TestFile file(patternedBytes(5000));
+    const std::string peer = "localhost:" + std::to_string(simulator.port());
     for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n"
-                                                                           << capture->dump();
+        const CallOutcome outcome = client->uploadSceneToOSS(file.path(), "p.zip", fileId);
+        const std::string part = *c.part ? peer + c.part : "";
+        EXPECT_TRUE(outcomeIs(outcome, c.kind, c.line, part)) << c.scenario << "\n" << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
-        EXPECT_TRUE(hasLine(c.priority, c.line)) << c.scenario << "\n" << capture->dump();
+        EXPECT_TRUE(hasLine(c.priority, c.line, part)) << c.scenario << "\n" << capture->dump();
     }
     EXPECT_TRUE(hasLine(Priority::PRIO_INFORMATION, "start upload file " + file.path() + " to destination "));
     EXPECT_TRUE(simulator.journal("bucket").empty());
@@ -144,32 +156,38 @@ TEST_F(ObjectStorageUpload, PolicyFailures) {
 TEST_F(ObjectStorageUpload, FormUploadFailures) {
     struct Case {
         const char* scenario;
-        KestrovaClient::Status status;
+        CallOutcome::Kind kind;
         const char* line;
+        // Non-empty: after the prefix, the line names the simulator ("localhost:<port>") followed by this.
+        const char* part;
     };
     const Case cases[] = {
-        {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error"}}})",
-         KestrovaClient::HttpStatusError, "http status failed: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
+         CallOutcome::HttpError, "http status failed: status=500 reason=Internal Server Error", ""},
         {R"({"calls": {"bucket": {"code": "authentication.failed", "message": "m"}}})",
-         KestrovaClient::AuthenticationFailed, "authentication.failed: message=m"},
+         CallOutcome::AuthenticationRefused, "authentication.failed: message=m", ""},
         {R"({"calls": {"bucket": {"code": "file.type.not.support", "message": "m"}}})",
-         KestrovaClient::FileTypeNotSupported, "file.type.not.support,message=m"},
-        {R"({"calls": {"bucket": {"code": "quota.exceeded", "message": "no space"}}})",
-         KestrovaClient::OtherError, "quota.exceeded,message=no space"},
-        {R"({"calls": {"bucket": {"omit": ["data"]}}})", KestrovaClient::RequestException,
-         "KestrovaClient::uploadSceneByPolicy failed: exception = "},
-        {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", KestrovaClient::RequestException,
-         "KestrovaClient::uploadSceneByPolicy failed: exception = "},
+         CallOutcome::FileTypeRefused, "file.type.not.support,message=m", ""},
+        {R"({"calls": {"bucket": {"code": "quota.exceeded", "message": "no space"}}})", CallOutcome::Refused,
+         "quota.exceeded,message=no space", ""},
+        {R"({"calls": {"bucket": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed,
+         "KestrovaClient::uploadSceneByPolicy failed: exception = ", ""},
+        {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", CallOutcome::ExchangeFailed,
+         "KestrovaClient::uploadSceneByPolicy failed: exception = ", " "},
     };
     TestFile file(patternedBytes(300000));
+    const std::string peer = "localhost:" + std::to_string(simulator.port());
     for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), c.status) << c.scenario << "\n"
-                                                                           << capture->dump();
+        const std::string part = *c.part ? peer + c.part : "";
+        EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.path(), "p.zip", fileId), c.kind, c.line, part))
+            << c.scenario << "\n"
+            << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
-        EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, c.line)) << c.scenario << "\n" << capture->dump();
+        EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, c.line, part)) << c.scenario << "\n"
+                                                                      << capture->dump();
     }
     bool resetSeen = false;
     for (const auto& record : simulator.journal("bucket"))
@@ -180,19 +198,27 @@ TEST_F(ObjectStorageUpload, FormUploadFailures) {
 TEST_F(ObjectStorageUpload, ChecksBeforeAnyRequest) {
     TestFile file("x");
     std::string fileId;
-    EXPECT_EQ(client->uploadSceneToOSS(file.path() + ".missing", fileId), KestrovaClient::FileNotExists);
-    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "file no exists " + file.path() + ".missing"));
-    EXPECT_EQ(client->uploadSceneToOSS(file.folder.path(), fileId), KestrovaClient::FileCannotOpen);
-    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "file can't open " + file.folder.path()));
+    const std::string missingLine = "file no exists " + file.path() + ".missing";
+    EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.path() + ".missing", "p.zip", fileId),
+                          CallOutcome::FileMissing, missingLine));
+    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, missingLine));
+    const std::string unreadableLine = "file can't open " + file.folder.path();
+    EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.folder.path(), "p.zip", fileId),
+                          CallOutcome::FileUnreadable, unreadableLine));
+    EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, unreadableLine));
 
-    KestrovaClient fresh(installFor(simulator));
-    EXPECT_EQ(fresh.uploadSceneToOSS(file.path(), fileId), KestrovaClient::TokenError);
+    KestrovaClient fresh(clientSettingsFor(simulator));
+    EXPECT_TRUE(outcomeIs(fresh.uploadSceneToOSS(file.path(), "p.zip", fileId), CallOutcome::NoAccessToken,
+                          "token error"));
     EXPECT_TRUE(hasLine(Priority::PRIO_ERROR, "token error"));
 
+    // A policy that failed is handed back as it is, without a line or a request.
     KestrovaClient::UploadPolicy unreadable;
-    unreadable.status = KestrovaClient::FileCannotOpen;
+    unreadable.outcome = CallOutcome::failure(CallOutcome::FileUnreadable, "file can't open x");
     capture->clear();
-    EXPECT_EQ(client->uploadSceneByPolicy(unreadable, fileId), KestrovaClient::FileCannotOpen);
+    const CallOutcome outcome = client->uploadSceneByPolicy(unreadable, fileId);
+    EXPECT_EQ(outcome.kind, CallOutcome::FileUnreadable);
+    EXPECT_EQ(outcome.message, "file can't open x");
     EXPECT_TRUE(capture->all().empty());
     EXPECT_TRUE(simulator.journal("policy").empty());
 }

@@ -14,22 +14,26 @@ TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber) {
     simulator.setScenario(R"({"jobIds": [57, "58", 0, -1, "abc"],
                               "calls": {"createJob": [{}, {}, {}, {"message": "quota exceeded"}]}})");
     struct Case {
-        bool created;
+        CallOutcome::Kind kind;
         const char* jobId;
         Priority priority;
         const char* line;
     };
     const Case cases[] = {
-        {true, "57", Priority::PRIO_INFORMATION, "success: jobId = 57"},
-        {true, "58", Priority::PRIO_INFORMATION, "success: jobId = 58"},
-        {true, "0", Priority::PRIO_INFORMATION, "success: jobId = 0"},
-        {false, "-1", Priority::PRIO_INFORMATION, "failed: message = quota exceeded"},
-        {false, "abc", Priority::PRIO_ERROR, "request failed. exception = "},
+        {CallOutcome::Success, "57", Priority::PRIO_INFORMATION, "success: jobId = 57"},
+        {CallOutcome::Success, "58", Priority::PRIO_INFORMATION, "success: jobId = 58"},
+        {CallOutcome::Success, "0", Priority::PRIO_INFORMATION, "success: jobId = 0"},
+        {CallOutcome::Refused, "-1", Priority::PRIO_INFORMATION, "failed: message = quota exceeded"},
+        {CallOutcome::ExchangeFailed, "abc", Priority::PRIO_ERROR, "request failed. exception = "},
     };
     for (const Case& c : cases) {
         capture->clear();
         std::string jobId;
-        EXPECT_EQ(client->postKVXRenderTask("project", jobId), c.created) << c.jobId << capture->dump();
+        const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
+        if (c.kind == CallOutcome::Success)
+            EXPECT_TRUE(outcome.succeeded()) << c.jobId << capture->dump();
+        else
+            EXPECT_TRUE(outcomeIs(outcome, c.kind, c.line)) << c.jobId;
         EXPECT_EQ(jobId, c.jobId);
         EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_INFORMATION,
                                  "start postKVXRenderTask request."));
@@ -40,18 +44,50 @@ TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber) {
 }
 
 TEST_F(RenderJobCalls, JobCreationFailures) {
-    simulator.setScenario(R"({"calls": {"createJob": [{"status": 503, "reason": "Service Unavailable"},
+    simulator.setScenario(
+        R"({"calls": {"createJob": [{"status": 503, "reason": "Service Unavailable", "answer": ""},
                                                       {"omit": ["id"]}, {"malformedJson": true}]}})");
     std::string jobId;
-    EXPECT_FALSE(client->postKVXRenderTask("project", jobId));
-    EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR,
-                             "http status failed: status=503 reason=Service Unavailable"));
+    const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
+    EXPECT_TRUE(outcomeIs(outcome, CallOutcome::HttpError,
+                          "http status failed: status=503 reason=Service Unavailable"));
+    EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, outcome.message));
     for (int i = 0; i < 2; ++i) {
         capture->clear();
-        EXPECT_FALSE(client->postKVXRenderTask("project", jobId));
+        EXPECT_TRUE(outcomeIs(client->postKVXRenderTask("project", jobId), CallOutcome::ExchangeFailed,
+                              "request failed. exception = "));
         EXPECT_TRUE(
             capture->hasPrefix("postKVXRenderTask", Priority::PRIO_ERROR, "request failed. exception = "));
     }
+}
+
+// An HTTP error line ends with what the service said, from a JSON member or the first text line,
+// escaped and without the run's secrets.
+TEST_F(RenderJobCalls, HttpErrorsCarryTheServicesOwnWords) {
+    struct Case {
+        const char* rule;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}})",
+         "http status failed: status=503 reason=Service Unavailable message=MAINTENANCE-UNTIL-18h"},
+        {R"({"status": 507, "answer": "Disk quota exceeded\nsecond line"})",
+         "http status failed: status=507 reason=Insufficient Storage message=Disk quota exceeded"},
+        {R"({"status": 401, "answer": {"error": "token sim-user-token expired\r\nlog in again"}})",
+         "http status failed: status=401 reason=Unauthorized message=token *** expired\\r\\nlog in again"},
+        {R"({"status": 502, "answer": {"code": "busy"}})",
+         "http status failed: status=502 reason=Bad Gateway"},
+    };
+    for (const Case& c : cases) {
+        simulator.setScenario(std::string(R"({"calls": {"createJob": )") + c.rule + "}}");
+        capture->clear();
+        std::string jobId;
+        const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
+        EXPECT_EQ(outcome.kind, CallOutcome::HttpError) << c.rule;
+        EXPECT_EQ(outcome.message, c.line);
+        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, c.line)) << capture->dump();
+    }
+    expectNoSecretLogged();
 }
 
 TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
@@ -62,7 +98,7 @@ TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
     EXPECT_EQ(calls[0]->getValue<std::string>("target"), "/kvx/image/jobs/57/uploading?percentage=35");
     EXPECT_EQ(calls[0]->getValue<int>("status"), 200) << calls[0]->getValue<std::string>("reason");
 
-    simulator.setScenario(R"({"calls": {"progress": {"status": 404, "reason": "Not Found"}}})");
+    simulator.setScenario(R"({"calls": {"progress": {"status": 404, "reason": "Not Found", "answer": ""}}})");
     client->putKVXUploadProgress("57", 40);
     EXPECT_TRUE(capture->has("putKVXUploadProgress", Priority::PRIO_ERROR,
                              "http status failed: status=404 reason=Not Found"));
@@ -75,7 +111,7 @@ TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword) {
                           {"camera_ver", "2"},
                           {"fileId", "file-1"}};
     std::string response;
-    ASSERT_TRUE(client->putKVXRenderTask("57", "file-1", settings, response)) << capture->dump();
+    ASSERT_TRUE(client->putKVXRenderTask("57", "file-1", settings, response).succeeded()) << capture->dump();
     EXPECT_TRUE(
         capture->has("putKVXRenderTask", Priority::PRIO_INFORMATION, "success: jobId=57, fileId=file-1"));
     auto calls = simulator.journal("submitTask");
@@ -90,34 +126,62 @@ TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword) {
 }
 
 TEST_F(RenderJobCalls, TaskAnswerMustStartWithAPositiveNumber) {
-    simulator.setScenario(R"({"taskAnswers": ["12345", "{}", "0", "-3", "", "42 and more"]})");
-    const bool accepted[] = {true, false, false, false, false, true};
-    for (bool expected : accepted) {
+    simulator.setScenario(
+        R"({"taskAnswers": ["12345", "{}", "0", "-3", "", "42 and more", "no\nsim-jwt-token"]})");
+    struct Case {
+        bool accepted;
+        const char* quoted;  // the answer as the refusal line quotes it
+    };
+    const Case cases[] = {{true, ""},  {false, "{}"}, {false, "0"},       {false, "-3"},
+                          {false, ""}, {true, ""},    {false, "no\\n***"}};
+    for (const Case& c : cases) {
         capture->clear();
         std::string response;
-        EXPECT_EQ(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response), expected)
-            << response;
-        if (!expected) {
-            EXPECT_TRUE(capture->all().empty()) << capture->dump();
+        const CallOutcome outcome = client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response);
+        if (c.accepted) {
+            EXPECT_TRUE(outcome.succeeded()) << response << capture->dump();
+            continue;
         }
+        const std::string line =
+            std::string("the task was not accepted: the answer is not a number above 0: \"") + c.quoted +
+            "\"";
+        EXPECT_TRUE(outcomeIs(outcome, CallOutcome::Refused, line)) << response;
+        EXPECT_EQ(outcome.message, line);
+        EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR, line)) << capture->dump();
     }
+    expectNoSecretLogged();
 }
 
 TEST_F(RenderJobCalls, TaskSubmissionFailures) {
-    simulator.setScenario(R"({"calls": {"submitTask": {"status": 500, "reason": "Internal Server Error"}}})");
+    simulator.setScenario(
+        R"({"calls": {"submitTask": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})");
     std::string response = "unchanged";
-    EXPECT_FALSE(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response));
+    EXPECT_TRUE(outcomeIs(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response),
+                          CallOutcome::HttpError,
+                          "http status failed: status=500 reason=Internal Server Error"));
     EXPECT_EQ(response, "unchanged");
     EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
                              "http status failed: status=500 reason=Internal Server Error"));
+}
 
-    // Nothing listens at the job address: a network error.
-    capture->clear();
-    simulator.setScenario(R"({"service": {"jobBaseUrl": "https://localhost:1"}})");
+// Nothing listens at the job address: the failure line names the host and port and what happened,
+// also when the connection was asked for early (that failure is forgotten; the call tries again).
+TEST_F(RenderJobCalls, UnreachableServiceIsNamedInTheFailureLine) {
+    const std::string peer = "127.0.0.1:" + std::to_string(closedLoopbackPort());
+    simulator.setScenario(R"({"service": {"jobBaseUrl": "https://)" + peer + R"("}})");
     authenticate();
-    EXPECT_FALSE(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response));
-    EXPECT_TRUE(capture->hasPrefix("putKVXRenderTask", Priority::PRIO_ERROR, "request failed. exception = "))
-        << capture->dump();
+    const std::string line =
+        "request failed. exception = could not reach " + peer + ": the connection was refused";
+    for (const bool early : {false, true}) {
+        capture->clear();
+        if (early) client->openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
+        std::string response;
+        EXPECT_TRUE(outcomeIs(client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response),
+                              CallOutcome::ExchangeFailed, line))
+            << early;
+        EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR, line)) << capture->dump();
+    }
+    EXPECT_TRUE(simulator.journal("submitTask").empty());
 }
 
 TEST_F(RenderJobCalls, IdsFromTheServiceArePercentEncodedInUrls) {

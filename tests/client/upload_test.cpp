@@ -1,6 +1,8 @@
 #include "ClientTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -22,10 +24,10 @@ class DirectUpload : public ClientTest {
     Calls calls;
 };
 
-TEST_F(DirectUpload, SendsTheFileByteExactWithProgressAfterEveryChunk) {
-    TestFile file(patternedBytes(10000), "job 1\xC3\xA9.zip");
+TEST_F(DirectUpload, SendsTheFileByteExactUnderItsNameWithProgressAfterEveryChunk) {
+    TestFile file(patternedBytes(10000), "package.zip");
     std::string fileId;
-    ASSERT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    ASSERT_TRUE(client->uploadScene(file.path(), "job 1\xC3\xA9.zip", fileId).succeeded()) << capture->dump();
     EXPECT_EQ(fileId, "file-1");
     EXPECT_EQ(calls, (Calls{{4096, 10000}, {8192, 10000}, {10000, 10000}}));
     EXPECT_TRUE(
@@ -45,7 +47,7 @@ TEST_F(DirectUpload, LargerFileArrivesByteExact) {
     const std::string content = patternedBytes(3 * 1024 * 1024 + 17);
     TestFile file(content);
     std::string fileId;
-    ASSERT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    ASSERT_TRUE(client->uploadScene(file.path(), "large.zip", fileId).succeeded()) << capture->dump();
     ASSERT_EQ(calls.size(), (content.size() + 4095) / 4096);
     for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i].first, (i + 1) * 4096);
     EXPECT_EQ(calls.back().first, content.size());
@@ -58,7 +60,7 @@ TEST_F(DirectUpload, LargerFileArrivesByteExact) {
 TEST_F(DirectUpload, EmptyFileIsSentWithoutProgressCalls) {
     TestFile file("");
     std::string fileId;
-    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::Success) << capture->dump();
+    EXPECT_TRUE(client->uploadScene(file.path(), "empty.zip", fileId).succeeded()) << capture->dump();
     EXPECT_TRUE(calls.empty());
     auto uploads = simulator.journal("upload");
     ASSERT_EQ(uploads.size(), 1u);
@@ -68,15 +70,18 @@ TEST_F(DirectUpload, EmptyFileIsSentWithoutProgressCalls) {
 TEST_F(DirectUpload, FileChecksComeBeforeAnyRequest) {
     TestFile file("x");
     std::string fileId = "unchanged";
-    EXPECT_EQ(client->uploadScene(file.path() + ".missing", fileId), KestrovaClient::FileNotExists);
-    EXPECT_TRUE(
-        capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.path() + ".missing no exists"));
-    EXPECT_EQ(client->uploadScene(file.folder.path(), fileId), KestrovaClient::FileCannotOpen);
-    EXPECT_TRUE(
-        capture->has("uploadScene", Priority::PRIO_ERROR, "file " + file.folder.path() + " can't open"));
+    const std::string missingLine = "file " + file.path() + ".missing no exists";
+    EXPECT_TRUE(outcomeIs(client->uploadScene(file.path() + ".missing", "p.zip", fileId),
+                          CallOutcome::FileMissing, missingLine));
+    EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_ERROR, missingLine));
+    const std::string unreadableLine = "file " + file.folder.path() + " can't open";
+    EXPECT_TRUE(outcomeIs(client->uploadScene(file.folder.path(), "p.zip", fileId),
+                          CallOutcome::FileUnreadable, unreadableLine));
+    EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_ERROR, unreadableLine));
 
-    KestrovaClient fresh(installFor(simulator));
-    EXPECT_EQ(fresh.uploadScene(file.path(), fileId), KestrovaClient::TokenError);
+    KestrovaClient fresh(clientSettingsFor(simulator));
+    EXPECT_TRUE(outcomeIs(fresh.uploadScene(file.path(), "p.zip", fileId), CallOutcome::NoAccessToken,
+                          "token error"));
     EXPECT_TRUE(capture->has("uploadScene", Priority::PRIO_ERROR, "token error"));
     EXPECT_EQ(fileId, "unchanged");
     EXPECT_TRUE(simulator.journal("upload").empty());
@@ -85,46 +90,59 @@ TEST_F(DirectUpload, FileChecksComeBeforeAnyRequest) {
 TEST_F(DirectUpload, AnswerAndTransferFailures) {
     struct Case {
         const char* scenario;
-        KestrovaClient::Status status;
+        CallOutcome::Kind kind;
         Priority priority;
-        const char* line;  // a prefix when it ends with "= "
+        const char* line;  // a prefix when it ends with " " or "-"
+        // Non-empty: after the prefix, the line names the simulator ("localhost:<port>") followed by this.
+        const char* part;
     };
     const Case cases[] = {
-        {R"({"calls": {"upload": {"status": 500, "reason": "Internal Server Error"}}})",
-         KestrovaClient::HttpStatusError, Priority::PRIO_ERROR,
-         "http status failed: status=500 reason=Internal Server Error"},
+        {R"({"calls": {"upload": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
+         CallOutcome::HttpError, Priority::PRIO_ERROR,
+         "http status failed: status=500 reason=Internal Server Error", ""},
+        {R"({"calls": {"upload": {"status": 507, "answer": "Disk quota exceeded\nsecond line"}}})",
+         CallOutcome::HttpError, Priority::PRIO_ERROR,
+         "http status failed: status=507 reason=Insufficient Storage message=Disk quota exceeded", ""},
         {R"({"calls": {"upload": {"code": "authentication.failed", "message": "m"}}})",
-         KestrovaClient::AuthenticationFailed, Priority::PRIO_ERROR, "authentication.failed: message=m"},
+         CallOutcome::AuthenticationRefused, Priority::PRIO_ERROR, "authentication.failed: message=m", ""},
         {R"({"calls": {"upload": {"code": "file.type.not.support", "message": "m"}}})",
-         KestrovaClient::FileTypeNotSupported, Priority::PRIO_ERROR, "file.type.not.support,message=m"},
-        {R"({"calls": {"upload": {"code": "quota.exceeded", "message": "no space"}}})",
-         KestrovaClient::OtherError, Priority::PRIO_ERROR, "quota.exceeded,message=no space"},
+         CallOutcome::FileTypeRefused, Priority::PRIO_ERROR, "file.type.not.support,message=m", ""},
+        {R"({"calls": {"upload": {"code": "quota.exceeded", "message": "no space"}}})", CallOutcome::Refused,
+         Priority::PRIO_ERROR, "quota.exceeded,message=no space", ""},
         {R"({"calls": {"upload": {"code": "authentication.failed", "omit": ["message"]}}})",
-         KestrovaClient::RequestException, Priority::PRIO_ERROR, "failed: exception = "},
-        {R"({"calls": {"upload": {"omit": ["data"]}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "failed: exception = "},
-        {R"({"calls": {"upload": {"malformedJson": true}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "failed: exception = "},
-        {R"({"calls": {"upload": {"delayMs": 4500}}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "failed: exception = "},
+         CallOutcome::ExchangeFailed, Priority::PRIO_ERROR, "failed: exception = ", ""},
+        {R"({"calls": {"upload": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed, Priority::PRIO_ERROR,
+         "failed: exception = ", ""},
+        {R"({"calls": {"upload": {"malformedJson": true}}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "failed: exception = ", ""},
+        {R"({"calls": {"upload": {"delayMs": 4500}}})", CallOutcome::ExchangeFailed, Priority::PRIO_ERROR,
+         "failed: exception = ", " did not answer in time (no data for 3 s)"},
         // Just inside the 3 s limit: a TLS layer that stopped waiting twice must not halve it.
-        {R"({"calls": {"upload": {"delayMs": 2400}}})", KestrovaClient::Success, Priority::PRIO_INFORMATION,
-         "success: fileId=file-"},
-        {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", KestrovaClient::RequestException,
-         Priority::PRIO_ERROR, "failed: exception = "},
+        {R"({"calls": {"upload": {"delayMs": 2400}}})", CallOutcome::Success, Priority::PRIO_INFORMATION,
+         "success: fileId=file-", ""},
+        {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", CallOutcome::ExchangeFailed,
+         Priority::PRIO_ERROR, "failed: exception = ", " "},
     };
     TestFile file(patternedBytes(300000));
+    const std::string peer = "localhost:" + std::to_string(simulator.port());
     for (const Case& c : cases) {
         simulator.setScenario(c.scenario);
         capture->clear();
         std::string fileId = "unchanged";
-        EXPECT_EQ(client->uploadScene(file.path(), fileId), c.status) << c.scenario << "\n"
-                                                                      << capture->dump();
-        if (c.status != KestrovaClient::Success) EXPECT_EQ(fileId, "unchanged");
+        const CallOutcome outcome = client->uploadScene(file.path(), "p.zip", fileId);
+        EXPECT_EQ(outcome.kind, c.kind) << c.scenario << "\n" << capture->dump();
         std::string line = c.line;
-        bool found = line.back() == ' ' || line.back() == '-'
-                         ? capture->hasPrefix("uploadScene", c.priority, line)
-                         : capture->has("uploadScene", c.priority, line);
+        const bool prefix = line.back() == ' ' || line.back() == '-';
+        const std::string part = *c.part ? peer + c.part : "";
+        if (c.kind != CallOutcome::Success) {
+            EXPECT_EQ(fileId, "unchanged");
+            EXPECT_TRUE(outcomeIs(outcome, c.kind, line, part)) << c.scenario;
+            if (!prefix) {
+                EXPECT_EQ(outcome.message, line);
+            }
+        }
+        bool found = prefix ? capture->hasPrefix("uploadScene", c.priority, line, part)
+                            : capture->has("uploadScene", c.priority, line);
         EXPECT_TRUE(found) << c.scenario << "\n" << capture->dump();
     }
     bool resetSeen = false;
@@ -133,14 +151,97 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
     EXPECT_TRUE(resetSeen);
 }
 
-TEST_F(DirectUpload, ProgressCallableErrorsEndTheAttemptWithRequestException) {
+// Whatever an observer throws ends the attempt as a failed exchange, in both upload modes.
+TEST_F(DirectUpload, ObserverErrorsEndTheAttemptAsAFailedExchange) {
     TestFile file(patternedBytes(10000));
+    const auto stop = [] { throw Poco::IllegalStateException("stop"); };
+    const std::function<void()> throwingSetters[] = {
+        [&] { client->setTransferStartCallback([&](std::uint64_t) { stop(); }); },
+        [&] { client->setProgressCallback([&](std::uint64_t, std::uint64_t) { stop(); }); },
+        [&] { client->setBodySentCallback([&] { stop(); }); },
+    };
+    for (const auto& setThrowing : throwingSetters) {
+        client->setTransferStartCallback(nullptr);
+        client->setProgressCallback(nullptr);
+        client->setBodySentCallback(nullptr);
+        setThrowing();
+        std::string fileId;
+        EXPECT_TRUE(outcomeIs(client->uploadScene(file.path(), "p.zip", fileId), CallOutcome::ExchangeFailed,
+                              "failed: exception = ", "stop"));
+        EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.path(), "p.zip", fileId),
+                              CallOutcome::ExchangeFailed,
+                              "KestrovaClient::uploadSceneByPolicy failed: exception = ", "stop"));
+        EXPECT_TRUE(fileId.empty());
+    }
+}
+
+// Each attempt: its total before the first byte, progress after every chunk, then "body sent" once,
+// before the answer is read (the answer's line is logged after it).
+TEST_F(DirectUpload, BodySentComesOnceAfterTheLastProgressAndBeforeTheAnswer) {
+    std::vector<std::string> events;
+    std::size_t linesWhenSent = 0;
+    client->setTransferStartCallback(
+        [&](std::uint64_t total) { events.push_back("start " + std::to_string(total)); });
     client->setProgressCallback(
-        [](std::uint64_t, std::uint64_t) { throw Poco::IllegalStateException("stop"); });
+        [&](std::uint64_t sent, std::uint64_t) { events.push_back("progress " + std::to_string(sent)); });
+    client->setBodySentCallback([&] {
+        events.push_back("body sent");
+        linesWhenSent = capture->all().size();
+    });
+    TestFile file(patternedBytes(5000));
     std::string fileId;
-    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException);
-    EXPECT_EQ(client->uploadSceneToOSS(file.path(), fileId), KestrovaClient::RequestException);
-    EXPECT_TRUE(fileId.empty());
+    ASSERT_TRUE(client->uploadScene(file.path(), "p.zip", fileId).succeeded()) << capture->dump();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start 5000", "progress 4096", "progress 5000", "body sent"}));
+    const auto lines = capture->all();
+    const auto answerLine = std::find_if(lines.begin(), lines.end(), [](const LoggedLine& line) {
+        return line.logger == "uploadScene" && line.text.rfind("success: fileId=", 0) == 0;
+    });
+    ASSERT_NE(answerLine, lines.end()) << capture->dump();
+    EXPECT_GE(static_cast<std::size_t>(answerLine - lines.begin()), linesWhenSent);
+
+    events.clear();
+    ASSERT_TRUE(client->uploadSceneToOSS(file.path(), "p.zip", fileId).succeeded()) << capture->dump();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().rfind("start ", 0), 0u);
+    const std::string total = events.front().substr(6);
+    EXPECT_EQ(events[events.size() - 2], "progress " + total);
+    EXPECT_EQ(events.back(), "body sent");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "body sent"), 1);
+}
+
+// A connection asked for early serves the call: one request on the journal, and the call succeeds.
+TEST_F(DirectUpload, ConnectionsOpenedEarlyCarryTheCallUnchanged) {
+    TestFile file(patternedBytes(5000));
+    std::string fileId, response;
+    const std::string serviceTokenUrl = url("/kvx/aaa/oauth2/token?type=0&userToken=sim-user-token");
+    struct Case {
+        ServiceClient::NextCall next;
+        const char* journalCall;
+        std::function<CallOutcome()> call;
+    };
+    const Case cases[] = {
+        {ServiceClient::NextCall::DirectUpload, "upload",
+         [&] { return client->uploadScene(file.path(), "p.zip", fileId); }},
+        {ServiceClient::NextCall::UploadPolicy, "policy",
+         [&] { return client->uploadSceneToOSS(file.path(), "p.zip", fileId); }},
+        {ServiceClient::NextCall::TaskSubmission, "submitTask",
+         [&] {
+             return client->putKVXRenderTask("57", "f", {{"projectname", "p"}}, response);
+         }},
+        {ServiceClient::NextCall::ServiceToken, "serviceToken",
+         [&] { return client->getKVXToken(serviceTokenUrl, "sim-user-token"); }},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = simulator.journal(c.journalCall).size();
+        client->openConnectionEarly(c.next, serviceTokenUrl);
+        EXPECT_TRUE(c.call().succeeded()) << c.journalCall << "\n" << capture->dump();
+        const auto calls = simulator.journal(c.journalCall);
+        ASSERT_EQ(calls.size(), before + 1) << c.journalCall;
+        EXPECT_EQ(calls.back()->getValue<int>("status"), 200)
+            << calls.back()->getValue<std::string>("reason");
+    }
+    EXPECT_TRUE(simulator.journal("unknown").empty());
 }
 
 TEST_F(DirectUpload, InterruptStopsTheTransferAndEveryLaterExchange) {
@@ -150,9 +251,13 @@ TEST_F(DirectUpload, InterruptStopsTheTransferAndEveryLaterExchange) {
         if (sent == 4096) client->interrupt();
     });
     std::string fileId;
-    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException) << capture->dump();
-    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException);
-    EXPECT_FALSE(client->postKVXRenderTask("p", fileId));
+    EXPECT_TRUE(outcomeIs(client->uploadScene(file.path(), "p.zip", fileId), CallOutcome::ExchangeFailed,
+                          "failed: exception = interrupted"))
+        << capture->dump();
+    EXPECT_TRUE(outcomeIs(client->uploadScene(file.path(), "p.zip", fileId), CallOutcome::ExchangeFailed,
+                          "failed: exception = interrupted"));
+    EXPECT_TRUE(outcomeIs(client->postKVXRenderTask("p", fileId), CallOutcome::ExchangeFailed,
+                          "request failed. exception = interrupted"));
     // At most the interrupted upload reached the service, and never whole.
     EXPECT_TRUE(simulator.journal("createJob").empty());
     const auto uploads = simulator.journal("upload");
@@ -176,7 +281,9 @@ TEST_F(DirectUpload, InterruptFromAnotherThreadEndsTheWaitForTheAnswer) {
         });
     });
     std::string fileId;
-    EXPECT_EQ(client->uploadScene(file.path(), fileId), KestrovaClient::RequestException) << capture->dump();
+    EXPECT_TRUE(outcomeIs(client->uploadScene(file.path(), "p.zip", fileId), CallOutcome::ExchangeFailed,
+                          "failed: exception = interrupted"))
+        << capture->dump();
     interrupter.join();
     EXPECT_TRUE(fileId.empty());
 }

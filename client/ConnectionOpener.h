@@ -1,0 +1,58 @@
+#ifndef VANTOREL_CLIENT_CONNECTIONOPENER_H
+#define VANTOREL_CLIENT_CONNECTIONOPENER_H
+
+// Opens the client's TLS connections: resolves the host, connects (directly, or to the proxy and
+// through a CONNECT tunnel), and makes the TLS handshake with the service itself, its certificate
+// and host name checked against the process's client TLS set-up. Every wait is bounded and stops
+// within a fraction of a second when the watch is interrupted.
+
+#include "client/ConnectionWatch.h"
+#include "client/ProxySettings.h"
+
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Timespan.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+// How long each wait of a connection may last.
+struct ConnectionTimeouts {
+    Poco::Timespan connect;  // the TCP connection, to the service or the proxy
+    Poco::Timespan send;     // each send
+    Poco::Timespan receive;  // each receive (the handshake's and the proxy's answers included)
+    // The longest a TLS handshake, a proxy's answer or the whole answer to a request may take,
+    // however the peer drips it.
+    Poco::Timespan whole{120, 0};
+};
+
+// Where a connection goes: the service's host and port, and the proxy to tunnel through (none:
+// a direct connection).
+struct ConnectionRoute {
+    std::string host;
+    std::uint16_t port = 443;
+    std::optional<ProxyServer> proxy;
+};
+
+// "host:port" ("[host]:port" for an IPv6 address), as failure lines name a peer.
+std::string peerName(const std::string& host, std::uint16_t port);
+
+// Opens a TLS connection for `route` and gives it the send and receive time-outs. Throws
+// ExchangeError saying in the user's terms what failed and with whom (the host name not found, the
+// connection refused or not made in time, the proxy refusing the tunnel with its status, the
+// handshake failing or not finishing in time), or "interrupted".
+Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
+                                                const ConnectionTimeouts& timeouts, ConnectionWatch& watch);
+
+// Gives a connected TLS socket the send and receive time-outs. POCO's TLS socket waits once in
+// the blocking call and once more in its retry poll, so each is given half the time-out.
+void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& timeouts);
+
+// Text for a time-out in failure lines: "300 ms", "3 s".
+std::string durationText(const Poco::Timespan& span);
+
+}  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_CONNECTIONOPENER_H

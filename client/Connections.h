@@ -1,0 +1,67 @@
+#ifndef VANTOREL_CLIENT_CONNECTIONS_H
+#define VANTOREL_CLIENT_CONNECTIONS_H
+
+// The client's connections: each exchange gets a TLS connection of its own (through the proxy when
+// the proxy settings say so), possibly one that was opened early in the background while the
+// client was busy with the call before; all of them are stopped by interrupt().
+
+#include "client/ConnectionOpener.h"
+#include "client/ConnectionWatch.h"
+#include "client/ProxySettings.h"
+
+#include <Poco/Net/SecureStreamSocket.h>
+
+#include <exception>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vantorel {
+
+class Connections {
+  public:
+    explicit Connections(ProxySettings proxySettings);
+    // Stops the connections still being opened early and waits for them.
+    ~Connections();
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+    // A TLS connection to host:port with the given time-outs: the one opened early for that peer
+    // when it opened and is still open, else a new one. Throws ExchangeError (see
+    // openTlsConnection).
+    Poco::Net::SecureStreamSocket open(const std::string& host, std::uint16_t port,
+                                       const ConnectionTimeouts& timeouts);
+
+    // Starts opening a connection to host:port in the background, for the next open() of that peer;
+    // nothing is sent on it. Does nothing when one is open or being opened for that peer already.
+    // A failure here is forgotten: the open() that would have used it tries again and reports.
+    void openEarly(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts);
+
+    // Any thread: stops every connection in use or being opened and fails every later open().
+    void interrupt();
+    ConnectionWatch& watch() { return exchangeWatch; }
+
+    // The proxy that connections to `host` go through, if any.
+    std::optional<ProxyServer> proxyFor(const std::string& host) const;
+
+  private:
+    struct Early {
+        std::string peer;
+        std::thread opener;
+        std::optional<Poco::Net::SecureStreamSocket> socket;  // set by the opener when it succeeded
+    };
+
+    std::optional<Poco::Net::SecureStreamSocket> takeEarly(const std::string& peer);
+
+    ProxySettings proxySettings;
+    ConnectionWatch exchangeWatch;  // connections the client's exchanges use
+    ConnectionWatch earlyWatch;     // connections being opened early
+    std::mutex mutex;
+    std::list<Early> early;
+};
+
+}  // namespace vantorel
+
+#endif  // VANTOREL_CLIENT_CONNECTIONS_H
