@@ -2,11 +2,56 @@
 
 #include "platform/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <map>
+#include <set>
 
 namespace vantorel {
+
+namespace {
+
+// Every option that takes a value, with what the run does when it has none.
+const std::map<std::string, const char*>& valueOptions() {
+    static const std::map<std::string, const char*> options = {
+        {"-f", "the default package in the working folder is used"},
+        {"-t", "the run logs in with the user name and password of -config"},
+        {"-k", "the installed application key and secret are used"},
+        {"-s", "the installed application key and secret are used"},
+        {"-m", "the package goes to object storage"},
+        {"-n", "10 attempts are made"},
+        {"-threadnum", "it has no effect anyway"},
+        {"-priority", "it has no effect anyway"},
+        {"-config", "no settings are taken from it"},
+        {"-address", "the address of config.json is used"},
+    };
+    return options;
+}
+
+bool isFlagOption(const std::string& argument) { return argument == "-h" || argument == "-help"; }
+
+std::string ordinal(std::size_t number) {
+    const std::size_t lastTwo = number % 100;
+    const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th"
+                         : number % 10 == 1               ? "st"
+                         : number % 10 == 2               ? "nd"
+                         : number % 10 == 3               ? "rd"
+                                                          : "th";
+    return std::to_string(number) + suffix;
+}
+
+std::string attemptLimitWarning(const std::string& value) {
+    const int number = leadingInteger(value);
+    if (number <= 0) return "the value of -n is not a number above 0; 10 attempts are made";
+    const bool plainDigits =
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (plainDigits) return {};
+    return "the value of -n is not a plain number; it is read as " + std::to_string(number);
+}
+
+}  // namespace
 
 ArgumentList collectArguments(int argc, const char* const argv[]) {
     return platform::commandLineArguments(argc, argv);
@@ -77,6 +122,51 @@ int leadingInteger(const std::string& text) {
 int attemptLimitFrom(const std::string& value) {
     const int number = leadingInteger(value);
     return number > 0 ? number : 10;
+}
+
+}  // namespace vantorel
+
+namespace vantorel {
+
+std::vector<std::string> argumentWarnings(const ArgumentList& arguments) {
+    std::vector<std::string> warnings;
+    // An argument is used when it is an option, or a value: the one after an option's first
+    // occurrence, or the one after a later occurrence (ignored with it).
+    std::vector<bool> used(arguments.size(), false);
+    std::set<std::string> seen;
+    std::string attemptWarning;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (isFlagOption(argument)) used[index] = true;
+        const auto option = valueOptions().find(argument);
+        if (option == valueOptions().end()) continue;
+        used[index] = true;
+        const bool first = seen.insert(argument).second;
+        if (index + 1 < arguments.size()) {
+            used[index + 1] = true;
+            if (first && argument == "-n") attemptWarning = attemptLimitWarning(arguments[index + 1]);
+        } else if (first) {
+            warnings.push_back("the option " + argument + " has no value after it; " + option->second);
+        }
+        if (!first)
+            warnings.push_back("the option " + argument + " is given more than once; the first one is used");
+    }
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        if (used[index]) continue;
+        const std::string& argument = arguments[index];
+        if (argument.size() > 1 && argument[0] == '-') {
+            const bool takesNext = index + 1 < arguments.size() && !used[index + 1];
+            if (takesNext) used[index + 1] = true;
+            warnings.push_back("\"" + argument + "\" is not an option; it" +
+                               (takesNext ? " and the argument after it are" : " is") + " ignored");
+        } else {
+            warnings.push_back(
+                "the " + ordinal(index + 1) + " argument (" + std::to_string(argument.size()) +
+                " characters, not shown) is neither an option nor the value of one; it is ignored");
+        }
+    }
+    if (!attemptWarning.empty()) warnings.push_back(attemptWarning);
+    return warnings;
 }
 
 }  // namespace vantorel

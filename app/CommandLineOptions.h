@@ -45,6 +45,13 @@ int leadingInteger(const std::string& text);
 // The number of upload attempts: the -n value when it reads as a number above 0, else 10.
 int attemptLimitFrom(const std::string& value);
 
+// What the run makes of arguments it does not take as they stand, one warning line each: an argument
+// that is neither an option nor the value of one (ignored; only arguments that look like options are
+// quoted, since a stray argument may be a password or token), an option given more than once (the
+// first is used), an option without its value at the end of the line, and a -n value that is not a
+// number above 0 (what is used instead). Empty when every argument is taken as it stands.
+std::vector<std::string> argumentWarnings(const ArgumentList& arguments);
+
 }  // namespace vantorel
 
 #endif  // VANTOREL_APP_COMMANDLINEOPTIONS_H

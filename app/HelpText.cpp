@@ -16,8 +16,8 @@ const char* const helpLines[] = {
     "-s {appsercet} ,  申请集成云渲染服务的产品appSercet，缺省可以为空",
     // One line split in two literals; the parentheses say the concatenation is meant.
     ("-m [api|oss], "
-     "api表示采用plintex上传接口,oss表示采用直传到云空间对象存储中，缺省采用api方式，大文件采用oss直传"),
-    "-n {max try number}，当网络异常时，最大重试次数，缺省值30",
+     "api表示采用plintex上传接口,oss表示采用直传到云空间对象存储中，缺省采用oss方式，大文件采用oss直传"),
+    "-n {max try number}，当网络异常时，最大重试次数，缺省值10",
     "-threadnum  设置渲染线程数，缺省值8",
     "-priority  设置渲染任务优先级，缺省值1",
     "-config 设置key/value格式的配置，缺省可以为空",

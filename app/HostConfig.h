@@ -1,25 +1,24 @@
-#ifndef VANTOREL_CLIENT_HOSTCONFIG_H
-#define VANTOREL_CLIENT_HOSTCONFIG_H
+#ifndef VANTOREL_APP_HOSTCONFIG_H
+#define VANTOREL_APP_HOSTCONFIG_H
 
 // The host configuration file config.json, e.g. { "hostAddress": "https://render.example",
-// "accountEnv": 0 }. Each member is read on its own, so a problem with one never drops the other.
+// "accountEnv": 0 }: the render service address and the account environment of a run.
 
-#include <optional>
 #include <string>
 
 namespace vantorel {
 
-struct HostConfig {
-    enum class File { Read, CannotOpen, NotAnObject };
-    File file = File::CannotOpen;
-    std::string problem;                     // why the file is NotAnObject (the parser's words)
-    std::optional<std::string> hostAddress;  // "hostAddress" when it is text, trailing "/" dropped
-    std::optional<int> accountEnv;           // "accountEnv" when it is a number or text holding one
-};
-
-// Reads the file at `path`; never throws for its content.
-HostConfig readHostConfigFile(const std::string& path);
+// Sets hostAddress to defaultAddress, then reads config.json (the first found beside the
+// executable, in the user's or the system's settings folder; the log says which). "hostAddress"
+// (trailing "/" dropped) and "accountEnv" (a number, or text holding one) are read each on its own:
+// a missing or bad "accountEnv" means 0, a missing "hostAddress" keeps the default, and each such
+// problem is logged. A file that cannot be opened logs "<path> message= can't open" and leaves
+// accountEnv as the caller passed it (with none found, the path beside the executable is named); a
+// file that is not a JSON object is logged with its line, column and problem and treated the same.
+// Returns false, after an error line naming "hostAddress", only when it is not a usable https://
+// address, which must not be used. Logs under "readHostConfig".
+bool readHostConfig(const std::string& defaultAddress, std::string& hostAddress, int& accountEnv);
 
 }  // namespace vantorel
 
-#endif  // VANTOREL_CLIENT_HOSTCONFIG_H
+#endif  // VANTOREL_APP_HOSTCONFIG_H

@@ -1,68 +1,105 @@
-#include "client/InstallSettings.h"
+#include "app/InstallSettings.h"
 
-#include "client/JsonMembers.h"
+#include "app/SettingsDocument.h"
 #include "client/ServiceAddress.h"
 
-#include <Poco/Exception.h>
-#include <Poco/FileStream.h>
-#include <Poco/JSON/Parser.h>
+#include <Poco/String.h>
+#include <Poco/URI.h>
+
+#include <vector>
 
 namespace vantorel {
 
 namespace {
 
-// A missing member is named in the error; its value never is (secrets live here).
-std::string requiredText(const Poco::JSON::Object::Ptr& object, const std::string& name,
-                         const std::string& where) {
-    if (object.isNull() || !object->has(name) || !object->get(name).isString())
-        throw Poco::DataFormatException("install.json: missing text member", where + name);
-    return json::readText(object, name);
-}
+// Reads the members of one file, collecting the ones that still hold template placeholders.
+class InstallFileReader {
+  public:
+    explicit InstallFileReader(std::string path)
+        : path(std::move(path)), root(readSettingsObject(this->path)) {}
 
-// Addresses are used only over https, so any other scheme is refused here, before any traffic.
-std::string requiredAddress(const Poco::JSON::Object::Ptr& object, const std::string& name,
-                            const std::string& where) {
-    std::string address = requiredText(object, name, where);
-    if (!isHttpsAddress(address))
-        throw Poco::DataFormatException("install.json: not an https:// address", where + name);
-    return withoutTrailingSlash(address);
-}
+    InstallSettings read() {
+        InstallSettings settings;
+        settings.renderServiceAddress = address(root, "renderServiceAddress", "");
+        settings.fileServiceAddress = address(root, "fileServiceAddress", "");
+        settings.apiServiceAddress = address(root, "apiServiceAddress", "");
+        settings.production = environment("production");
+        settings.test = environment("test");
+        if (!placeholders.empty()) {
+            std::string names;
+            for (const std::string& name : placeholders) names += (names.empty() ? "" : ", ") + name;
+            throw SettingsFileError(
+                path + " still holds the installed template's placeholders (" + names +
+                "); fill it in with your installation's service addresses and application "
+                "keys and secrets");
+        }
+        return settings;
+    }
 
-Poco::JSON::Object::Ptr requiredObject(const Poco::JSON::Object::Ptr& object, const std::string& name) {
-    Poco::JSON::Object::Ptr member = json::readObject(object, name);
-    if (member.isNull()) throw Poco::DataFormatException("install.json: missing object member", name);
-    return member;
-}
+  private:
+    [[noreturn]] void fail(const std::string& member, const std::string& problem) const {
+        throw SettingsFileError(path + ": \"" + member + "\" " + problem);
+    }
 
-AccountEnvironmentSettings readEnvironment(const Poco::JSON::Object::Ptr& root,
-                                           const std::string& environment) {
-    AccountEnvironmentSettings settings;
-    settings.tokenUrl =
-        requiredAddress(requiredObject(root, "accountTokenUrls"), environment, "accountTokenUrls.");
-    Poco::JSON::Object::Ptr credentials = requiredObject(requiredObject(root, "appCredentials"), environment);
-    std::string where = "appCredentials." + environment + ".";
-    settings.appKey = requiredText(credentials, "key", where);
-    settings.appSecret = requiredText(credentials, "secret", where);
-    return settings;
-}
+    Poco::JSON::Object::Ptr object(const Poco::JSON::Object::Ptr& parent, const std::string& name,
+                                   const std::string& where) {
+        if (!parent->has(name)) fail(where + name, "is missing (an object is expected)");
+        const Poco::Dynamic::Var value = parent->get(name);
+        if (value.type() != typeid(Poco::JSON::Object::Ptr))
+            fail(where + name, "must be an object, not " + jsonTypeName(value));
+        return value.extract<Poco::JSON::Object::Ptr>();
+    }
+
+    std::string text(const Poco::JSON::Object::Ptr& parent, const std::string& name,
+                     const std::string& where) {
+        if (!parent->has(name)) fail(where + name, "is missing (text is expected)");
+        const Poco::Dynamic::Var value = parent->get(name);
+        if (value.isEmpty() || !value.isString())
+            fail(where + name, "must be text, not " + jsonTypeName(value));
+        std::string content = value.extract<std::string>();
+        if (content.find("REPLACE_WITH") != std::string::npos) placeholders.push_back(where + name);
+        return content;
+    }
+
+    // Addresses are used only over https, so any other is refused here, before any traffic.
+    std::string address(const Poco::JSON::Object::Ptr& parent, const std::string& name,
+                        const std::string& where) {
+        std::string value = withoutTrailingSlash(text(parent, name, where));
+        if (const std::string problem = addressProblem(value); !problem.empty()) fail(where + name, problem);
+        if (isReservedInvalidHost(value)) placeholders.push_back(where + name);
+        return value;
+    }
+
+    static bool isReservedInvalidHost(const std::string& address) {
+        try {
+            const std::string host = Poco::toLower(Poco::URI(address).getHost());
+            const std::string invalid = ".invalid";
+            return host == "invalid" ||
+                   (host.size() > invalid.size() &&
+                    host.compare(host.size() - invalid.size(), invalid.size(), invalid) == 0);
+        } catch (const Poco::Exception&) {
+            return false;
+        }
+    }
+
+    AccountEnvironmentSettings environment(const std::string& name) {
+        AccountEnvironmentSettings settings;
+        settings.tokenUrl = address(object(root, "accountTokenUrls", ""), name, "accountTokenUrls.");
+        const std::string where = "appCredentials." + name + ".";
+        const Poco::JSON::Object::Ptr credentials =
+            object(object(root, "appCredentials", ""), name, "appCredentials.");
+        settings.appKey = text(credentials, "key", where);
+        settings.appSecret = text(credentials, "secret", where);
+        return settings;
+    }
+
+    std::string path;
+    Poco::JSON::Object::Ptr root;
+    std::vector<std::string> placeholders;
+};
 
 }  // namespace
 
-InstallSettings InstallSettings::load(const std::string& path) {
-    Poco::FileInputStream file(path);
-    Poco::JSON::Parser parser;
-    Poco::Dynamic::Var document = parser.parse(file);
-    if (document.type() != typeid(Poco::JSON::Object::Ptr))
-        throw Poco::DataFormatException("install.json: top level is not an object", path);
-    Poco::JSON::Object::Ptr root = document.extract<Poco::JSON::Object::Ptr>();
-
-    InstallSettings settings;
-    settings.renderServiceAddress = requiredAddress(root, "renderServiceAddress", "");
-    settings.fileServiceAddress = requiredAddress(root, "fileServiceAddress", "");
-    settings.apiServiceAddress = requiredAddress(root, "apiServiceAddress", "");
-    settings.production = readEnvironment(root, "production");
-    settings.test = readEnvironment(root, "test");
-    return settings;
-}
+InstallSettings InstallSettings::load(const std::string& path) { return InstallFileReader(path).read(); }
 
 }  // namespace vantorel

@@ -1,5 +1,5 @@
-#ifndef VANTOREL_CLIENT_INSTALLSETTINGS_H
-#define VANTOREL_CLIENT_INSTALLSETTINGS_H
+#ifndef VANTOREL_APP_INSTALLSETTINGS_H
+#define VANTOREL_APP_INSTALLSETTINGS_H
 
 // Installation settings of the uploader, read from install.json (see SettingsFiles.h for where it is
 // looked for). No address, key or secret is compiled into the program.
@@ -34,13 +34,14 @@ struct InstallSettings {
         return accountEnv == 0 ? production : test;
     }
 
-    // Reads and checks the file: every member above must be present and a string, every address
-    // and token URL an https:// address (a trailing "/" is dropped).
-    // Throws Poco::Exception (FileNotFoundException, OpenFileException, JSON or data-format
-    // errors) with a message that names the file or the missing member, never a value.
+    // Reads and checks the file: every member above must be present and text; every address and
+    // token URL a usable https:// address (see addressProblem; a trailing "/" is dropped); and no
+    // value may still be one of the installed template's placeholders (text holding "REPLACE_WITH",
+    // a host under ".invalid"). Throws SettingsFileError naming the file and the member and saying
+    // what is wrong (for placeholders: every member that still holds one), never a value.
     static InstallSettings load(const std::string& path);
 };
 
 }  // namespace vantorel
 
-#endif  // VANTOREL_CLIENT_INSTALLSETTINGS_H
+#endif  // VANTOREL_APP_INSTALLSETTINGS_H

@@ -9,6 +9,7 @@
 namespace vantorel {
 
 void ConsoleLogChannel::log(const Poco::Message& message) {
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     endPendingConsoleLine();
     out << platform::toConsoleEncoding(message.getText()) << std::endl;
 }
@@ -17,9 +18,9 @@ void FailSafeChannel::log(const Poco::Message& message) {
     try {
         inner->log(message);
     } catch (const std::exception& error) {
-        if (failed) return;
-        failed = true;
+        if (failed.exchange(true)) return;
         const Poco::Exception* pocoError = dynamic_cast<const Poco::Exception*>(&error);
+        std::lock_guard<std::recursive_mutex> lock(consoleMutex());
         endPendingConsoleLine();
         console << "can't write the log file: " << (pocoError ? pocoError->displayText() : error.what())
                 << "; the run goes on" << std::endl;

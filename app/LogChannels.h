@@ -5,6 +5,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
 
+#include <atomic>
 #include <ostream>
 
 namespace vantorel {
@@ -35,7 +36,7 @@ class FailSafeChannel : public Poco::Channel {
   private:
     Poco::AutoPtr<Poco::Channel> inner;
     std::ostream& console;
-    bool failed = false;
+    std::atomic<bool> failed{false};  // log lines come from more than one thread
 };
 
 }  // namespace vantorel

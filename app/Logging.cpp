@@ -9,6 +9,7 @@
 #include <Poco/Exception.h>
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormatter.h>
+#include <Poco/DirectoryIterator.h>
 #include <Poco/File.h>
 #include <Poco/FormattingChannel.h>
 #include <Poco/LocalDateTime.h>
@@ -18,15 +19,18 @@
 #include <Poco/SimpleFileChannel.h>
 #include <Poco/SplitterChannel.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vantorel {
 
 namespace {
 
 const char* const runCounterName = "__UNIQUE_LOG_ID__";
+const std::size_t keptLogFiles = 100;
 
 std::string logFileName(const std::string& name, const Poco::LocalDateTime& startTime,
                         std::uint64_t runNumber) {
@@ -49,6 +53,41 @@ Poco::Path createLogFile(const Poco::Path& logFolder, const std::string& name,
         if (Poco::File(logFile).createFile()) return logFile;
     }
     throw Poco::FileExistsException("no free log file name in " + logFolder.toString());
+}
+
+// Keeps the newest `kept` log files of the run name (this run's among them) and removes the older
+// ones, so that logs do not pile up run after run. Only regular files named like the run's logs are
+// touched; one that cannot be removed stays.
+void removeOldLogs(const Poco::Path& logFolder, const std::string& name, std::size_t kept) {
+    struct LogFile {
+        Poco::Timestamp modified;
+        std::string path;
+    };
+    std::vector<LogFile> logs;
+    try {
+        for (Poco::DirectoryIterator entry(logFolder), end; entry != end; ++entry) {
+            const std::string& fileName = entry.name();
+            if (fileName.size() <= name.size() + 5 || fileName.compare(0, name.size() + 1, name + "_") != 0 ||
+                fileName.compare(fileName.size() - 4, 4, ".log") != 0)
+                continue;
+            if (entry->isLink() || !entry->isFile()) continue;
+            logs.push_back({entry->getLastModified(), entry->path()});
+        }
+    } catch (const Poco::Exception&) {
+        return;
+    }
+    if (logs.size() <= kept) return;
+    std::sort(logs.begin(), logs.end(), [](const LogFile& first, const LogFile& second) {
+        return first.modified != second.modified ? first.modified > second.modified
+                                                 : first.path > second.path;
+    });
+    for (std::size_t index = kept; index < logs.size(); ++index) {
+        try {
+            Poco::File(logs[index].path).remove();
+        } catch (const Poco::Exception&) {
+            // Left for a later run.
+        }
+    }
 }
 
 }  // namespace
@@ -80,6 +119,7 @@ void initLogging(const std::string& folder, const std::string& name) {
     const std::string notPrivate = platform::whyFolderIsNotPrivate(logFolder.toString());
     if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(logFolder.toString(), notPrivate);
     const Poco::Path logFile = createLogFile(logFolder, name, startTime);
+    removeOldLogs(logFolder, name, keptLogFiles);
 
     Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
     Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));

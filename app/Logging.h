@@ -12,7 +12,8 @@ namespace vantorel {
 // the information level, so debug and trace lines are dropped. The log file is opened here: a log
 // folder or file that cannot be made, or a log folder that another user owns or may write into,
 // raises a Poco::Exception naming it. A write that fails later is reported once on standard error
-// and never ends the process.
+// and never ends the process. Only the newest 100 log files of `name` are kept: older ones are
+// removed at start.
 void initLogging(const std::string& folder, const std::string& name);
 
 // The run number: the value of the cross-process counter in the shared-memory block

@@ -1,25 +1,30 @@
 #include "app/PackageCopy.h"
 
+#include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "client/KestrovaClient.h"
+#include "app/ExitCode.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileProbe.h"
 #include "platform/PrivateFiles.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace vantorel {
 
 namespace {
 
+// The longest a removal waits for a creation under way to settle.
+const std::chrono::seconds creationSettling(1);
+
 // The exit code of a copy that failed: the package missing, or any other reason.
 [[noreturn]] void throwCopyFailure(const std::string& packagePath, const std::string& target,
                                    const platform::CopyResult& result) {
     const bool missing = platform::probeReadableFile(packagePath) == platform::FileState::Missing;
-    PackageCopyError error(missing ? KestrovaClient::FileNotExists : KestrovaClient::FileCannotOpen,
+    PackageCopyError error(missing ? ExitCode::FileNotExists : ExitCode::FileCannotOpen,
                            "can't copy " + packagePath + " to " + target + ": " + result.reason);
     error.cancelled = result.outcome == platform::CopyOutcome::Cancelled;
     throw error;
@@ -30,22 +35,35 @@ bool isSameFile(const std::string& first, const std::string& second) {
     return firstIdentity && firstIdentity == platform::identityOf(second);
 }
 
+platform::CopyResult trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
+                                 const std::function<bool()>& cancelled) {
+    tracker.creating(to);
+    platform::CopyResult result;
+    try {
+        result = platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
+    } catch (...) {
+        tracker.settled(false);
+        throw;
+    }
+    tracker.settled(result.outcome == platform::CopyOutcome::Copied);
+    return result;
+}
+
 PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
-                              const std::string& workingFolder, const std::function<bool()>& cancelled) {
+                              const std::string& workingFolder, CopyTracker& tracker,
+                              const std::function<bool()>& cancelled) {
     std::string folder;
     try {
         folder = platform::createPrivateFolder(workingFolder, "upload-");
     } catch (const std::system_error& error) {
-        throw PackageCopyError(KestrovaClient::FileCannotOpen, error.what());
+        throw PackageCopyError(ExitCode::FileCannotOpen, error.what());
     }
+    tracker.folderMade(folder);
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
-    const platform::CopyResult result = platform::copyToNewFile(packagePath, target, cancelled);
+    const platform::CopyResult result = trackedCopy(packagePath, target, tracker, cancelled);
     if (result.outcome != platform::CopyOutcome::Copied) {
-        try {
-            Poco::File(folder).remove();
-        } catch (const Poco::Exception&) {
-            // The copy's failure is what the run ends with.
-        }
+        // The copy's failure is what the run ends with.
+        tracker.remove();
         throwCopyFailure(packagePath, target, result);
     }
     return PackageCopy{target, folder, true};
@@ -74,27 +92,67 @@ std::string copyPathFor(const std::string& packagePath, const std::string& jobId
     return path.toString();
 }
 
+void CopyTracker::folderMade(const std::string& made) {
+    std::lock_guard<std::mutex> lock(mutex);
+    folder = made;
+}
+
+void CopyTracker::creating(const std::string& announced) {
+    std::lock_guard<std::mutex> lock(mutex);
+    path = announced;
+    state = FileState::Creating;
+}
+
+void CopyTracker::created() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        state = FileState::Exists;
+    }
+    changed.notify_all();
+}
+
+void CopyTracker::settled(bool exists) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        state = exists ? FileState::Exists : FileState::None;
+    }
+    changed.notify_all();
+}
+
+std::string CopyTracker::remove() {
+    std::unique_lock<std::mutex> lock(mutex);
+    // A name being created may already be the run's own: only its creation's outcome tells.
+    changed.wait_for(lock, creationSettling, [this] { return state != FileState::Creating; });
+    std::string problem;
+    try {
+        if (state == FileState::Exists) {
+            Poco::File file(path);
+            if (file.exists()) file.remove();
+        }
+        state = FileState::None;
+        if (!folder.empty() && Poco::File(folder).exists()) Poco::File(folder).remove();
+        folder.clear();
+    } catch (const Poco::Exception& error) {
+        problem = error.displayText();
+    }
+    return problem;
+}
+
 PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
-                                 const std::string& workingFolder, const std::function<bool()>& cancelled) {
+                                 const std::string& workingFolder, CopyTracker& tracker,
+                                 const std::function<bool()>& cancelled) {
     const std::string beside = copyPathFor(packagePath, jobId);
     if (isSameFile(beside, packagePath)) return PackageCopy{beside, {}, false};
-    const platform::CopyResult result = platform::copyToNewFile(packagePath, beside, cancelled);
+    const platform::CopyResult result = trackedCopy(packagePath, beside, tracker, cancelled);
     switch (result.outcome) {
         case platform::CopyOutcome::Copied:
             return PackageCopy{beside, {}, true};
         case platform::CopyOutcome::TargetTaken:
         case platform::CopyOutcome::TargetFolderNotWritable:
-            return copyIntoOwnFolder(packagePath, jobId, workingFolder, cancelled);
+            return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled);
         default:
             throwCopyFailure(packagePath, beside, result);
     }
-}
-
-void removePackageCopy(const PackageCopy& copy) {
-    if (!copy.madeByRun) return;
-    Poco::File file(copy.path);
-    if (file.exists()) file.remove();
-    if (!copy.ownFolder.empty() && Poco::File(copy.ownFolder).exists()) Poco::File(copy.ownFolder).remove();
 }
 
 }  // namespace vantorel

@@ -9,7 +9,9 @@
 // A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
 // never removed.
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +30,31 @@ struct PackageCopy {
     bool madeByRun = false;  // false: `path` is the package itself
 };
 
+// What of a copy exists and is the run's own, from before the copy is created until it is
+// removed, so that whatever ends the run, at whatever moment, removes it. Thread-safe: a run that
+// must end at once removes the copy from another thread while the copy may still be in the making.
+class CopyTracker {
+  public:
+    // Removes the copy and its own folder, as far as the run made them; a creation under way is
+    // waited for (at most a second) so that its outcome is known. Safe to call more than once and
+    // from any thread. Returns an empty text, or why something could not be removed.
+    std::string remove();
+
+    // For copyPackageForUpload: the steps of making the copy.
+    void folderMade(const std::string& folder);
+    void creating(const std::string& path);  // about to create `path` exclusively
+    void created();                          // the announced path was created: it is the run's own
+    void settled(bool exists);               // the creation has ended; the copy exists or not
+
+  private:
+    enum class FileState { None, Creating, Exists };
+    std::mutex mutex;
+    std::condition_variable changed;
+    FileState state = FileState::None;
+    std::string path;
+    std::string folder;
+};
+
 // Why the copy could not be made, with the exit code it ends the run with: 102 when the package is
 // missing, 103 when it cannot be read or copied (a short copy included).
 class PackageCopyError : public std::runtime_error {
@@ -41,15 +68,12 @@ class PackageCopyError : public std::runtime_error {
     int code;
 };
 
-// Makes the copy for the job (see above). `cancelled` is asked while copying; a copy that fails or
-// is cancelled leaves nothing behind. Throws PackageCopyError. The package is only read.
+// Makes the copy for the job (see above), telling `tracker` every step, so that it can remove what
+// was made at any moment. `cancelled` is asked while copying; a copy that fails or is cancelled
+// leaves nothing behind. Throws PackageCopyError. The package is only read.
 PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
-                                 const std::string& workingFolder,
+                                 const std::string& workingFolder, CopyTracker& tracker,
                                  const std::function<bool()>& cancelled = {});
-
-// Removes a copy the run made, and its own folder; nothing for the package itself or a copy that is
-// gone already. Throws Poco::Exception when something remains.
-void removePackageCopy(const PackageCopy& copy);
 
 }  // namespace vantorel
 

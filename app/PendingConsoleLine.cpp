@@ -11,9 +11,18 @@ std::function<void()>& pendingLine() {
 
 }  // namespace
 
-void setPendingConsoleLine(std::function<void()> endLine) { pendingLine() = std::move(endLine); }
+std::recursive_mutex& consoleMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void setPendingConsoleLine(std::function<void()> endLine) {
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+    pendingLine() = std::move(endLine);
+}
 
 void endPendingConsoleLine() {
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     if (pendingLine()) pendingLine()();
 }
 

@@ -4,22 +4,29 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "app/CommandLineOptions.h"
+#include "app/ExitCode.h"
 #include "app/HelpText.h"
+#include "app/HostConfig.h"
+#include "app/InstallSettings.h"
 #include "app/Logging.h"
 #include "app/MainLog.h"
 #include "app/RunInterruption.h"
 #include "app/RunSettings.h"
+#include "app/SettingsDocument.h"
+#include "app/SettingsFiles.h"
 #include "app/UploadWorkflow.h"
-#include "client/InstallSettings.h"
 #include "client/KestrovaClient.h"
+#include "client/OperationGuard.h"
+#include "client/ProxySettings.h"
 #include "client/ServiceAddress.h"
-#include "client/SettingsFiles.h"
+#include "package/TaskPackageReader.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
@@ -35,16 +42,16 @@ std::string workingFolderPath() {
     return folder.toString();
 }
 
-std::string displayTextOf(const std::exception& error) {
-    const auto* pocoError = dynamic_cast<const Poco::Exception*>(&error);
-    return pocoError ? pocoError->displayText() : error.what();
+// Makes the working folder, which must be the user's alone: logs and package copies go there.
+void setUpWorkingFolder(const std::string& workingFolder) {
+    Poco::File(workingFolder).createDirectories();
+    const std::string notPrivate = platform::whyFolderIsNotPrivate(workingFolder);
+    if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(workingFolder, notPrivate);
 }
 
 // The -f value unchanged, else the default package when it exists, else empty.
 std::string choosePackage(const std::string& givenPath, const std::string& workingFolder) {
-    if (!givenPath.empty()) {
-        return givenPath;
-    }
+    if (!givenPath.empty()) return givenPath;
     const std::string defaultPath = Poco::Path(workingFolder, "CRFiles.zip").toString();
     if (Poco::File(defaultPath).exists()) {
         mainLog().information("tovrin export file:" + defaultPath);
@@ -54,28 +61,82 @@ std::string choosePackage(const std::string& givenPath, const std::string& worki
     return {};
 }
 
-// Returns 0 when the package is a readable regular file, else the exit code; before any traffic.
+// Returns 0 when the package is a readable zip file, else the exit code; before any traffic.
 int checkPackage(const std::string& packagePath) {
     switch (platform::probeReadableFile(packagePath)) {
         case platform::FileState::Missing:
             mainLog().error("the scene file does not exist: %s", packagePath);
-            return logExitCode(KestrovaClient::FileNotExists);
+            return logExitCode(ExitCode::FileNotExists);
         case platform::FileState::NotReadableFile:
             mainLog().error("the scene file is not a file this user can read: %s", packagePath);
-            return logExitCode(KestrovaClient::FileCannotOpen);
+            return logExitCode(ExitCode::FileCannotOpen);
         case platform::FileState::Readable:
             break;
     }
+    if (!isZipArchive(packagePath)) {
+        mainLog().error("the scene file is not a zip archive (no zip end record): %s", packagePath);
+        return logExitCode(ExitCode::FileCannotOpen);
+    }
     return 0;
+}
+
+// Returns 0 when the -config text can be read, else the exit code; its settings hold credentials,
+// so a byte that cannot be read must not silently drop them.
+int checkConfigText(const std::string& configText) {
+    const std::optional<std::size_t> invalid = firstInvalidByte(configText);
+    if (!invalid) return 0;
+    char shown[8] = "";
+    if (*invalid < configText.size())
+        std::snprintf(shown, sizeof shown, "0x%02X", static_cast<unsigned char>(configText[*invalid]));
+    mainLog().error(
+        "the value of -config is not valid text in the console's encoding: byte %?d (%s) starts no "
+        "character; nothing is sent",
+        *invalid + 1, std::string(shown));
+    return logExitCode(ExitCode::OtherError);
 }
 
 // Returns 0 when the -address value can be used (trailing "/" dropped), else the exit code.
 int checkServiceAddress(OptionValues& options) {
     if (options.serviceAddress.empty()) return 0;
     options.serviceAddress = withoutTrailingSlash(options.serviceAddress);
-    if (isHttpsAddress(options.serviceAddress)) return 0;
-    mainLog().error("the option -address is not an https:// address; nothing is sent to it.");
-    return logExitCode(KestrovaClient::OtherError);
+    const std::string problem = addressProblem(options.serviceAddress);
+    if (problem.empty()) return 0;
+    mainLog().error("the option -address %s; nothing is sent to it.", problem);
+    return logExitCode(ExitCode::OtherError);
+}
+
+// Loads install.json into `install`; returns 0, else the exit code.
+int loadInstallSettings(InstallSettings& install) {
+    const std::optional<std::string> installPath = findSettingsFile("install.json");
+    if (!installPath) {
+        mainLog().error("can't find the installation settings; looked for %s",
+                        settingsFilePlaces("install.json"));
+        return logExitCode(ExitCode::OtherError);
+    }
+    try {
+        install = InstallSettings::load(*installPath);
+    } catch (const SettingsFileError& error) {
+        mainLog().error("can't use the installation settings: %s", std::string(error.what()));
+        return logExitCode(ExitCode::OtherError);
+    }
+    mainLog().information("installation settings: %s", *installPath);
+    return 0;
+}
+
+// The proxy the connections go through, logged without its credentials; 0, else the exit code.
+int chooseProxy(ProxySettings& proxy) {
+    try {
+        proxy = currentProxySettings();
+    } catch (const ProxySettingError& error) {
+        mainLog().error("can't use the proxy setting: %s; nothing is sent", std::string(error.what()));
+        return logExitCode(ExitCode::OtherError);
+    }
+    if (proxy.automaticConfigurationNotFollowed)
+        mainLog().information("the system's automatic proxy configuration is not followed");
+    if (proxy.server)
+        mainLog().information("connections go through the proxy %s (from %s)", proxy.server->displayText(),
+                              proxy.origin);
+    return 0;
 }
 
 // Turns Ctrl-C, SIGTERM and SIGHUP into an orderly end of the run for as long as it lives.
@@ -92,38 +153,36 @@ std::unique_ptr<platform::InterruptWatch> watchInterruptions(RunInterruption& in
 int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder,
                    RunInterruption& interruption) {
     const ArgumentList arguments = collectArguments(argc, argv);
-    if (helpWanted(argc, arguments)) {
-        printHelp(std::cout);
-    }
+    if (helpWanted(argc, arguments)) printHelp(std::cout);
+    for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
     OptionValues options = lookUpOptions(arguments);
-    if (!isConsoleText(options.config))
-        mainLog().error(
-            "the value of -config is not valid text in the console's encoding; no setting is taken from it.");
+    if (const int code = checkConfigText(options.config)) return code;
     RunSettings settings = parseRunSettings(options.config);
     const int attemptLimit = attemptLimitFrom(options.attemptLimit);
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
-    if (packagePath.empty()) {
-        return logExitCode(KestrovaClient::OtherError);
-    }
+    if (packagePath.empty()) return logExitCode(ExitCode::OtherError);
     if (const int code = checkPackage(packagePath)) return code;
     if (const int code = checkServiceAddress(options)) return code;
-    const std::optional<std::string> installPath = findSettingsFile("install.json");
-    if (!installPath) {
-        mainLog().error("can't find the installation settings; looked for %s",
-                        settingsFilePlaces("install.json"));
-        return logExitCode(KestrovaClient::OtherError);
-    }
     InstallSettings install;
-    try {
-        install = InstallSettings::load(*installPath);
-    } catch (const Poco::Exception& error) {
-        mainLog().error("can't read the installation settings: %s", error.displayText());
-        return logExitCode(KestrovaClient::OtherError);
-    }
-    mainLog().information("installation settings: %s", *installPath);
+    if (const int code = loadInstallSettings(install)) return code;
+    std::string hostAddress = options.serviceAddress;
+    int accountEnv = 0;
+    if (hostAddress.empty() && !readHostConfig(install.renderServiceAddress, hostAddress, accountEnv))
+        return logExitCode(ExitCode::OtherError);
+    ProxySettings proxy;
+    if (const int code = chooseProxy(proxy)) return code;
     if (interruption.interrupted()) return 0;
-    WorkflowInput input{options, settings, attemptLimit, packagePath, workingFolder, install, interruption};
-    return runUploadWorkflow(input);
+    std::unique_ptr<KestrovaClient> client;
+    try {
+        client = std::make_unique<KestrovaClient>(
+            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy)});
+    } catch (const std::exception& error) {
+        mainLog().error("can't set up the service client: %s", errorDisplayText(error));
+        return logExitCode(ExitCode::OtherError);
+    }
+    const WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
+                              install, hostAddress, accountEnv,   interruption};
+    return runUploadWorkflow(*client, input);
 }
 
 }  // namespace
@@ -141,23 +200,23 @@ int runProgram(int argc, const char* const argv[]) {
     std::string workingFolder;
     try {
         workingFolder = workingFolderPath();
-        Poco::File(workingFolder).createDirectories();
+        setUpWorkingFolder(workingFolder);
         initLogging(workingFolder, "kestrova");
     } catch (const std::exception& error) {
         // Logging is not up; the console is the only place left to say why the run ends.
         std::cerr
-            << "can't set up the working folder " << workingFolder << ": " << displayTextOf(error)
+            << "can't set up the working folder " << workingFolder << ": " << errorDisplayText(error)
             << "\nThe working folder is CloudRender in the temporary folder; set TMPDIR to a folder of your "
                "own to move it."
             << std::endl;
-        return KestrovaClient::OtherError;
+        return ExitCode::OtherError;
     }
-    int code = KestrovaClient::OtherError;
+    int code = ExitCode::OtherError;
     try {
         code = runWithLogging(argc, argv, workingFolder, interruption);
     } catch (const std::exception& error) {
-        mainLog().error("the run failed: %s", displayTextOf(error));
-        code = logExitCode(KestrovaClient::OtherError);
+        mainLog().error("the run failed: %s", errorDisplayText(error));
+        code = logExitCode(ExitCode::OtherError);
     }
     watch.reset();
     if (!interruption.interrupted()) return code;

@@ -4,8 +4,6 @@
 #include "platform/InterruptWatch.h"
 #include "platform/Process.h"
 
-#include <Poco/Exception.h>
-
 namespace vantorel {
 
 void RunInterruption::interrupt(int signalNumber) {
@@ -13,6 +11,7 @@ void RunInterruption::interrupt(int signalNumber) {
     if (!signal.compare_exchange_strong(none, signalNumber)) endNow(signalNumber);
     std::lock_guard<std::mutex> lock(mutex);
     if (client) client->interrupt();
+    if (reporter) reporter->stop();
     woken.notify_all();
 }
 
@@ -21,13 +20,19 @@ bool RunInterruption::pauseFor(std::chrono::milliseconds duration) {
     return !woken.wait_for(lock, duration, [this] { return interrupted(); });
 }
 
-void RunInterruption::watchClient(KestrovaClient* watched) {
+void RunInterruption::watchClient(ServiceClient* watched) {
     std::lock_guard<std::mutex> lock(mutex);
     client = watched;
     if (client && interrupted()) client->interrupt();
 }
 
-void RunInterruption::watchCopy(const PackageCopy* watched) {
+void RunInterruption::watchReporter(ProgressReporter* watched) {
+    std::lock_guard<std::mutex> lock(mutex);
+    reporter = watched;
+    if (reporter && interrupted()) reporter->stop();
+}
+
+void RunInterruption::watchCopy(CopyTracker* watched) {
     std::lock_guard<std::mutex> lock(mutex);
     copy = watched;
 }
@@ -36,10 +41,9 @@ void RunInterruption::endNow(int signalNumber) {
     const int code = 128 + signalNumber;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        try {
-            if (copy) removePackageCopy(*copy);
-        } catch (const Poco::Exception& error) {
-            mainLog().error("can't remove the scene file copy: %s", error.displayText());
+        if (copy) {
+            const std::string problem = copy->remove();
+            if (!problem.empty()) mainLog().error("can't remove the scene file copy: %s", problem);
         }
     }
     mainLog().error("interrupted again by %s, ending at once. exit code: %d",

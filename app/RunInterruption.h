@@ -1,11 +1,13 @@
 #ifndef VANTOREL_APP_RUNINTERRUPTION_H
 #define VANTOREL_APP_RUNINTERRUPTION_H
-// What a request to stop (Ctrl-C, SIGTERM, SIGHUP) does to a run: the work in progress stops, the
-// run removes its package copy and ends with 128 + the signal number, as shells expect. A second
-// request ends the process at once, after removing the copy.
+// What a request to stop (Ctrl-C, SIGTERM, SIGHUP) does to a run: the work in progress stops (the
+// service calls, the progress reports, the copy, the pause between attempts), the run removes its
+// package copy and ends with 128 + the signal number, as shells expect. A second request ends the
+// process at once, after removing the copy (also one still in the making).
 
 #include "app/PackageCopy.h"
-#include "client/KestrovaClient.h"
+#include "app/ProgressReporter.h"
+#include "client/ServiceClient.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,10 +28,11 @@ class RunInterruption {
     // Waits for `duration`; returns false when the run was interrupted before or during the wait.
     bool pauseFor(std::chrono::milliseconds duration);
 
-    // The client whose exchanges an interruption stops (null: none). The main thread.
-    void watchClient(KestrovaClient* client);
-    // The copy to remove when the process must end at once (null: none). The main thread.
-    void watchCopy(const PackageCopy* copy);
+    // What an interruption stops or removes (null: none); set and cleared by the main thread. Each is
+    // stopped at once when the run was interrupted already.
+    void watchClient(ServiceClient* client);
+    void watchReporter(ProgressReporter* reporter);
+    void watchCopy(CopyTracker* copy);
 
   private:
     [[noreturn]] void endNow(int signalNumber);
@@ -37,8 +40,9 @@ class RunInterruption {
     std::atomic<int> signal{0};
     std::mutex mutex;
     std::condition_variable woken;
-    KestrovaClient* client = nullptr;
-    const PackageCopy* copy = nullptr;
+    ServiceClient* client = nullptr;
+    ProgressReporter* reporter = nullptr;
+    CopyTracker* copy = nullptr;
 };
 
 }  // namespace vantorel

@@ -50,7 +50,20 @@ void storePiece(const std::string& piece, RunSettings& settings) {
 
 }  // namespace
 
-bool isConsoleText(const std::string& text) { return platform::argumentTextToUtf8(text).has_value(); }
+std::optional<std::size_t> firstInvalidByte(const std::string& text) {
+    if (platform::argumentTextToUtf8(text)) return std::nullopt;
+    // No encoding in use has characters longer than this many bytes.
+    const std::size_t longestCharacter = 8;
+    for (std::size_t position = 0; position < text.size();) {
+        std::size_t length = 1;
+        while (length <= longestCharacter && position + length <= text.size() &&
+               !platform::argumentTextToUtf8(text.substr(position, length)))
+            ++length;
+        if (length > longestCharacter || position + length > text.size()) return position;
+        position += length;
+    }
+    return text.size();
+}
 
 RunSettings parseRunSettings(const std::string& configText) {
     const std::string text = trimBlanksAndQuotes(toUtf8(configText));

@@ -3,7 +3,9 @@
 // The run settings: the key/value pairs of the -config option, extended by the upload workflow with
 // "cameras", "camera_ver" and "fileId", and sent (without "password") as the render task.
 
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace vantorel {
@@ -19,9 +21,10 @@ using RunSettings = std::map<std::string, std::string>;
 // replace earlier values of the same key. Never fails: an empty text gives the single entry "" -> "".
 RunSettings parseRunSettings(const std::string& configText);
 
-// True when `text` is valid in the console's encoding (the user's locale), so parseRunSettings takes
-// its settings; false when the conversion fails, and then parseRunSettings takes none.
-bool isConsoleText(const std::string& text);
+// Where `text` stops being valid in the console's encoding (the user's locale; UTF-8 on Windows,
+// where arguments arrive as UTF-8): the offset of the first byte that starts no character. Nothing
+// when the whole text is valid; parseRunSettings takes no settings from text that is not.
+std::optional<std::size_t> firstInvalidByte(const std::string& text);
 
 }  // namespace vantorel
 

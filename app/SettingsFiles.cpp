@@ -1,4 +1,4 @@
-#include "client/SettingsFiles.h"
+#include "app/SettingsFiles.h"
 
 #include "platform/SettingsFolders.h"
 

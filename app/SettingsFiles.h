@@ -1,5 +1,5 @@
-#ifndef VANTOREL_CLIENT_SETTINGSFILES_H
-#define VANTOREL_CLIENT_SETTINGSFILES_H
+#ifndef VANTOREL_APP_SETTINGSFILES_H
+#define VANTOREL_APP_SETTINGSFILES_H
 
 // Finding the settings files (install.json, config.json) in the folders they may lie in.
 
@@ -17,4 +17,4 @@ std::string settingsFilePlaces(const std::string& name);
 
 }  // namespace vantorel
 
-#endif  // VANTOREL_CLIENT_SETTINGSFILES_H
+#endif  // VANTOREL_APP_SETTINGSFILES_H

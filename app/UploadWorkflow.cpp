@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "app/ConsoleProgressBar.h"
+#include "app/ExitCode.h"
 #include "app/MainLog.h"
 #include "app/PackageCopy.h"
 #include "app/PendingConsoleLine.h"
+#include "app/ProgressReporter.h"
 #include "app/UploadProgress.h"
-#include "client/KestrovaClient.h"
+#include "client/OperationGuard.h"
 #include "client/PasswordDecoding.h"
 #include "client/ServiceEndpoints.h"
 #include "package/TaskPackageReader.h"
@@ -19,29 +21,37 @@
 namespace vantorel {
 namespace {
 
-const std::chrono::milliseconds pauseBetweenAttempts(2000);
+using ConsoleLock = std::lock_guard<std::recursive_mutex>;
 
 // The state of one run, shared by the steps below.
 struct Run {
+    ServiceClient& client;
     const WorkflowInput& input;
-    KestrovaClient client;
-    std::string hostAddress;
-    int accountEnv = 0;
     std::string userToken;
     std::string jobId;
+    CopyTracker copyTracker;
     std::optional<PackageCopy> copy;
     std::unique_ptr<ConsoleProgressBar> bar;  // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
+    std::unique_ptr<ProgressReporter> reporter;
 
-    explicit Run(const WorkflowInput& in) : input(in), client(in.install) {
+    Run(ServiceClient& client, const WorkflowInput& input) : client(client), input(input) {
         input.interruption.watchClient(&client);
+        // Watched before the copy is begun, so an end at any moment of it removes what was made.
+        input.interruption.watchCopy(&copyTracker);
     }
     ~Run() {
+        input.interruption.watchReporter(nullptr);
+        reporter.reset();
+        input.interruption.watchCopy(nullptr);
         input.interruption.watchClient(nullptr);
         endBar();
     }
 
+    bool directUpload() const { return input.options.uploadMode == "api"; }
+
     void endBar() {
+        ConsoleLock lock(consoleMutex());
         if (!bar) return;
         bar->endLine();
         setPendingConsoleLine({});
@@ -49,21 +59,11 @@ struct Run {
     }
 };
 
-// Returns 0 when the address is known, else the exit code.
-int readHostAddress(Run& run) {
-    run.hostAddress = run.input.options.serviceAddress;
-    if (run.hostAddress.empty() && !run.client.readHostConfig(run.hostAddress, run.accountEnv))
-        return logExitCode(KestrovaClient::OtherError);
-    return 0;
-}
-
 // Returns 0 when the user token is known, else the exit code.
 int obtainUserToken(Run& run) {
     run.userToken = run.input.options.userToken;
-    if (!run.userToken.empty()) {
-        return 0;
-    }
-    const AccountEnvironmentSettings& account = run.input.install.forAccountEnvironment(run.accountEnv);
+    if (!run.userToken.empty()) return 0;
+    const AccountEnvironmentSettings& account = run.input.install.forAccountEnvironment(run.input.accountEnv);
     std::string appKey = run.input.options.appKey;
     std::string appSecret = run.input.options.appSecret;
     if (appKey.empty() || appSecret.empty()) {
@@ -78,23 +78,26 @@ int obtainUserToken(Run& run) {
         password = decodePassword(configured == settings.end() ? std::string() : configured->second);
     } catch (const Poco::Exception&) {
         // Name the setting, never its value.
-        mainLog().error("the setting \"password\" is not valid Base64 text.");
-        return KestrovaClient::AuthenticationFailed;
+        mainLog().error("the setting \"password\" of -config is not valid Base64 text.");
+        return logExitCode(ExitCode::AuthenticationFailed);
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
-    if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret,
-                                       run.userToken)) {
+    // The service token is asked for next: its connection opens while the login is under way.
+    run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
+    if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
+             .succeeded()) {
         mainLog().information("getUserToken failed. username=%s appkey=%s", userName, appKey);
-        return KestrovaClient::AuthenticationFailed;
+        return logExitCode(ExitCode::AuthenticationFailed);
     }
     return 0;
 }
 
 int obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
-    if (!run.client.getKVXToken(serviceTokenUrl(run.hostAddress, run.userToken), run.userToken)) {
+    if (!run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken)
+             .succeeded()) {
         mainLog().information("getKVXToken failed.");
-        return KestrovaClient::AuthenticationFailed;
+        return logExitCode(ExitCode::AuthenticationFailed);
     }
     return 0;
 }
@@ -102,15 +105,18 @@ int obtainServiceToken(Run& run) {
 int createRenderJob(Run& run) {
     const std::string projectName = run.input.settings["projectname"];
     mainLog().information("ready to create render job");
-    if (!run.client.postKVXRenderTask(projectName, run.jobId)) {
+    // The upload's first connection opens while the job is created.
+    run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
+                                                      : ServiceClient::NextCall::UploadPolicy);
+    if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
         mainLog().information("create render job failure.");
-        return KestrovaClient::HttpStatusError;
+        return logExitCode(ExitCode::HttpStatusError);
     }
     // The job id names the package copy, so it must not be able to reach another folder.
     if (!isPlainToken(run.jobId)) {
         mainLog().error("the render job id can't be used as a file name.");
         mainLog().error("create render job failure.");
-        return KestrovaClient::HttpStatusError;
+        return logExitCode(ExitCode::HttpStatusError);
     }
     return 0;
 }
@@ -131,15 +137,15 @@ int readCamerasIntoSettings(Run& run) {
 int copyPackage(Run& run) {
     mainLog().information("start to copy the scene file.");
     try {
-        run.copy = copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder,
-                                        [&run] { return run.input.interruption.interrupted(); });
+        run.copy =
+            copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder, run.copyTracker,
+                                 [&run] { return run.input.interruption.interrupted(); });
     } catch (const PackageCopyError& error) {
         // A copy cancelled by a request to stop ends with the interruption's own line and code.
         if (error.cancelled) return error.exitCode();
         mainLog().error("%s", std::string(error.what()));
         return logExitCode(error.exitCode());
     }
-    run.input.interruption.watchCopy(&*run.copy);
     if (run.copy->madeByRun && !run.copy->ownFolder.empty())
         mainLog().information(
             "the name beside the scene file is taken or its folder is read-only; the copy goes to %s",
@@ -148,71 +154,83 @@ int copyPackage(Run& run) {
     return 0;
 }
 
-// Each attempt draws a bar of its own on the console and reports its progress to the service.
+// Each attempt draws a bar of its own on the console, and its progress is reported to the service
+// from the reporter's worker, so the transfer never waits for a report; every report of an attempt
+// is made before the attempt's answer is read.
 void installProgressCallbacks(Run& run) {
-    run.client.setTransferStartCallback([&run](std::uint64_t total) {
+    ServiceClient& client = run.client;
+    run.reporter = std::make_unique<ProgressReporter>(
+        [&client, jobId = run.jobId](int percentage) { client.putKVXUploadProgress(jobId, percentage); });
+    run.input.interruption.watchReporter(run.reporter.get());
+    client.setTransferStartCallback([&run](std::uint64_t total) {
+        ConsoleLock lock(consoleMutex());
         run.endBar();
         run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);
-        // About one redraw per percent: the size divided by 100, in single precision.
+        // The size divided by 100, in single precision: a drawing every 100 KiB of 4 KiB chunks at most,
+        // and the bar itself draws at most about ten times a second.
         if (total > 100)
             run.bar->setRedrawCount(static_cast<std::uint64_t>(static_cast<float>(total) / 100.0f));
         run.bar->showTransfer();
         setPendingConsoleLine([&run] { run.bar->endLine(); });
     });
-    const std::string jobId = run.jobId;
-    run.client.setProgressCallback([&run, jobId](std::uint64_t sent, std::uint64_t total) {
-        if (run.bar) run.bar->update(sent);
+    client.setProgressCallback([&run](std::uint64_t sent, std::uint64_t total) {
+        {
+            ConsoleLock lock(consoleMutex());
+            if (run.bar) run.bar->update(sent);
+        }
         const int percentage = progressToReport(sent, total, run.lastReportedStep);
-        if (percentage >= 0) run.client.putKVXUploadProgress(jobId, percentage);
+        if (percentage >= 0) run.reporter->add(percentage);
+    });
+    client.setBodySentCallback([&run] {
+        run.reporter->waitUntilMade();
+        // Needed next when the upload is accepted: it opens while the answer is awaited.
+        run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
     });
 }
 
 // Returns 0 when the copy the run made is gone (removed now or already), else the exit code.
 int removeCopy(Run& run) {
     if (!run.copy) return 0;
-    run.input.interruption.watchCopy(nullptr);
-    try {
-        removePackageCopy(*run.copy);
-    } catch (const Poco::Exception& error) {
-        mainLog().error("can't remove the scene file copy %s: %s", run.copy->path, error.displayText());
-        run.copy.reset();
-        return KestrovaClient::FileCannotOpen;
-    }
+    const std::string problem = run.copyTracker.remove();
+    const std::string path = run.copy->path;
     run.copy.reset();
-    return 0;
+    if (problem.empty()) return 0;
+    mainLog().error("can't remove the scene file copy %s: %s", path, problem);
+    return ExitCode::FileCannotOpen;
 }
 
 int submitTask(Run& run, const std::string& fileId) {
-    if (const int code = removeCopy(run)) {
-        return code;
-    }
+    if (const int code = removeCopy(run)) return code;
     run.input.settings["fileId"] = fileId;
     mainLog().information("ready to create render task");
     std::string response;
-    if (!run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response)) {
+    if (!run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response).succeeded()) {
         mainLog().information("create render task failure.");
-        return KestrovaClient::HttpStatusError;
+        return ExitCode::HttpStatusError;
     }
-    return KestrovaClient::Success;
+    return ExitCode::Success;
 }
 
 int uploadWithRetries(Run& run) {
-    int result = KestrovaClient::OtherError;
+    const std::string uploadName = run.jobId + ".zip";
+    CallOutcome outcome;
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
         std::string fileId;
-        const KestrovaClient::Status status = run.input.options.uploadMode == "api"
-                                                  ? run.client.uploadScene(run.copy->path, fileId)
-                                                  : run.client.uploadSceneToOSS(run.copy->path, fileId);
+        outcome = run.directUpload() ? run.client.uploadScene(run.copy->path, uploadName, fileId)
+                                     : run.client.uploadSceneToOSS(run.copy->path, uploadName, fileId);
         run.endBar();
-        result = status;
-        if (run.input.interruption.interrupted()) return result;
-        if (status == KestrovaClient::Success) {
-            return submitTask(run, fileId);
+        // The reports of a transfer that broke off go out before anything else is said or sent.
+        run.reporter->waitUntilMade();
+        if (run.input.interruption.interrupted()) break;
+        if (outcome.succeeded()) return submitTask(run, fileId);
+        if (attempt + 1 == run.input.attemptLimit) {
+            mainLog().error("uploadScene data failure, no attempts left (%d made)", run.input.attemptLimit);
+            break;
         }
-        if (!run.input.interruption.pauseFor(pauseBetweenAttempts)) return result;
+        if (!run.input.interruption.pauseFor(run.input.pauseBetweenAttempts)) break;
         mainLog().information("uploadScene data failure,try again:%d", attempt);
     }
-    return result;
+    return exitCodeForUpload(outcome);
 }
 
 int uploadAndSubmit(Run& run) {
@@ -226,30 +244,24 @@ int uploadAndSubmit(Run& run) {
 }
 
 int runSteps(Run& run) {
-    for (int (*step)(Run&) : {readHostAddress, obtainUserToken, obtainServiceToken, createRenderJob,
-                              readCamerasIntoSettings, copyPackage, uploadAndSubmit}) {
+    for (int (*step)(Run&) : {obtainUserToken, obtainServiceToken, createRenderJob, readCamerasIntoSettings,
+                              copyPackage, uploadAndSubmit}) {
         if (const int code = step(run)) return code;
         if (run.input.interruption.interrupted()) break;
     }
-    return KestrovaClient::OtherError;
+    return ExitCode::OtherError;
 }
 
 }  // namespace
 
-int runUploadWorkflow(const WorkflowInput& input) {
-    std::unique_ptr<Run> run;
+int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input) {
+    Run run(client, input);
     try {
-        run = std::make_unique<Run>(input);
+        return runSteps(run);
     } catch (const std::exception& error) {
-        mainLog().error("can't set up the service client: %s", std::string(error.what()));
-        return logExitCode(KestrovaClient::OtherError);
-    }
-    try {
-        return runSteps(*run);
-    } catch (const std::exception& error) {
-        mainLog().error("the run failed: %s", std::string(error.what()));
-        removeCopy(*run);
-        return logExitCode(KestrovaClient::OtherError);
+        mainLog().error("the run failed: %s", errorDisplayText(error));
+        removeCopy(run);
+        return logExitCode(ExitCode::OtherError);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/RunSettings.h"
@@ -11,7 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const bool consoleText = vantorel::isConsoleText(text);
+    const std::optional<std::size_t> invalid = vantorel::firstInvalidByte(text);
+    if (invalid && *invalid > text.size()) std::abort();
+    const bool consoleText = !invalid;
     const vantorel::RunSettings settings = vantorel::parseRunSettings(text);
     for (const auto& [key, value] : settings) {
         if (!vrk::StringConvert::isUtf8(key.c_str()) || !vrk::StringConvert::isUtf8(value.c_str()))

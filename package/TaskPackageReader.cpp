@@ -77,6 +77,11 @@ std::string readCameras(const std::string& packagePath, int& cameraVersion) {
     return readCameras(package, cameraVersion);
 }
 
+bool isZipArchive(const std::string& packagePath) {
+    std::ifstream package(platform::nativePath(packagePath), std::ios::in | std::ios::binary);
+    return package && hasZipEndRecord(package);
+}
+
 std::string readCameras(std::istream& package, int& cameraVersion) {
     // A package the zip layer rejects gives no cameras; the run goes on without them.
     try {

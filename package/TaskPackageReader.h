@@ -18,6 +18,10 @@ namespace vantorel {
 // the task file was read. Never throws for damaged input.
 std::string readCameras(const std::string& packagePath, int& cameraVersion);
 
+// True when the file at `packagePath` (opened as given) is a zip archive: it ends in the archive's
+// end record. False when it cannot be read or is other data (an empty file, text named .zip).
+bool isZipArchive(const std::string& packagePath);
+
 // The same for a package already open as a seekable binary stream.
 std::string readCameras(std::istream& package, int& cameraVersion);
 

@@ -95,6 +95,15 @@ Directory findDirectory(std::istream& zip) {
 
 }  // namespace
 
+bool hasZipEndRecord(std::istream& zip) {
+    try {
+        findDirectory(zip);
+        return true;
+    } catch (const Poco::Exception&) {
+        return false;
+    }
+}
+
 bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location) {
     const Directory directory = findDirectory(zip);
     zip.clear();

@@ -22,6 +22,11 @@ struct ZipEntryLocation {
 // Throws Poco::Exception when the stream holds no readable zip directory or the name is present twice.
 bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location);
 
+// True when `zip` (seekable, binary) ends in a zip archive's end-of-central-directory record (and its
+// zip64 form holds together when the archive needs one): what tells a zip archive from other data
+// without reading its entries. Never throws.
+bool hasZipEndRecord(std::istream& zip);
+
 }  // namespace vantorel
 
 #endif  // VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H

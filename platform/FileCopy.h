@@ -25,10 +25,12 @@ struct CopyResult {
 // where it can (instant on copy-on-write file systems); on Windows they are copied in 1 MiB blocks.
 // Nothing is forced to disk. The copy counts only when its size equals the size of `from` at the
 // start, so a file system that ends the kernel copy early never yields a short copy. `cancelled` is
-// asked between blocks. On every outcome but Copied nothing named `to` is left behind by this call.
-// `from` is only read.
+// asked between blocks; `created` is called as soon as `to` was created, before any byte is copied
+// (from then on the name is this call's own: another thread may remove it, also on Windows). On
+// every outcome but Copied nothing named `to` is left behind by this call. `from` is only read.
 CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled = {});
+                         const std::function<bool()>& cancelled = {},
+                         const std::function<void()>& created = {});
 
 }  // namespace vantorel::platform
 

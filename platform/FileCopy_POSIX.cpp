@@ -30,8 +30,9 @@ class FileDescriptor {
     int descriptor_;
 };
 
-// Blocks of this size keep a cancellation waiting at most a moment, even for kernel copies.
-constexpr std::size_t kernelBlock = 64u << 20;
+// Blocks of this size keep a cancellation waiting at most a moment, even for kernel copies on a slow
+// disk.
+constexpr std::size_t kernelBlock = 16u << 20;
 constexpr std::size_t memoryBlock = 1u << 20;
 
 CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed) { return {outcome, std::strerror(errno)}; }
@@ -91,7 +92,7 @@ CopyOutcome creationFailure(int error) {
 }  // namespace
 
 CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled) {
+                         const std::function<bool()>& cancelled, const std::function<void()>& created) {
     FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return failure();
     struct stat status {};
@@ -101,6 +102,7 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
     // O_EXCL fails on any existing name, a dangling or live symbolic link included.
     FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (target.get() < 0) return failure(creationFailure(errno));
+    if (created) created();
 
     CopyResult result =
         copyContents(source.get(), target.get(), static_cast<std::uint64_t>(status.st_size), cancelled);

@@ -83,7 +83,7 @@ CopyOutcome creationFailure(DWORD error, const std::wstring& target) {
 }  // namespace
 
 CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled) {
+                         const std::function<bool()>& cancelled, const std::function<void()>& created) {
     // Others may go on reading, writing or renaming the package while it is copied, as on Linux.
     Handle source(::CreateFileW(windows::utf16(from).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -98,14 +98,16 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 
     // CREATE_NEW fails on any existing name; FILE_FLAG_OPEN_REPARSE_POINT keeps a link at the name
-    // (a dangling one included) from being followed. No sharing until the copy is complete.
+    // (a dangling one included) from being followed. Only deleting is shared, so a run that must end
+    // at once can remove a copy in the making.
     const std::wstring target = windows::utf16(to);
-    Handle copy(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle copy(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!copy.valid()) {
         const DWORD error = ::GetLastError();
         return failure(creationFailure(error, target), error);
     }
+    if (created) created();
 
     CopyResult result = copyContents(source.get(), copy.get(), size, cancelled);
     if (!copy.close() && result.outcome == CopyOutcome::Copied) result = failure();

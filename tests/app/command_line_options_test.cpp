@@ -82,5 +82,37 @@ TEST(CommandLineOptionsTest, AttemptLimitDefaultsToTen) {
     }
 }
 
+// What the run does not take as it stands is said, and which value is used; nothing else is.
+TEST(CommandLineOptionsTest, WarnsAboutEveryArgumentItDoesNotTakeAsItStands) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{"-f", "a.zip", "-m", "api", "-n", "3", "-h"}, {}},
+        // A value may look like an option; the option's own value still follows it.
+        {{"-f", "-t", "x"}, {}},
+        {{"-adress", "https://x", "-f", "a.zip"},
+         {"\"-adress\" is not an option; it and the argument after it are ignored"}},
+        {{"-f", "a.zip", "-z"}, {"\"-z\" is not an option; it is ignored"}},
+        // A stray argument may be a secret: its place and length are named, not its text.
+        {{"-k", "KEY", "SECRET", "-f", "a.zip"},
+         {"the 3rd argument (6 characters, not shown) is neither an option nor the value of one; it is "
+          "ignored"}},
+        {{"-f", "a.zip", "-f"}, {"the option -f is given more than once; the first one is used"}},
+        {{"-n", "3", "-n", "5"}, {"the option -n is given more than once; the first one is used"}},
+        {{"-f", "a.zip", "-address"},
+         {"the option -address has no value after it; the address of config.json is used"}},
+        {{"-n", "abc"}, {"the value of -n is not a number above 0; 10 attempts are made"}},
+        {{"-n", "0"}, {"the value of -n is not a number above 0; 10 attempts are made"}},
+        {{"-n", ""}, {"the value of -n is not a number above 0; 10 attempts are made"}},
+        {{"-n", "3x"}, {"the value of -n is not a plain number; it is read as 3"}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        EXPECT_EQ(argumentWarnings(c.arguments), c.warnings) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -35,7 +36,7 @@ std::string contentOf(const Poco::Path& file) {
 // earlier channel, which closes the file (Windows removes no folder holding an open file), and the
 // folder goes.
 class Logging : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Poco::Logger::setChannel("", earlierChannel);
         std::error_code ignored;
@@ -73,6 +74,40 @@ TEST_F(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
     ASSERT_EQ(seen.size(), 2u) << text;
     EXPECT_TRUE(std::regex_match(seen[0], std::regex(prefix + "ready to create render job"))) << seen[0];
     EXPECT_TRUE(std::regex_match(seen[1], std::regex(prefix + "an error line"))) << seen[1];
+}
+
+// Logs do not pile up: the newest 100 of the run's log files are kept, this run's among them; other
+// files and links are left alone.
+TEST_F(Logging, KeepsTheNewestHundredLogFiles) {
+    namespace fs = std::filesystem;
+    const fs::path logFolder = workingFolder / "CloudRender" / "log";
+    fs::create_directories(logFolder);
+    const auto now = fs::file_time_type::clock::now();
+    for (int index = 0; index < 120; ++index) {
+        const fs::path old = logFolder / ("kestrova_2020_01_01_00_00_00_" + std::to_string(index) + ".log");
+        std::ofstream(old) << "old run " << index << "\n";
+        // The higher the index, the newer the file.
+        fs::last_write_time(old, now - std::chrono::hours(1000 - index));
+    }
+    std::ofstream(logFolder / "other.log") << "not a run's log\n";
+    std::ofstream(logFolder / "kestrova_notes.txt") << "not a log\n";
+
+    initLogging(testfiles::text(workingFolder / "CloudRender"), "kestrova");
+    std::vector<std::string> runLogs;
+    for (const std::string& name : filesIn(Poco::Path(testfiles::text(logFolder)))) {
+        if (name.rfind("kestrova_", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".log") == 0)
+            runLogs.push_back(name);
+    }
+    EXPECT_EQ(runLogs.size(), 100u);
+    // The 99 newest old ones stay, besides this run's own.
+    for (int index = 0; index < 120; ++index) {
+        const bool kept =
+            fs::exists(logFolder / ("kestrova_2020_01_01_00_00_00_" + std::to_string(index) + ".log"));
+        EXPECT_EQ(kept, index >= 21) << index;
+    }
+    EXPECT_TRUE(fs::exists(logFolder / "other.log"));
+    EXPECT_TRUE(fs::exists(logFolder / "kestrova_notes.txt"));
 }
 
 TEST_F(Logging, RunNumbersIncrease) {

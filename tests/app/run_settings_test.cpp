@@ -35,5 +35,18 @@ TEST(RunSettingsTest, Utf8TextArrivesUnchanged) {
     EXPECT_EQ(parseRunSettings("projectname=" + name).at("projectname"), name);
 }
 
+// Text that the console's encoding cannot read is found where it stops (the tests run in a UTF-8
+// locale, or "C", taken as UTF-8; on Windows arguments are UTF-8).
+TEST(RunSettingsTest, FindsTheFirstByteThatIsNotText) {
+    const struct {
+        std::string text;
+        std::optional<std::size_t> invalid;
+    } cases[] = {
+        {"projectname=Hall", std::nullopt}, {"", std::nullopt}, {"projectname=\xE4\xB8\xAD", std::nullopt},
+        {"projectname=\xe9t\xe9", 12},      {"\xFF", 0},        {"ab\xE4\xB8", 2},  // cut short at the end
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstInvalidByte(c.text), c.invalid) << c.text;
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -7,9 +7,11 @@
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestFiles.h"
@@ -90,12 +92,13 @@ class PackageCopyTest : public ::testing::Test {
     // Copies for each job whose name is taken: each goes into a folder of its own.
     void expectCopiesInOwnFolders(std::initializer_list<const char*> jobIds) const {
         for (const char* jobId : jobIds) {
-            const PackageCopy own = copyPackageForUpload(package, jobId, in("/work"));
+            CopyTracker tracker;
+            const PackageCopy own = copyPackageForUpload(package, jobId, in("/work"), tracker);
             EXPECT_TRUE(own.madeByRun);
             EXPECT_EQ(own.ownFolder.rfind(in("/work/upload-"), 0), 0u) << own.ownFolder;
             EXPECT_EQ(Poco::Path(own.path).getFileName(), std::string(jobId) + ".zip");
             EXPECT_EQ(contentOf(own.path), contentOf(package));
-            removePackageCopy(own);
+            EXPECT_EQ(tracker.remove(), "");
             EXPECT_FALSE(Poco::File(own.ownFolder).exists());
         }
     }
@@ -105,12 +108,13 @@ class PackageCopyTest : public ::testing::Test {
 };
 
 TEST_F(PackageCopyTest, CopyGoesBesideThePackageOrIntoAFolderOfItsOwn) {
-    const PackageCopy beside = copyPackageForUpload(package, "57", in("/work"));
+    CopyTracker tracker;
+    const PackageCopy beside = copyPackageForUpload(package, "57", in("/work"), tracker);
     EXPECT_EQ(beside.path, in("/packages/57.zip"));
     EXPECT_TRUE(beside.madeByRun);
     EXPECT_TRUE(beside.ownFolder.empty());
     EXPECT_EQ(contentOf(beside.path), contentOf(package));
-    removePackageCopy(beside);
+    EXPECT_EQ(tracker.remove(), "");
     EXPECT_FALSE(Poco::File(beside.path).exists());
 
     // A file of another package holds the name: it is not touched.
@@ -137,10 +141,12 @@ TEST_F(PackageCopyTest, ThePackageItselfIsUploadedAsItIsAndNeverRemoved) {
     std::filesystem::create_hard_link(std::filesystem::u8path(named),
                                       std::filesystem::u8path(in("/packages/1002.zip")));
     for (const char* jobId : {"1001", "1002"}) {
-        const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", jobId, in("/work"));
+        CopyTracker tracker;
+        const PackageCopy copy =
+            copyPackageForUpload(root + "/packages/./1001.zip", jobId, in("/work"), tracker);
         EXPECT_FALSE(copy.madeByRun) << jobId;
         EXPECT_EQ(Poco::Path(copy.path).getFileName(), std::string(jobId) + ".zip");
-        removePackageCopy(copy);
+        EXPECT_EQ(tracker.remove(), "");
     }
     EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
     EXPECT_EQ(contentOf(in("/packages/1002.zip")), std::string(100000, 'p'));
@@ -152,10 +158,12 @@ TEST_F(PackageCopyTest, APackageReachedThroughASymbolicLinkIsUploadedAsItIs) {
     if (!testfiles::makeSymbolicLink(std::filesystem::u8path(named),
                                      std::filesystem::u8path(in("/packages/1003.zip"))))
         GTEST_SKIP() << testfiles::noSymbolicLinks;
-    const PackageCopy copy = copyPackageForUpload(root + "/packages/./1001.zip", "1003", in("/work"));
+    CopyTracker tracker;
+    const PackageCopy copy =
+        copyPackageForUpload(root + "/packages/./1001.zip", "1003", in("/work"), tracker);
     EXPECT_FALSE(copy.madeByRun);
     EXPECT_EQ(Poco::Path(copy.path).getFileName(), "1003.zip");
-    removePackageCopy(copy);
+    EXPECT_EQ(tracker.remove(), "");
     EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
     EXPECT_EQ(contentOf(in("/packages/1003.zip")), std::string(100000, 'p'));
 }
@@ -168,9 +176,10 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
     const Case cases[] = {
         {in("/packages/missing.zip"), 102}, {in("/packages"), 103},  // a folder is no package
     };
+    CopyTracker tracker;
     for (const Case& c : cases) {
         try {
-            copyPackageForUpload(c.package, "57", in("/work"));
+            copyPackageForUpload(c.package, "57", in("/work"), tracker);
             ADD_FAILURE() << c.package;
         } catch (const PackageCopyError& error) {
             EXPECT_EQ(error.exitCode(), c.exitCode) << c.package;
@@ -178,7 +187,7 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
         }
     }
     try {
-        copyPackageForUpload(package, "57", in("/work"), [] { return true; });
+        copyPackageForUpload(package, "57", in("/work"), tracker, [] { return true; });
         ADD_FAILURE();
     } catch (const PackageCopyError& error) {
         EXPECT_TRUE(error.cancelled);
@@ -189,6 +198,39 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
     std::vector<std::string> inWorkingFolder;
     Poco::File(in("/work")).list(inWorkingFolder);
     EXPECT_TRUE(inWorkingFolder.empty());
+}
+
+// A run that must end at once removes the copy from another thread, at whatever moment of the copy;
+// here while its bytes are being written, beside the package and in a folder of its own.
+TEST_F(PackageCopyTest, ARemovalFromAnotherThreadDuringTheCopyLeavesNothing) {
+    std::ofstream(in("/packages/1002.zip"), std::ios::binary) << "another package";
+    for (const char* jobId : {"57", "1002"}) {
+        CopyTracker tracker;
+        bool removed = false;
+        const auto removeOnce = [&] {
+            if (!removed) std::thread([&] { tracker.remove(); }).join();
+            removed = true;
+            return false;
+        };
+        try {
+            copyPackageForUpload(package, jobId, in("/work"), tracker, removeOnce);
+        } catch (const PackageCopyError&) {
+            // Some systems refuse to go on writing a removed file; what is left is what counts.
+        }
+        EXPECT_TRUE(removed) << jobId;
+        std::vector<std::string> left;
+        Poco::File(in("/packages")).list(left);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"1002.zip", "scene.zip"})) << jobId;
+#ifndef _WIN32
+        // Windows removes a file still open for writing only when it is closed (at the process's end),
+        // so its folder stays until then.
+        std::vector<std::string> inWorkingFolder;
+        Poco::File(in("/work")).list(inWorkingFolder);
+        EXPECT_TRUE(inWorkingFolder.empty()) << jobId;
+#endif
+    }
+    EXPECT_EQ(contentOf(in("/packages/1002.zip")), "another package");
 }
 
 }  // namespace

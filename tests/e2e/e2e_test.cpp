@@ -271,8 +271,14 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
     const ProgramRun result = run({"-f", package, "-m", "api", "-n", "2", "-config", loginConfig()});
     EXPECT_EQ(result.exitCode, 104);
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:0\n"));
-    EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:1\n"));
+    // After the last attempt the run ends at once: no pause, no "try again".
+    EXPECT_THAT(result.standardError, Not(HasSubstr("try again:1")));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [Main] uploadScene data failure, no attempts left (2 made)\n"));
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] exit code: 104\n"));
+    // The service's own words are said.
+    EXPECT_THAT(result.standardError, HasSubstr("http status failed: status=500 reason=Internal Server Error "
+                                                "message=simulated upload failure\n"));
     const auto uploads = received("upload");
     ASSERT_EQ(uploads.size(), 2u);
     // The second attempt starts only after the pause of 2000 ms.
@@ -315,6 +321,11 @@ TEST_F(EndToEndTest, HelpIsPrintedInTheConsoleEncodingAndTheRunGoesOn) {
     EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----\n"));
     EXPECT_THAT(result.standardOutput,
                 HasSubstr("-h \xE5\xB8\xAE\xE5\x8A\xA9\xE6\x96\x87\xE6\xA1\xA3\n"));  // 帮助文档
+    // The defaults it names are the program's: object storage, and 10 attempts.
+    EXPECT_THAT(result.standardOutput,
+                HasSubstr("\xE7\xBC\xBA\xE7\x9C\x81\xE9\x87\x87\xE7\x94\xA8oss"));  // 缺省采用oss
+    EXPECT_THAT(result.standardOutput, HasSubstr("\xE7\xBC\xBA\xE7\x9C\x81\xE5\x80\xBC"
+                                                 "10\n"));  // 缺省值10
     EXPECT_EQ(result.standardOutput.rfind("Vantorel Version: 1.0 ", 0), 0u);
 }
 

@@ -165,7 +165,13 @@ TEST_F(RobustnessTest, ThePackageIsCheckedBeforeAnyTraffic) {
         std::string path;
         int exitCode;
     };
-    std::vector<Case> cases{{folder + "/packages/missing.zip", 102}, {folder + "/packages", 103}};
+    // Files that are no zip archive: empty, and text named .zip.
+    std::ofstream(folder + "/empty.zip").flush();
+    std::ofstream(folder + "/text.zip") << "not a zip archive, just text\n";
+    std::vector<Case> cases{{folder + "/packages/missing.zip", 102},
+                            {folder + "/packages", 103},
+                            {folder + "/empty.zip", 103},
+                            {folder + "/text.zip", 103}};
     if (::geteuid() != 0) {
         std::ofstream(folder + "/unreadable.zip") << "x";
         ::chmod((folder + "/unreadable.zip").c_str(), 0);
@@ -175,6 +181,9 @@ TEST_F(RobustnessTest, ThePackageIsCheckedBeforeAnyTraffic) {
         const ProgramRun result = run({"-f", c.path, "-config", loginConfig()});
         EXPECT_EQ(result.exitCode, c.exitCode) << c.path << "\n" << result.standardError;
         EXPECT_THAT(result.standardError, HasSubstr(c.path));
+        if (c.path.find("t.zip") != std::string::npos)
+            EXPECT_THAT(result.standardError,
+                        HasSubstr("the scene file is not a zip archive (no zip end record): "));
     }
     EXPECT_EQ(requestsReceived(), 0u);
 }
@@ -192,9 +201,31 @@ TEST_F(RobustnessTest, OnlyHttpsAddressesAreUsed) {
     plainInstall.replace(plainInstall.find("https://"), 8, "http://");
     std::string ftpTokenUrl = installJson();
     ftpTokenUrl.replace(ftpTokenUrl.find("https://", ftpTokenUrl.find("accountTokenUrls")), 8, "ftp://");
+    std::string queryTokenUrl = installJson();
+    queryTokenUrl.insert(queryTokenUrl.find("/v3/api/oauth2/token") + 20, "?x=1");
     const Case cases[] = {
-        {"-address", {"-address", plain}, "", "", "-address"},
+        {"-address", {"-address", plain}, "", "", "-address is not an https:// address"},
         {"-address ftp", {"-address", "ftp://127.0.0.1:1"}, "", "", "-address"},
+        {"-address bad port",
+         {"-address", "https://localhost:99999"},
+         "",
+         "",
+         "-address has a bad port (99999)"},
+        {"-address port 0", {"-address", "https://localhost:0"}, "", "", "-address has a bad port (0)"},
+        {"-address port -1", {"-address", "https://localhost:-1"}, "", "", "-address has a bad port (-1)"},
+        {"-address query", {"-address", simulator->baseUrl() + "?x=1"}, "", "", "-address has a query"},
+        {"-address fragment",
+         {"-address", simulator->baseUrl() + "#frag"},
+         "",
+         "",
+         "-address has a fragment"},
+        {"-address user", {"-address", "https://u:p@localhost"}, "", "", "-address holds user information"},
+        {"hostAddress port",
+         {},
+         "{\"hostAddress\": \"https://localhost:99999\", \"accountEnv\": 0}",
+         "",
+         "\"hostAddress\" has a bad port (99999)"},
+        {"install.json query", {}, "", queryTokenUrl, "\"accountTokenUrls.production\" has a query"},
         {"hostAddress", {}, "{\"hostAddress\": \"" + plain + "\", \"accountEnv\": 0}", "", "\"hostAddress\""},
         {"install.json address", {}, "", plainInstall, "renderServiceAddress"},
         {"install.json token URL", {}, "", ftpTokenUrl, "accountTokenUrls.production"},
@@ -334,16 +365,21 @@ TEST_F(RobustnessTest, APathNotValidInTheLocalesEncodingIsOpenedAsGiven) {
 }
 
 TEST_F(RobustnessTest, NothingIsDroppedSilently) {
-    // -config that is no UTF-8 text.
-    const ProgramRun badConfig = run({"-f", package, "-config", "username=caf\xE9"});
-    EXPECT_THAT(badConfig.standardError, HasSubstr("the value of -config is not valid text"));
+    // -config that is no UTF-8 text ends the run before anything is sent, naming the byte.
+    const ProgramRun badConfig = run({"-f", package, "-config", "projectname=\xe9t\xe9"});
+    EXPECT_EQ(badConfig.exitCode, 108);
+    EXPECT_THAT(
+        badConfig.standardError,
+        HasSubstr("the value of -config is not valid text in the console's encoding: byte 13 (0xE9) starts "
+                  "no character; nothing is sent"));
+    EXPECT_EQ(requestsReceived(), 0u);
 
     // config.json without "accountEnv" keeps its "hostAddress" and says what was missing.
     writeConfig(R"({"hostAddress": ")" + simulator->baseUrl() + R"("})");
     writeInstall(installJson("https://127.0.0.1:1"));  // the installed address leads nowhere
     const ProgramRun result = run({"-f", package, "-config", loginConfig()});
     EXPECT_EQ(result.exitCode, 100) << result.standardError;
-    EXPECT_THAT(result.standardError, HasSubstr("message= no number \"accountEnv\""));
+    EXPECT_THAT(result.standardError, HasSubstr("message= no \"accountEnv\"; using 0 (production)"));
     EXPECT_THAT(result.standardError, Not(HasSubstr("can't open")));
 }
 

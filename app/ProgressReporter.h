@@ -1,0 +1,49 @@
+#ifndef VANTOREL_APP_PROGRESSREPORTER_H
+#define VANTOREL_APP_PROGRESSREPORTER_H
+// Reports the upload's progress to the render service from a worker thread of its own, so the
+// upload never waits for a report: each report is made on its own connection while the package
+// goes on being sent. Reports are made one after the other, in the order they were added.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace vantorel {
+
+class ProgressReporter {
+  public:
+    // `report` makes one report (the percentage); it runs on the worker and logs its own outcome.
+    explicit ProgressReporter(std::function<void(int percentage)> report);
+    // Stops (see stop()) and waits for the worker.
+    ~ProgressReporter();
+    ProgressReporter(const ProgressReporter&) = delete;
+    ProgressReporter& operator=(const ProgressReporter&) = delete;
+
+    // Queues a report; never waits.
+    void add(int percentage);
+    // Waits until every report added so far has been made (delivered, or failed and logged); returns
+    // at once after stop().
+    void waitUntilMade();
+    // Any thread: reports not begun are dropped and no more are made; a report under way is left to
+    // whoever stops its connection.
+    void stop();
+
+  private:
+    void work();
+
+    std::function<void(int)> report;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<int> pending;
+    std::size_t added = 0;
+    std::size_t made = 0;
+    bool stopped = false;
+    std::thread worker;
+};
+
+}  // namespace vantorel
+
+#endif  // VANTOREL_APP_PROGRESSREPORTER_H

@@ -1,0 +1,60 @@
+#include "app/SettingsDocument.h"
+
+#include "client/JsonSyntax.h"
+
+#include <Poco/Exception.h>
+#include <Poco/FileStream.h>
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/StreamCopier.h>
+
+namespace vantorel {
+
+namespace {
+
+const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+std::string readWholeFile(const std::string& path) {
+    std::string text;
+    try {
+        Poco::FileInputStream file(path);
+        Poco::StreamCopier::copyToString(file, text);
+        if (file.bad()) throw SettingsFileError("can't read " + path);
+    } catch (const Poco::Exception& error) {
+        throw SettingsFileError("can't read " + path + ": " + error.message());
+    }
+    return text;
+}
+
+}  // namespace
+
+Poco::JSON::Object::Ptr readSettingsObject(const std::string& path) {
+    std::string text = readWholeFile(path);
+    if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0) text.erase(0, byteOrderMark.size());
+    Poco::Dynamic::Var document;
+    try {
+        Poco::JSON::Parser parser;
+        document = parser.parse(text);
+    } catch (const Poco::Exception& error) {
+        if (const std::optional<JsonSyntaxError> syntax = findJsonSyntaxError(text))
+            throw SettingsFileError(path + ": line " + std::to_string(syntax->line) + ", column " +
+                                    std::to_string(syntax->column) + ": " + syntax->problem);
+        throw SettingsFileError(path + " is not valid JSON: " + error.message());
+    }
+    if (document.type() != typeid(Poco::JSON::Object::Ptr))
+        throw SettingsFileError(path + " holds " + jsonTypeName(document) +
+                                " where a JSON object ({ ... }) belongs");
+    return document.extract<Poco::JSON::Object::Ptr>();
+}
+
+std::string jsonTypeName(const Poco::Dynamic::Var& value) {
+    if (value.isEmpty()) return "null";
+    if (value.type() == typeid(Poco::JSON::Object::Ptr)) return "an object";
+    if (value.type() == typeid(Poco::JSON::Array::Ptr)) return "an array";
+    if (value.isString()) return "text";
+    if (value.isBoolean()) return "true or false";
+    if (value.isNumeric()) return "a number";
+    return "a value of another kind";
+}
+
+}  // namespace vantorel

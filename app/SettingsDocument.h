@@ -1,0 +1,32 @@
+#ifndef VANTOREL_APP_SETTINGSDOCUMENT_H
+#define VANTOREL_APP_SETTINGSDOCUMENT_H
+// Reading the uploader's JSON settings files (install.json, config.json) so that every problem is
+// said in the user's terms: the file, and where and what is wrong.
+
+#include <Poco/Dynamic/Var.h>
+#include <Poco/JSON/Object.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vantorel {
+
+// A settings file that cannot be used; the message names the file and says what is wrong (never a
+// value from it, which may be a secret).
+class SettingsFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The JSON object a settings file holds. A UTF-8 byte-order mark at its start is skipped. Throws
+// SettingsFileError when the file cannot be read, is not JSON (the message gives the line, the
+// column and the problem) or holds something other than an object.
+Poco::JSON::Object::Ptr readSettingsObject(const std::string& path);
+
+// What kind of JSON value `value` is, for messages: "text", "a number", "true or false", "an
+// object", "an array" or "null".
+std::string jsonTypeName(const Poco::Dynamic::Var& value);
+
+}  // namespace vantorel
+
+#endif  // VANTOREL_APP_SETTINGSDOCUMENT_H

@@ -1,0 +1,408 @@
+#include "app/RunInterruption.h"
+#include "app/UploadWorkflow.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/File.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects the lines of the "Main" logger.
+class MainLines : public Poco::Channel {
+  public:
+    void log(const Poco::Message& message) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (message.getSource() == "Main") lines.push_back(message.getText());
+    }
+    bool has(const std::string& text) const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    bool hasPrefix(const std::string& prefix) const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
+    std::string all() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+
+  private:
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// A service client that answers as told and writes down what the workflow asked, in order. An upload
+// sends a body of 100000 bytes in 4096-byte chunks through the workflow's callables, as the real one does.
+class FakeClient : public ServiceClient {
+  public:
+    CallOutcome login = CallOutcome::success();
+    CallOutcome serviceToken = CallOutcome::success();
+    CallOutcome job = CallOutcome::success();
+    std::string jobId = "57";
+    std::vector<CallOutcome> uploads{CallOutcome::success()};  // one per attempt; the last repeats
+    CallOutcome task = CallOutcome::success();
+    std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
+    bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
+
+    std::vector<std::string> calls() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return record;
+    }
+    std::vector<int> reports() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reported;
+    }
+    std::string uploadedPath;
+    TaskSettings submitted;
+    bool interrupted = false;
+    int reportsMadeWhenAnswerRead = -1;
+    bool reportWaitedInVain = false;
+
+    CallOutcome getUserAccessToken(const std::string& url, const std::string& userName,
+                                   const std::string& password, const std::string& appKey,
+                                   const std::string& appSecret, std::string& userToken) override {
+        note("login " + url + " " + userName + " " + password + " " + appKey + " " + appSecret);
+        if (login.succeeded()) userToken = "user-token";
+        return login;
+    }
+    CallOutcome getKVXToken(const std::string& url, const std::string&) override {
+        note("service token " + url);
+        return serviceToken;
+    }
+    CallOutcome postKVXRenderTask(const std::string& projectName, std::string& id) override {
+        note("create job " + projectName);
+        id = jobId;
+        return job;
+    }
+    void putKVXUploadProgress(const std::string& id, int percentage) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (reportsWaitForTheTransfer &&
+            !bodyDone.wait_for(lock, std::chrono::seconds(20), [this] { return bodySent; }))
+            reportWaitedInVain = true;
+        reported.push_back(percentage);
+        record.push_back("report " + id + " " + std::to_string(percentage));
+    }
+    CallOutcome putKVXRenderTask(const std::string& id, const std::string& fileId,
+                                 const TaskSettings& settings, std::string&) override {
+        note("submit " + id + " " + fileId);
+        submitted = settings;
+        return task;
+    }
+    CallOutcome uploadScene(const std::string& filePath, const std::string& uploadName,
+                            std::string& fileId) override {
+        return upload("upload api " + uploadName, filePath, fileId);
+    }
+    CallOutcome uploadSceneToOSS(const std::string& filePath, const std::string& uploadName,
+                                 std::string& fileId) override {
+        return upload("upload oss " + uploadName, filePath, fileId);
+    }
+    void setProgressCallback(ProgressCallback callback) override { progress = std::move(callback); }
+    void setTransferStartCallback(TransferStartCallback callback) override { started = std::move(callback); }
+    void setBodySentCallback(BodySentCallback callback) override { sentAll = std::move(callback); }
+    void openConnectionEarly(NextCall, const std::string&) override {}
+    void interrupt() override { interrupted = true; }
+
+  private:
+    void note(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        record.push_back(call);
+    }
+
+    CallOutcome upload(const std::string& call, const std::string& path, std::string& fileId) {
+        note(call);
+        uploadedPath = path;
+        const std::uint64_t total = 100000;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bodySent = false;
+        }
+        if (started) started(total);
+        for (std::uint64_t sent = 4096;; sent += 4096) {
+            sent = std::min(sent, total);
+            if (progress) progress(sent, total);
+            if (duringUpload) duringUpload(sent);
+            if (sent == total) break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bodySent = true;
+        }
+        bodyDone.notify_all();
+        if (sentAll) sentAll();
+        reportsMadeWhenAnswerRead = static_cast<int>(reports().size());
+        const CallOutcome outcome = uploads.size() > 1 ? uploads.front() : uploads.back();
+        if (uploads.size() > 1) uploads.erase(uploads.begin());
+        if (outcome.succeeded()) fileId = "file-1";
+        return outcome;
+    }
+
+    mutable std::mutex mutex;
+    std::condition_variable bodyDone;
+    bool bodySent = false;
+    std::vector<std::string> record;
+    std::vector<int> reported;
+    ProgressCallback progress;
+    TransferStartCallback started;
+    BodySentCallback sentAll;
+};
+
+const char* const everyStep = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
+
+std::string joined(const std::vector<int>& numbers) {
+    std::string text;
+    for (int number : numbers) text += (text.empty() ? "" : " ") + std::to_string(number);
+    return text;
+}
+
+class UploadWorkflow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Poco::Logger::setChannel("", lines);
+        fs::create_directories(folder / "packages");
+        fs::create_directories(folder / "work");
+        std::ofstream(folder / "packages" / "scene.zip", std::ios::binary) << std::string(100000, 'p');
+        install.production = {"https://account.example/v3/api/oauth2/token", "PRODKEY", "PRODSECRET"};
+        install.test = {"https://account-test.example/v3/api/oauth2/token", "TESTKEY", "TESTSECRET"};
+        settings = {{"username", "tester"}, {"password", "cGFzcyB3b3Jk"}, {"projectname", "Hall"}};
+    }
+    void TearDown() override {
+        Poco::Logger::setChannel("", earlierChannel);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    int run(int attemptLimit = 1) {
+        const WorkflowInput input{options,
+                                  settings,
+                                  attemptLimit,
+                                  testfiles::text(folder / "packages" / "scene.zip"),
+                                  testfiles::text(folder / "work"),
+                                  install,
+                                  "https://render.example",
+                                  accountEnv,
+                                  interruption,
+                                  pause};
+        return runUploadWorkflow(client, input);
+    }
+
+    std::vector<std::string> packageFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder / "packages"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    const Poco::Channel::Ptr earlierChannel = Poco::Logger::root().getChannel();
+    Poco::AutoPtr<MainLines> lines{new MainLines};
+    const fs::path folder = testfiles::makeTemporaryFolder("vantorel-workflow-");
+    OptionValues options;
+    RunSettings settings;
+    InstallSettings install;
+    int accountEnv = 0;
+    RunInterruption interruption;
+    std::chrono::milliseconds pause{10};
+    FakeClient client;
+};
+
+TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerIsRead) {
+    options.uploadMode = "api";
+    EXPECT_EQ(run(), 100) << lines->all();
+    const std::vector<std::string> calls = client.calls();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[0],
+              "login https://account.example/v3/api/oauth2/token tester pass word PRODKEY PRODSECRET");
+    EXPECT_EQ(calls[1],
+              "service token https://render.example/kvx/aaa/oauth2/token?type=0&userToken=user-token");
+    EXPECT_EQ(calls[2], "create job Hall");
+    EXPECT_EQ(calls[3], "upload api 57.zip");
+    EXPECT_EQ(calls.back(), "submit 57 file-1");
+    EXPECT_EQ(joined(client.reports()), everyStep);
+    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+    // The task carries the file id and the camera version; the copy is gone, the package untouched.
+    EXPECT_EQ(client.submitted.at("fileId"), "file-1");
+    EXPECT_EQ(client.submitted.at("camera_ver"), "0");
+    EXPECT_EQ(client.uploadedPath, testfiles::text(folder / "packages" / "57.zip"));
+    EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"});
+    EXPECT_TRUE(lines->has("exit code: 100"));
+}
+
+TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
+    // Each report is held until the whole body is sent: a workflow that waited for it would stall.
+    client.reportsWaitForTheTransfer = true;
+    EXPECT_EQ(run(), 100) << lines->all();
+    EXPECT_FALSE(client.reportWaitedInVain);
+    EXPECT_EQ(joined(client.reports()), everyStep);
+    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+}
+
+TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeClient&, RunSettings&)> arrange;
+        int exitCode;
+    };
+    const CallOutcome network = CallOutcome::failure(CallOutcome::ExchangeFailed, "could not reach");
+    const Case cases[] = {
+        {"login refused",
+         [&](FakeClient& c, RunSettings&) { c.login = CallOutcome::failure(CallOutcome::Refused, "no"); },
+         105},
+        {"login unreachable", [&](FakeClient& c, RunSettings&) { c.login = network; }, 105},
+        {"password not Base64", [](FakeClient&, RunSettings& s) { s["password"] = "not*base64"; }, 105},
+        {"service token", [&](FakeClient& c, RunSettings&) { c.serviceToken = network; }, 105},
+        {"job refused",
+         [](FakeClient& c, RunSettings&) { c.job = CallOutcome::failure(CallOutcome::Refused, "no"); }, 104},
+        {"job id names no file", [](FakeClient& c, RunSettings&) { c.jobId = "../57"; }, 104},
+        {"task refused",
+         [](FakeClient& c, RunSettings&) { c.task = CallOutcome::failure(CallOutcome::Refused, "no"); }, 104},
+        {"no access token",
+         [](FakeClient& c, RunSettings&) {
+             c.uploads = {CallOutcome::failure(CallOutcome::NoAccessToken, "")};
+         },
+         101},
+        {"file missing",
+         [](FakeClient& c, RunSettings&) {
+             c.uploads = {CallOutcome::failure(CallOutcome::FileMissing, "")};
+         },
+         102},
+        {"file unreadable",
+         [](FakeClient& c, RunSettings&) {
+             c.uploads = {CallOutcome::failure(CallOutcome::FileUnreadable, "")};
+         },
+         103},
+        {"http error",
+         [](FakeClient& c, RunSettings&) { c.uploads = {CallOutcome::failure(CallOutcome::HttpError, "")}; },
+         104},
+        {"authentication",
+         [](FakeClient& c, RunSettings&) {
+             c.uploads = {CallOutcome::failure(CallOutcome::AuthenticationRefused, "")};
+         },
+         105},
+        {"file type",
+         [](FakeClient& c, RunSettings&) {
+             c.uploads = {CallOutcome::failure(CallOutcome::FileTypeRefused, "")};
+         },
+         106},
+        {"exchange failed", [&](FakeClient& c, RunSettings&) { c.uploads = {network}; }, 107},
+        {"other code",
+         [](FakeClient& c, RunSettings&) { c.uploads = {CallOutcome::failure(CallOutcome::Refused, "")}; },
+         108},
+    };
+    for (const Case& c : cases) {
+        FakeClient fresh;
+        RunSettings runSettings = settings;
+        c.arrange(fresh, runSettings);
+        const WorkflowInput input{options,
+                                  runSettings,
+                                  1,
+                                  testfiles::text(folder / "packages" / "scene.zip"),
+                                  testfiles::text(folder / "work"),
+                                  install,
+                                  "https://render.example",
+                                  0,
+                                  interruption,
+                                  pause};
+        EXPECT_EQ(runUploadWorkflow(fresh, input), c.exitCode) << c.name << "\n" << lines->all();
+        EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"}) << c.name;
+        if (std::string(c.name) == "password not Base64") EXPECT_TRUE(fresh.calls().empty());
+    }
+}
+
+TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
+    const CallOutcome failed = CallOutcome::failure(CallOutcome::ExchangeFailed, "did not answer in time");
+    client.uploads = {failed, failed, CallOutcome::success()};
+    EXPECT_EQ(run(3), 100) << lines->all();
+    EXPECT_TRUE(lines->has("uploadScene data failure,try again:0"));
+    EXPECT_TRUE(lines->has("uploadScene data failure,try again:1"));
+    // The last reported step carries over, so a retry's first chunk, in step 0, is reported as 0.
+    EXPECT_EQ(joined(client.reports()), std::string(everyStep) + " 0 " + everyStep + " 0 " + everyStep);
+
+    // A last attempt that fails ends the run at once, with no pause and no "try again".
+    FakeClient last;
+    last.uploads = {failed};
+    lines->clear();
+    // A pause after the one and last attempt would last an hour.
+    const WorkflowInput input{options,
+                              settings,
+                              1,
+                              testfiles::text(folder / "packages" / "scene.zip"),
+                              testfiles::text(folder / "work"),
+                              install,
+                              "https://render.example",
+                              0,
+                              interruption,
+                              std::chrono::hours(1)};
+    auto ended = std::async(std::launch::async, [&] { return runUploadWorkflow(last, input); });
+    if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        interruption.interrupt(SIGTERM);  // ends the pause, so the test ends too
+        FAIL() << "the run paused after its last attempt";
+    }
+    EXPECT_EQ(ended.get(), 107);
+    EXPECT_FALSE(lines->hasPrefix("uploadScene data failure,try again")) << lines->all();
+    EXPECT_TRUE(lines->has("uploadScene data failure, no attempts left (1 made)")) << lines->all();
+}
+
+TEST_F(UploadWorkflow, AnInterruptionStopsTheClientAndTheReportsAndRemovesTheCopy) {
+    client.duringUpload = [this](std::uint64_t sent) {
+        if (sent == 40960) interruption.interrupt(SIGTERM);
+    };
+    run(3);
+    EXPECT_TRUE(client.interrupted);
+    EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"});
+    for (const std::string& call : client.calls())
+        EXPECT_EQ(call.rfind("submit", 0), std::string::npos) << call;
+    EXPECT_FALSE(lines->hasPrefix("uploadScene data failure,try again"));
+}
+
+TEST_F(UploadWorkflow, AUserTokenSkipsTheLoginAndATestAccountUsesItsOwnSettings) {
+    options.userToken = "given-token";
+    EXPECT_EQ(run(), 100);
+    EXPECT_EQ(client.calls()[0],
+              "service token https://render.example/kvx/aaa/oauth2/token?type=0&userToken=given-token");
+    EXPECT_EQ(client.submitted.count("username"), 1u);  // from -config, never added by the run
+
+    FakeClient test;
+    options.userToken.clear();
+    options.appKey = "only-a-key";  // without its secret: the installed pair is used
+    const WorkflowInput input{options,
+                              settings,
+                              1,
+                              testfiles::text(folder / "packages" / "scene.zip"),
+                              testfiles::text(folder / "work"),
+                              install,
+                              "https://render.example",
+                              3,
+                              interruption,
+                              pause};
+    EXPECT_EQ(runUploadWorkflow(test, input), 100);
+    EXPECT_EQ(test.calls()[0],
+              "login https://account-test.example/v3/api/oauth2/token tester pass word TESTKEY TESTSECRET");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,73 @@
+// End-to-end tests that a request to stop ends the run wherever it waits: the TCP connect, the TLS
+// handshake, the answer, an answer drip-fed for ever, a progress report, the pause between attempts.
+// Each wait would last minutes; the run must end soon after SIGTERM, with 143, its own line, and no
+// copy left beside the package.
+
+#include "tests/e2e/EndToEndFixture.h"
+#include "tests/support/StallServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class InterruptionTest : public EndToEndTest {
+  protected:
+    // Starts a run, waits until its log shows `waitingAfter`, lets it wait a moment, sends SIGTERM and
+    // expects the run to end by it.
+    void expectEndedWhileWaiting(const std::string& what, const std::vector<std::string>& arguments,
+                                 const std::string& waitingAfter) {
+        SCOPED_TRACE(what);
+        const std::string output = folder + "/wait" + std::to_string(++runCount);
+        ProgramLaunch launch(program, arguments, runEnvironment(), output);
+        bool waiting = false;
+        for (int poll = 0; poll < 1000 && !waiting; ++poll) {
+            waiting = ProgramLaunch::readFile(output + ".err").find(waitingAfter) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(waiting) << ProgramLaunch::readFile(output + ".err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        launch.sendSignal(SIGTERM);
+        // Far shorter than any of the waits: only the signal can have ended the run this soon.
+        const ProgramRun result = launch.wait(std::chrono::seconds(15));
+        EXPECT_EQ(result.exitCode, 143) << result.standardError;
+        EXPECT_THAT(result.standardError,
+                    HasSubstr("] [Main] interrupted by SIGTERM, the upload was stopped. exit code: 143\n"));
+        EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+    }
+};
+
+TEST_F(InterruptionTest, ARequestToStopEndsEveryWait) {
+    StallServer backlogged(StallServer::Mode::FullBacklog);
+    StallServer silent(StallServer::Mode::Silent);
+    const auto withTokenUrl = [&](const std::string& address) {
+        std::string install = installJson();
+        const std::string tokenUrl = simulator->baseUrl() + "/v3/api/oauth2/token";
+        install.replace(install.find(tokenUrl), tokenUrl.size(),
+                        "https://" + address + "/v3/api/oauth2/token");
+        return install;
+    };
+    const std::vector<std::string> arguments{"-f", package, "-m", "api", "-n", "3", "-config", loginConfig()};
+
+    writeInstall(withTokenUrl(backlogged.address()));
+    expectEndedWhileWaiting("TCP connect", arguments, "getUserToken begin.");
+    writeInstall(withTokenUrl(silent.address()));
+    expectEndedWhileWaiting("TLS handshake", arguments, "getUserToken begin.");
+    writeInstall(installJson());
+
+    simulator->setScenario(R"({"calls": {"accountToken": {"delayMs": 600000}}})");
+    expectEndedWhileWaiting("answer", arguments, "getUserToken begin.");
+    simulator->setScenario(R"({"calls": {"accountToken": {"dripMs": 1000}}})");
+    expectEndedWhileWaiting("drip-fed answer", arguments, "getUserToken begin.");
+    simulator->setScenario(R"({"calls": {"progress": {"delayMs": 600000}}})");
+    expectEndedWhileWaiting("progress report", arguments, "start upload file");
+    simulator->setScenario(R"({"uploads": {"failFirst": 5, "failStatus": 500}})");
+    expectEndedWhileWaiting("pause between attempts", arguments, "http status failed: status=500");
+    EXPECT_TRUE(received("submitTask").empty());
+    EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+}  // namespace

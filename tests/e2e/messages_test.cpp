@@ -1,0 +1,120 @@
+// End-to-end tests of what the run says when something is wrong: settings files, options, services
+// that refuse or cannot be reached. Every failure line says what happened in the user's terms.
+
+#include "tests/e2e/EndToEndFixture.h"
+#include "tests/support/StallServer.h"
+
+#include <Poco/File.h>
+#include <Poco/Net/ServerSocket.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class MessagesTest : public EndToEndTest {};
+
+// A loopback port where nothing listens.
+int closedPort() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const int port = socket.address().port();
+    socket.close();
+    return port;
+}
+
+TEST_F(MessagesTest, TheInstalledTemplateMustBeFilledInBeforeAnythingIsSent) {
+    std::ifstream file(std::string(VANTOREL_SOURCE_DIR) + "/app/install.template.json", std::ios::binary);
+    writeInstall(std::string(std::istreambuf_iterator<char>(file), {}));
+    const ProgramRun result = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 108) << result.standardError;
+    EXPECT_THAT(result.standardError,
+                HasSubstr(folder + "/bin/install.json still holds the installed template's placeholders ("));
+    EXPECT_THAT(result.standardError, HasSubstr("fill it in"));
+    EXPECT_EQ(requestsReceived(), 0u);
+}
+
+TEST_F(MessagesTest, SettingsFilesMayStartWithAByteOrderMarkAndSyntaxErrorsSayWhere) {
+    writeInstall("\xEF\xBB\xBF" + installJson());
+    writeConfig("\xEF\xBB\xBF{\"hostAddress\": \"" + simulator->baseUrl() + "\", \"accountEnv\": 0}");
+    const ProgramRun bom = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(bom.exitCode, 100) << bom.standardError;
+
+    writeInstall("{\n  \"renderServiceAddress\": \"" + simulator->baseUrl() + "\",,\n}");
+    const ProgramRun broken = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(broken.exitCode, 108);
+    EXPECT_THAT(broken.standardError, HasSubstr(folder + "/bin/install.json: line 2, column " +
+                                                std::to_string(30 + simulator->baseUrl().size()) +
+                                                ": expected a member name in double quotes, found ','"));
+    writeInstall("[1]");
+    const ProgramRun array = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(array.exitCode, 108);
+    EXPECT_THAT(array.standardError,
+                HasSubstr("install.json holds an array where a JSON object ({ ... }) belongs"));
+    for (const ProgramRun* result : {&broken, &array}) {
+        EXPECT_THAT(result->standardError, Not(HasSubstr("\xEF"))) << result->standardError;
+        EXPECT_THAT(result->standardError, Not(HasSubstr("Poco"))) << result->standardError;
+    }
+}
+
+TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
+    const ProgramRun result = run({"-f", package, "-adress", "https://elsewhere.example", "-n", "0", "-m",
+                                   "api", "-config", loginConfig(), "-f"});
+    EXPECT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr("] [Main] \"-adress\" is not an option; it and the argument after it are ignored\n"));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [Main] the option -f is given more than once; the first one is used\n"));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [Main] the value of -n is not a number above 0; 10 attempts are made\n"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("elsewhere.example")));
+}
+
+TEST_F(MessagesTest, AServiceThatCannotBeReachedIsNotARefusedLogin) {
+    const int port = closedPort();
+    std::string install = installJson();
+    const std::string tokenUrl = simulator->baseUrl() + "/v3/api/oauth2/token";
+    install.replace(install.find(tokenUrl), tokenUrl.size(),
+                    "https://127.0.0.1:" + std::to_string(port) + "/v3/api/oauth2/token");
+    writeInstall(install);
+    const ProgramRun result = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 105);
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [getUserToken] request failed. exception = could not reach 127.0.0.1:" +
+                          std::to_string(port) + ": the connection was refused\n"));
+}
+
+TEST_F(MessagesTest, FailuresSayWhatTheServiceSaidOrThatItsAnswerWasCutOff) {
+    simulator->setScenario(
+        R"({"calls": {"createJob": {"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}}}})");
+    const ProgramRun busy = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(busy.exitCode, 104);
+    EXPECT_THAT(busy.standardError,
+                HasSubstr("] [postKVXRenderTask] http status failed: status=503 reason=Service Unavailable "
+                          "message=MAINTENANCE-UNTIL-18h\n"));
+
+    simulator->setScenario(R"({"calls": {"serviceToken": {"cutAnswer": true}}})");
+    const ProgramRun cut = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(cut.exitCode, 105);
+    EXPECT_THAT(cut.standardError,
+                HasSubstr("] [getKVXToken] request failed. exception = the answer from localhost:"));
+    EXPECT_THAT(cut.standardError, HasSubstr(" was cut off ("));
+
+    simulator->setScenario(R"({"calls": {"serviceToken": {"malformedJson": true}}})");
+    const ProgramRun shortJson = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(shortJson.exitCode, 105);
+    EXPECT_THAT(shortJson.standardError, HasSubstr("the answer was cut off: its JSON ends early"));
+    for (const ProgramRun* result : {&busy, &cut, &shortJson}) expectNoSecret(result->standardError);
+}
+
+TEST_F(MessagesTest, AnAnswerTooLargeToReadFailsWithoutReadingIt) {
+    simulator->setScenario(R"({"calls": {"accountToken": {"floodBytes": 1073741824}}})");
+    const ProgramRun flooded = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(flooded.exitCode, 105);
+    EXPECT_THAT(flooded.standardError, HasSubstr("is larger than 1 MiB (1073741824 bytes)"));
+}
+
+}  // namespace
