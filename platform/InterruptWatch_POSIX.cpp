@@ -44,7 +44,11 @@ struct InterruptWatch::Watcher {
             const ssize_t got = ::read(pipeEnds[0], &number, 1);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0 || number == stopWatching) return;
-            onInterrupt(number);
+            // An exception leaving this thread would end the process without any of the run's cleanup.
+            try {
+                onInterrupt(number);
+            } catch (...) {
+            }
         }
     }
 };
@@ -59,8 +63,16 @@ InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watch
     sigemptyset(&action.sa_mask);
     // Interrupted system calls carry on; the work in progress is stopped by the handler's owner.
     action.sa_flags = SA_RESTART;
-    for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
-        ::sigaction(watchedSignals[index], &action, &previousActions[index]);
+    for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index) {
+        if (::sigaction(watchedSignals[index], &action, &previousActions[index]) == 0) continue;
+        const int error = errno;
+        // Undo what was set, so a watch that failed leaves the dispositions as they were.
+        while (index-- > 0) ::sigaction(watchedSignals[index], &previousActions[index], nullptr);
+        signalPipe.store(-1);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        throw std::system_error(error, std::generic_category(), "sigaction");
+    }
     Watcher* state = watcher.get();
     watcher->thread = std::thread([state] { state->watch(); });
 }

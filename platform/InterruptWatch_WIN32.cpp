@@ -41,7 +41,11 @@ BOOL WINAPI onControlEvent(DWORD event) {
     if (signalNumber == 0) return FALSE;
     ::AcquireSRWLockShared(&activeLock);
     const bool watched = activeHandler != nullptr;
-    if (watched) (*activeHandler)(signalNumber);
+    // Nothing may leave this routine by an exception: the system called it, and would end the process.
+    try {
+        if (watched) (*activeHandler)(signalNumber);
+    } catch (...) {
+    }
     ::ReleaseSRWLockShared(&activeLock);
     // Not watched (any more): the next routine decides, in the end the system's, which ends the process.
     if (!watched) return FALSE;
