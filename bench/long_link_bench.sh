@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Long-link benchmark of the uploader: every connection to the service simulator goes through
+# link-relay, which adds a one-way delay, connection set-up and a rate cap per direction. Measured
+# in the same run, medians over rounds in rotating order:
+#   baseline        `curl -T` of the package to the relay's /upload (the headers of e2e_bench.sh,
+#                   without the 100-continue round trip)
+#   whole run       vantorel -m api and -m oss (login, job, upload, progress, task; exit code 100)
+#   upload phase    upload-file api and oss: its upload call alone, as the program reports it (without
+#                   that line the whole upload-file process is timed, and the report says so)
+# Each is printed as a ratio to the baseline with its goal: whole run <= 1.10, upload phase <= 1.02.
+# The figures are reported, not asserted: the script fails only when a run fails.
+# Usage: bench/long_link_bench.sh BUILD_DIR   (a release build; the programs are built there)
+# Settings: VANTOREL_BENCH_LONG_MIB (package size, default 256), VANTOREL_BENCH_REPEATS (rounds,
+# default 3), VANTOREL_BENCH_DELAY_MS (one way, default 75), VANTOREL_BENCH_RATE_MBIT (default 100).
+set -euo pipefail
+build="${1:?usage: long_link_bench.sh BUILD_DIR}"
+repeats="${VANTOREL_BENCH_REPEATS:-3}"
+size_mib="${VANTOREL_BENCH_LONG_MIB:-256}"
+delay_ms="${VANTOREL_BENCH_DELAY_MS:-75}"
+rate_mbit="${VANTOREL_BENCH_RATE_MBIT:-100}"
+targets=(vantorel kestrova-sim link-relay upload-file)
+cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null 2>&1 || cmake --build "$build" --target "${targets[@]}" -j2
+program="$build/vantorel"
+simulator="$build/tools/simulator/kestrova-sim"
+relay_program="$build/tools/link-relay/link-relay"
+uploader="$build/tools/upload-file/upload-file"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-long-link-bench.XXXXXX")"
+. "$(dirname "$0")/../scripts/simulator.sh"
+relay_pid=""
+on_exit() {
+  if [ -n "$relay_pid" ] && kill -0 "$relay_pid" 2>/dev/null; then
+    kill "$relay_pid" 2>/dev/null || true
+    wait "$relay_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+
+# Both programs outlive the longest plausible bench: every transfer at the link's rate, twice over.
+transfer_seconds="$(awk "BEGIN{print int($size_mib * 8.39 / $rate_mbit) + 1}")"
+lifetime=$((600 + repeats * 5 * (2 * transfer_seconds + 60)))
+start_simulator "$simulator" "$work/simulator" "$lifetime"
+
+# The relay in front of the simulator.
+"$relay_program" --target "127.0.0.1:$port" --delay-ms "$delay_ms" --rate-mbit "$rate_mbit" \
+  --lifetime "$lifetime" --ready-file "$work/relay.json" >"$work/relay.out" 2>&1 &
+relay_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/relay.json" ] && break
+  kill -0 "$relay_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/relay.json" ]; then
+  cat "$work/relay.out" >&2
+  echo "bench: the link relay did not get ready" >&2
+  exit 1
+fi
+relay="https://localhost:$(sed 's/.*"port" *: *\([0-9]*\).*/\1/' "$work/relay.json")"
+
+# Every address the services hand out names the relay too (the certificate is for localhost).
+curl -sS --fail --cacert "$ca" -o /dev/null --data-binary @- "$base/_sim/scenario" <<JSON
+{"service": {"jobBaseUrl": "$relay", "fileBaseUrl": "$relay", "renderBaseUrl": "$relay"},
+ "policy": {"host": "$relay/bucket"}}
+JSON
+
+# The uploader's configuration beside a copy of the program, so the build tree stays untouched.
+mkdir -p "$work/bin" "$work/package" "$work/runs"
+cp "$program" "$work/bin/vantorel"
+printf '{"hostAddress": "%s", "accountEnv": 0}\n' "$relay" > "$work/bin/config.json"
+cat > "$work/bin/install.json" <<JSON
+{"renderServiceAddress": "$relay", "fileServiceAddress": "$relay", "apiServiceAddress": "$relay",
+ "accountTokenUrls": {"production": "$relay/v3/api/oauth2/token", "test": "$relay/v3/api/oauth2/token"},
+ "appCredentials": {"production": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"},
+                    "test": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"}}}
+JSON
+
+# The package: a task file with two cameras and incompressible scene data, stored.
+{
+  printf 'zcrt\002\000\000\000\002\000\000\000'
+  for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
+    head -c 40 /dev/zero; printf '\001'; printf "$resolution"
+  done
+} > "$work/package/CRTask"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/package/scene.bin"
+(cd "$work/package" && zip -q -0 "$work/scene.zip" CRTask scene.bin)
+rm "$work/package/scene.bin"
+package="$work/scene.zip"
+package_bytes="$(stat -c %s "$package")"
+echo "link: ${delay_ms} ms one way, ${rate_mbit} Mbit/s each way; package: $package_bytes bytes; $repeats rounds"
+
+now() { date +%s.%N; }
+elapsed() { awk "BEGIN{print $2 - $1}"; }
+fail() {
+  tail -20 "$1" >&2
+  echo "bench: $2" >&2
+  exit 1
+}
+
+baseline_once() {
+  local start end
+  start="$(now)"
+  # Without "Expect: 100-continue", which would cost curl a round trip the uploader does not spend.
+  curl -sS --fail --cacert "$ca" -T "$package" -H 'Content-Type: application/octet-stream' -H 'Expect:' \
+       -H 'authorization: Bearer sim-access-token' "$relay/upload?name=baseline.zip" >/dev/null 2>"$work/curl.err" ||
+    fail "$work/curl.err" "curl -T through the relay failed"
+  end="$(now)"
+  elapsed "$start" "$end"
+}
+
+vantorel_once() {
+  local mode="$1" start end code
+  start="$(now)"
+  set +e
+  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" "$work/bin/vantorel" -f "$package" -m "$mode" \
+    -config "username=bench;password=YmVuY2g=;projectname=bench" >"$work/run.out" 2>"$work/run.err"
+  code=$?
+  set -e
+  end="$(now)"
+  [ "$code" -eq 100 ] || fail "$work/run.err" "vantorel -m $mode ended with $code"
+  elapsed "$start" "$end"
+}
+
+# The upload call of one upload-file run: the duration the program prints for it ("upload call
+# seconds N" on standard error), or else the whole process (noted in the report).
+upload_once() {
+  local mode="$1" start end code seconds
+  start="$(now)"
+  set +e
+  SSL_CERT_FILE="$ca" "$uploader" "$relay" "$mode" "$package" >"$work/upload.out" 2>"$work/upload.err"
+  code=$?
+  set -e
+  end="$(now)"
+  [ "$code" -eq 100 ] || fail "$work/upload.err" "upload-file $mode ended with $code"
+  seconds="$(sed -n 's/^upload call seconds \([0-9.e+-]*\)$/\1/p' "$work/upload.err" | tail -1)"
+  if [ -z "$seconds" ]; then
+    : > "$work/upload-timed-as-process"  # this runs in a subshell: the note goes through a file
+    seconds="$(elapsed "$start" "$end")"
+  fi
+  echo "$seconds"
+}
+
+median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+
+kinds=(baseline api oss upload_api upload_oss)
+declare -A times
+measure() {
+  local seconds
+  case "$1" in
+    baseline) seconds="$(baseline_once)" ;;
+    api | oss) seconds="$(vantorel_once "$1")" ;;
+    upload_api) seconds="$(upload_once api)" ;;
+    upload_oss) seconds="$(upload_once oss)" ;;
+  esac
+  times[$1]+="$seconds"$'\n'
+  echo "round $round: $1 ${seconds}s"
+}
+# The order rotates from one round to the next, so no kind of run always follows the same one.
+for round in $(seq 1 "$repeats"); do
+  for i in "${!kinds[@]}"; do
+    measure "${kinds[$(((i + round - 1) % ${#kinds[@]}))]}"
+  done
+done
+
+median_of() { printf '%s' "${times[$1]}" | median; }
+baseline="$(median_of baseline)"
+verdict() { awk "BEGIN{print ($1 <= $2) ? \"ok\" : \"ABOVE GOAL\"}"; }
+report() {
+  local label="$1" kind="$2" goal="$3" note="${4:-}" seconds ratio
+  seconds="$(median_of "$kind")"
+  ratio="$(awk "BEGIN{printf \"%.3f\", $seconds / $baseline}")"
+  echo "$label: median ${seconds}s${note}, ratio to baseline $ratio (goal <= $goal: $(verdict "$ratio" "$goal"))"
+}
+upload_phase_note=""
+if [ -e "$work/upload-timed-as-process" ]; then
+  upload_phase_note=" (timed as the whole upload-file process, service token call included)"
+fi
+echo "baseline curl -T through the link: median ${baseline}s"
+report "vantorel -m api, whole run" api 1.10
+report "vantorel -m oss, whole run" oss 1.10
+report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note"
+report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note"
