@@ -24,8 +24,12 @@
 #   (past the time-outs of the upload, 3 s, and of the policy, 300 ms; on render-side calls and the
 #   bucket only well below their time-outs); connection resets after a random number of upload
 #   bytes; the first uploads failed with a status; answers with members left out;
-# - in half the runs SIGTERM 0 to 3 s after the start (half of these moments within the first 0.5 s,
-#   where most runs are busy; not sent when the run has ended before);
+# - in half the runs SIGTERM: in most of them 0 to 3 s after the start (half of these moments within
+#   the first 0.5 s, where most runs are busy; not sent when the run has ended before); in a fifth of
+#   them 0 to 40 ms after the log says the copy begins, the run's package then being a large one
+#   (128 MiB) so that the signal lands in the copy, half of these followed by a second SIGTERM 0 to
+#   5 ms later; in another fifth 50 to 500 ms after the upload begins, with the first progress report
+#   held by the simulator for 20 s, so that the run waits for it;
 # - runs one at a time; a run still going after FAULT_SOAK_LIMIT seconds is killed with SIGKILL.
 #
 # Printed at the end: the runs, the exit codes seen (code: count) and three figures that must be 0.
@@ -37,11 +41,13 @@
 # 3. runs whose exit code or log disagrees with the journal. The rules (app/UploadWorkflow.cpp,
 #    app/ProgramEntry.cpp, client/KestrovaClient.cpp, README "Exit codes"):
 #    a. every run: the run ends within the limit; its log has at most one line ending in
-#       "exit code: N", and N is the process's exit code; one log file per run; every upload or
+#       "exit code: N" (two, both 143, when SIGTERM came twice), and N is the process's exit code;
+#       one log file per run; every upload or
 #       bucket post the simulator read completely carried the package's size and SHA-256; no task
 #       submission unless an upload before it succeeded as the client sees it.
 #    b. exit 143 only when SIGTERM was sent, and then the log has "[Main] interrupted by SIGTERM, the
-#       upload was stopped. exit code: 143". A run sent SIGTERM may end at any step: it is only
+#       upload was stopped. exit code: 143" (or, after a second SIGTERM, "interrupted again by SIGTERM,
+#       ending at once. exit code: 143"). A run sent SIGTERM may end at any step: it is only
 #       checked to exit 143 (or an ordinary code when it had ended when the signal came, checked as
 #       below), to clean up, and to end within FAULT_SOAK_STOP_MS of the signal (the exchange in
 #       progress fails at once, client/KestrovaClient.h). SIGTERM's default action (no orderly end)

@@ -57,8 +57,8 @@ std::string shortened(const std::string& text, std::size_t limit) {
 bool isPlainToken(const std::string& id) {
     if (id.empty() || id.size() > 128 || id == "." || id == "..") return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-               c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_' || c == '.';
     });
 }
 
@@ -102,8 +102,9 @@ Verdict accountResult(const JournalRecord& record, const RunPlan& plan) {
 }
 
 Verdict serviceResult(const JournalRecord& record, const RunPlan& plan) {
-    return tokenResult(record, plan,
-                       {"code", "message", "token", "accessToken", "jobBaseUrl", "fileBaseUrl", "renderBaseUrl"});
+    return tokenResult(
+        record, plan,
+        {"code", "message", "token", "accessToken", "jobBaseUrl", "fileBaseUrl", "renderBaseUrl"});
 }
 
 Verdict createJobResult(const JournalRecord& record) {
@@ -145,8 +146,8 @@ Verdict fileResult(const JournalRecord& record, const RunPlan& plan) {
     const CallRule rule = ruleOf(plan, record);
     const int timeout = timeoutOf(record.call);
     if (rule.delayMs >= timeout)
-        return {107, "answer delayed " + std::to_string(rule.delayMs) + " ms, past the " + std::to_string(timeout) +
-                         " ms time-out"};
+        return {107, "answer delayed " + std::to_string(rule.delayMs) + " ms, past the " +
+                         std::to_string(timeout) + " ms time-out"};
     if (record.status != 200) return {104, "status " + std::to_string(record.status)};
     const Object::Ptr answer = parseObject(record.answer);
     if (!answer) return {107, "answer is not a JSON object"};
@@ -155,7 +156,8 @@ Verdict fileResult(const JournalRecord& record, const RunPlan& plan) {
     if (code == "success") {
         const Object::Ptr data = objectOf(answer, "data");
         if (record.call == "policy") {
-            if (!data || textOf(data, "host").rfind("https://", 0) != 0) return {107, "policy without an https host"};
+            if (!data || textOf(data, "host").rfind("https://", 0) != 0)
+                return {107, "policy without an https host"};
             return {100, "policy issued"};
         }
         if (!data || !data->has("fileId")) return {107, "success without data.fileId"};
@@ -182,13 +184,14 @@ Walk walkJournal(const RunPlan& plan, const std::vector<JournalRecord>& records)
     std::size_t at = 0;
     const auto take = [&](const std::string& call) -> const JournalRecord* {
         if (at < steps.size() && steps[at]->call == call) return steps[at++];
-        walk.problems.push_back("the journal has no " + call + " request where the workflow makes one" +
-                                (at < steps.size() ? " (next: " + steps[at]->summary() + ")" : std::string()));
+        walk.problems.push_back(
+            "the journal has no " + call + " request where the workflow makes one" +
+            (at < steps.size() ? " (next: " + steps[at]->summary() + ")" : std::string()));
         return nullptr;
     };
     const auto step = [&](const std::string& what, const Verdict& verdict) {
-        walk.steps.push_back(what + ": " + (verdict.code == 100 ? "ok" : std::to_string(verdict.code)) + " (" +
-                             verdict.why + ")");
+        walk.steps.push_back(what + ": " + (verdict.code == 100 ? "ok" : std::to_string(verdict.code)) +
+                             " (" + verdict.why + ")");
         return verdict.code;
     };
     const auto finish = [&] {
@@ -259,8 +262,9 @@ std::vector<int> exitCodeLines(const std::string& log) {
 }  // namespace
 
 std::string JournalRecord::summary() const {
-    std::string text = "#" + std::to_string(seq) + " " + (time.size() > 11 ? time.substr(11) : time) + " " + call +
-                       " " + target + " -> " + (status ? std::to_string(status) : std::string("-")) + " " + outcome;
+    std::string text = "#" + std::to_string(seq) + " " + (time.size() > 11 ? time.substr(11) : time) + " " +
+                       call + " " + target + " -> " + (status ? std::to_string(status) : std::string("-")) +
+                       " " + outcome;
     if (callIndex) text += " rule#" + std::to_string(*callIndex);
     if (hasAnswer) text += " answer=" + shortened(answer, 100);
     const std::string reason = textOf(raw, "reason");
@@ -357,13 +361,15 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
     const RunPlan& plan = run.plan;
     if (run.aborted) return;
     if (run.hung) {
-        problems.push_back("did not end within " + std::to_string(setup.limitSeconds) + " s; killed with SIGKILL");
+        problems.push_back("did not end within " + std::to_string(setup.limitSeconds) +
+                           " s; killed with SIGKILL");
         return;
     }
 
     // The log: at most one "exit code: N" line, and N is the process's exit code.
     const std::vector<int> logged = exitCodeLines(run.log);
-    if (logged.size() > 1) {
+    // A second signal may come after the run said how it ends: then it says so again, with the same code.
+    if (logged.size() > static_cast<std::size_t>(run.signalsSent > 1 ? 2 : 1)) {
         std::string list;
         for (int code : logged) list += " " + std::to_string(code);
         problems.push_back("the log has " + std::to_string(logged.size()) + " \"exit code\" lines:" + list);
@@ -371,10 +377,11 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
     if (run.termSignal == 0) {
         for (int code : logged)
             if (code != run.exitCode)
-                problems.push_back("the log says \"exit code: " + std::to_string(code) + "\", the process exited " +
-                                   std::to_string(run.exitCode));
+                problems.push_back("the log says \"exit code: " + std::to_string(code) +
+                                   "\", the process exited " + std::to_string(run.exitCode));
         if (run.logFiles != 1)
-            problems.push_back("the working folder holds " + std::to_string(run.logFiles) + " log files, not 1");
+            problems.push_back("the working folder holds " + std::to_string(run.logFiles) +
+                               " log files, not 1");
     }
     // SIGTERM stops the step in progress at once (client/KestrovaClient.h: "the exchange in progress
     // fails at once"), so the run ends soon after it.
@@ -382,17 +389,22 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
         const long afterSignal = run.durationMs - run.signalSentAtMs;
         if (afterSignal > setup.stopLimitMs)
             problems.push_back("ended " + std::to_string(afterSignal) + " ms after SIGTERM (more than " +
-                               std::to_string(setup.stopLimitMs) + " ms): the step in progress was not stopped at once");
+                               std::to_string(setup.stopLimitMs) +
+                               " ms): the step in progress was not stopped at once");
     }
     const bool interruptedLine =
-        run.log.find("[Main] interrupted by SIGTERM, the upload was stopped. exit code: 143") != std::string::npos;
+        run.log.find("[Main] interrupted by SIGTERM, the upload was stopped. exit code: 143") !=
+            std::string::npos ||
+        (run.signalsSent > 1 &&
+         run.log.find("[Main] interrupted again by SIGTERM, ending at once. exit code: 143") !=
+             std::string::npos);
 
     // Every complete upload carried the package's bytes.
     for (const JournalRecord& record : records) {
         if (!isUploadCall(record.call) || record.outcome != "answered" || record.status == 400) continue;
         std::uint64_t size = 0;
         const std::string sha = uploadSha(record, size);
-        if (sha != setup.packageSha || size != setup.packageSize)
+        if (sha != run.packageSha || size != run.packageSize)
             problems.push_back("an upload carried other bytes than the package (" + std::to_string(size) +
                                " bytes, sha256 " + sha + "): " + record.summary());
     }
@@ -419,7 +431,8 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
     }
     if (run.exitCode == 143) {
         if (!run.signalSent) problems.push_back("exit code 143, but no SIGTERM was sent");
-        if (!interruptedLine) problems.push_back("exit code 143 without the \"interrupted by SIGTERM\" log line");
+        if (!interruptedLine)
+            problems.push_back("exit code 143 without the \"interrupted by SIGTERM\" log line");
         return;
     }
     if (interruptedLine)
@@ -429,7 +442,8 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
     // An ordinary end: the run went all the way, so the journal tells what its exit code must be.
     for (const JournalRecord& record : records) {
         if (record.status == 400)
-            problems.push_back("the simulator refused a request as not of the described form: " + record.summary());
+            problems.push_back("the simulator refused a request as not of the described form: " +
+                               record.summary());
         const Object::Ptr checks = objectOf(record.raw, "checks");
         if (checks && checks->has("tokenValid") && !checks->getValue<bool>("tokenValid"))
             problems.push_back("a request carried a token the simulator did not issue: " + record.summary());
@@ -448,13 +462,14 @@ void judgeRun(RunOutcome& run, const std::vector<JournalRecord>& records, const 
         if (record.call == "submitTask" && submitResult(record).code == 100) accepted = true;
         std::uint64_t size = 0;
         if (isUploadCall(record.call) && record.outcome == "answered" && record.status == 200 &&
-            fileResult(record, plan).code == 100 && uploadSha(record, size) == setup.packageSha)
+            fileResult(record, plan).code == 100 && uploadSha(record, size) == run.packageSha)
             goodUpload = true;
     }
     if ((run.exitCode == 100) != (accepted && goodUpload))
-        problems.push_back(std::string("exit code ") + std::to_string(run.exitCode) + ", but the journal holds " +
-                           (accepted ? "an" : "no") + " accepted task submission and " +
-                           (goodUpload ? "an" : "no") + " upload of the package answered 200");
+        problems.push_back(std::string("exit code ") + std::to_string(run.exitCode) +
+                           ", but the journal holds " + (accepted ? "an" : "no") +
+                           " accepted task submission and " + (goodUpload ? "an" : "no") +
+                           " upload of the package answered 200");
 }
 
 }  // namespace soak

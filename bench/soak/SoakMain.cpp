@@ -58,9 +58,10 @@ struct Options {
 };
 
 [[noreturn]] void usage(const std::string& why) {
-    std::cerr << "fault-soak: " << why
-              << "\nusage: fault-soak --program VANTOREL --state-dir SIMULATOR_STATE --work FOLDER [--runs N] "
-                 "[--seed N] [--only I,J,...] [--limit SECONDS] [--stop-limit MS]\n";
+    std::cerr
+        << "fault-soak: " << why
+        << "\nusage: fault-soak --program VANTOREL --state-dir SIMULATOR_STATE --work FOLDER [--runs N] "
+           "[--seed N] [--only I,J,...] [--limit SECONDS] [--stop-limit MS]\n";
     std::exit(2);
 }
 
@@ -71,10 +72,14 @@ Options parseOptions(int argc, char** argv) {
         if (i + 1 >= argc) usage(name + " needs a value");
         const std::string value = argv[++i];
         try {
-            if (name == "--program") options.program = value;
-            else if (name == "--state-dir") options.stateDir = value;
-            else if (name == "--work") options.work = value;
-            else if (name == "--runs") options.runs = std::stoi(value);
+            if (name == "--program")
+                options.program = value;
+            else if (name == "--state-dir")
+                options.stateDir = value;
+            else if (name == "--work")
+                options.work = value;
+            else if (name == "--runs")
+                options.runs = std::stoi(value);
             else if (name == "--seed") {
                 if (!value.empty()) {
                     options.seed = std::stoull(value, nullptr, 0);
@@ -84,9 +89,12 @@ Options parseOptions(int argc, char** argv) {
                 std::istringstream list(value);
                 for (std::string item; std::getline(list, item, ',');)
                     if (!item.empty()) options.only.insert(std::stoi(item));
-            } else if (name == "--limit") options.limitSeconds = std::stoi(value);
-            else if (name == "--stop-limit") options.stopLimitMs = std::stoi(value);
-            else usage("unknown option " + name);
+            } else if (name == "--limit")
+                options.limitSeconds = std::stoi(value);
+            else if (name == "--stop-limit")
+                options.stopLimitMs = std::stoi(value);
+            else
+                usage("unknown option " + name);
         } catch (const std::logic_error&) {
             usage("bad value for " + name + ": " + value);
         }
@@ -106,8 +114,9 @@ std::string readFile(const std::string& path) {
 
 void printDisagreement(const RunOutcome& run, const std::vector<JournalRecord>& records, std::uint64_t seed) {
     const RunPlan& plan = run.plan;
-    std::cout << "\n--- run " << plan.index << " (soak seed " << seed << ", run seed 0x" << std::hex << plan.seed
-              << std::dec << "): exit " << run.codeText() << " after " << run.durationMs << " ms\n"
+    std::cout << "\n--- run " << plan.index << " (soak seed " << seed << ", run seed 0x" << std::hex
+              << plan.seed << std::dec << "): exit " << run.codeText() << " after " << run.durationMs
+              << " ms\n"
               << "  plan: " << plan.describe() << "\n"
               << "  signal: "
               << (run.signalSent ? "SIGTERM sent at " + std::to_string(run.signalSentAtMs) + " ms"
@@ -133,7 +142,8 @@ void printDisagreement(const RunOutcome& run, const std::vector<JournalRecord>& 
     std::cout << "  log:\n";
     std::istringstream lines(run.log);
     int shown = 0;
-    for (std::string line; std::getline(lines, line) && shown < 80; ++shown) std::cout << "    " << line << "\n";
+    for (std::string line; std::getline(lines, line) && shown < 80; ++shown)
+        std::cout << "    " << line << "\n";
 }
 
 }  // namespace
@@ -169,6 +179,10 @@ int main(int argc, char** argv) {
         writeSamplePackage(setup.package, 384 * 1024);
         setup.packageSha = sha256OfFile(setup.package);
         setup.packageSize = std::filesystem::file_size(setup.package);
+        setup.largePackage = options.work + "/large-scene.zip";
+        writeSamplePackage(setup.largePackage, 128u << 20);
+        setup.largePackageSha = sha256OfFile(setup.largePackage);
+        setup.largePackageSize = std::filesystem::file_size(setup.largePackage);
     } catch (const std::exception& error) {
         std::cerr << "fault-soak: cannot set up: " << error.what() << "\n";
         return 2;
@@ -177,9 +191,9 @@ int main(int argc, char** argv) {
     std::vector<int> indexes;
     for (int index = 0; index < options.runs; ++index)
         if (options.only.empty() || options.only.count(index)) indexes.push_back(index);
-    std::cout << "fault soak: " << indexes.size() << " runs, seed " << seed
-              << " (FAULT_SOAK_SEED=" << seed << " repeats it), package " << setup.packageSize << " bytes, sha256 "
-              << setup.packageSha << std::endl;
+    std::cout << "fault soak: " << indexes.size() << " runs, seed " << seed << " (FAULT_SOAK_SEED=" << seed
+              << " repeats it), package " << setup.packageSize << " bytes, sha256 " << setup.packageSha
+              << ", large package " << setup.largePackageSize << " bytes" << std::endl;
 
     const double soakStart = steadySeconds();
     std::vector<RunOutcome> runs;
@@ -196,11 +210,17 @@ int main(int argc, char** argv) {
         }
         const RunOutcome& run = runs.back();
         quietAt = std::max(quietAt, run.endSteady + run.plan.longestDelayMs() / 1000.0);
-        std::printf("run %3d  %-3s -n %d %-24s %-5s -> %-13s %6ld ms  %s\n", index, plan.mode.c_str(), plan.attempts,
-                    run.signalSent ? ("SIGTERM@" + std::to_string(run.signalSentAtMs) + "ms").c_str()
-                                   : (plan.sigterm ? "(SIGTERM too late)" : ""),
-                    plan.nameTaken ? "taken" : "", run.codeText().c_str(), run.durationMs,
-                    faultList(plan).c_str());
+        const char* moment = plan.signalMoment == SignalMoment::DuringCopy     ? "copy,"
+                             : plan.signalMoment == SignalMoment::DuringReport ? "report,"
+                                                                               : "";
+        const std::string signalText = run.signalSent ? "SIGTERM@" + std::string(moment) +
+                                                            std::to_string(run.signalSentAtMs) + "ms" +
+                                                            (run.signalsSent > 1 ? " x2" : "")
+                                       : plan.sigterm ? "(SIGTERM too late)"
+                                                      : "";
+        std::printf("run %3d  %-3s -n %d %-24s %-5s -> %-13s %6ld ms  %s\n", index, plan.mode.c_str(),
+                    plan.attempts, signalText.c_str(), plan.nameTaken ? "taken" : "", run.codeText().c_str(),
+                    run.durationMs, faultList(plan).c_str());
         std::fflush(stdout);
         // A request still on its way belongs to this run; let it arrive before the next scenario.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -217,8 +237,9 @@ int main(int argc, char** argv) {
 
     std::map<std::string, int> codes;
     std::map<std::string, std::string> notes;  // note -> run numbers
-    long longestStop = -1;  // ms from SIGTERM to the end of the run
+    long longestStop = -1;                     // ms from SIGTERM to the end of the run
     int changed = 0, leftovers = 0, disagreeing = 0, signalsSent = 0, taken = 0, api = 0, hungLeftovers = 0;
+    int duringCopy = 0, doubled = 0, duringReport = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RunOutcome& run = runs[i];
         judgeRun(run, perRun[i], setup);
@@ -232,6 +253,9 @@ int main(int argc, char** argv) {
         if (!run.problems.empty()) ++disagreeing;
         if (!run.note.empty()) notes[run.note] += " " + std::to_string(run.plan.index);
         signalsSent += run.signalSent;
+        duringCopy += run.signalSent && run.plan.signalMoment == SignalMoment::DuringCopy;
+        doubled += run.signalsSent > 1;
+        duringReport += run.signalSent && run.plan.signalMoment == SignalMoment::DuringReport;
         if (run.signalSent && !run.hung && !run.aborted)
             longestStop = std::max(longestStop, run.durationMs - run.signalSentAtMs);
         taken += run.plan.nameTaken;
@@ -241,18 +265,22 @@ int main(int argc, char** argv) {
         else
             std::filesystem::remove_all(run.folder);
     }
-    for (const JournalRecord& record : stray) std::cout << "note: a journal record no run sent: " << record.summary() << "\n";
+    for (const JournalRecord& record : stray)
+        std::cout << "note: a journal record no run sent: " << record.summary() << "\n";
     for (const std::string& text : late)
         std::cout << "note: a request was taken up after its run had ended: " << text << "\n";
 
     std::cout << "\n== fault soak summary\n"
               << "seed: " << seed << "\n"
-              << "runs: " << runs.size() << (stopRequested.load() ? " (stopped early)" : "") << " (api " << api
-              << ", oss " << runs.size() - api << "; SIGTERM sent to " << signalsSent << "; copy name taken in "
-              << taken << ")\n"
+              << "runs: " << runs.size() << (stopRequested.load() ? " (stopped early)" : "") << " (api "
+              << api << ", oss " << runs.size() - api << "; SIGTERM sent to " << signalsSent << ", "
+              << duringCopy << " of them during the copy of the large package (" << doubled
+              << " sent it twice), " << duringReport
+              << " while a progress report was held; copy name taken in " << taken << ")\n"
               << "total time: " << static_cast<long>(soakSeconds) << " s\n"
               << "longest time from SIGTERM to the end of a run: "
-              << (longestStop < 0 ? std::string("no SIGTERM sent") : std::to_string(longestStop) + " ms") << "\n"
+              << (longestStop < 0 ? std::string("no SIGTERM sent") : std::to_string(longestStop) + " ms")
+              << "\n"
               << "exit codes seen:";
     for (const auto& [code, count] : codes) std::cout << " " << code << ": " << count << ";";
     std::cout << "\n"
@@ -260,7 +288,8 @@ int main(int argc, char** argv) {
               << "copies or temporary files left behind: " << leftovers << "\n"
               << "runs disagreeing with the journal or their log: " << disagreeing << "\n";
     for (const auto& [note, list] : notes) std::cout << "(accepted: " << note << ": runs" << list << ")\n";
-    if (hungLeftovers) std::cout << "(left behind by runs killed with SIGKILL, not counted: " << hungLeftovers << ")\n";
+    if (hungLeftovers)
+        std::cout << "(left behind by runs killed with SIGKILL, not counted: " << hungLeftovers << ")\n";
     Poco::Net::uninitializeSSL();
     if (stopRequested.load()) return 3;
     return changed == 0 && leftovers == 0 && disagreeing == 0 ? 0 : 1;

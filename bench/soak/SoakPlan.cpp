@@ -73,7 +73,8 @@ struct Generator {
 
     void statusFault() {
         const std::string call = anyCall();
-        const int status = static_cast<int>(random.pick(std::vector<long long>{500, 502, 503, 504, 401, 403, 404, 429, 507}));
+        const int status = static_cast<int>(
+            random.pick(std::vector<long long>{500, 502, 503, 504, 401, 403, 404, 429, 507}));
         std::string which;
         for (CallRule* rule : targets(call, which)) rule->status = status;
         plan.faults.push_back("status " + std::to_string(status) + " on " + which);
@@ -147,13 +148,15 @@ struct Generator {
         int delay = 0;
         if (call == "upload") {
             // Clearly below or clearly past the 3 s time-out.
-            delay = static_cast<int>(random.chance(50) ? random.between(100, 400) : random.between(4500, 6000));
+            delay =
+                static_cast<int>(random.chance(50) ? random.between(100, 400) : random.between(4500, 6000));
         } else if (call == "policy") {
             delay = static_cast<int>(random.between(900, 1600));  // past the 300 ms time-out
         } else if (call == "progress") {
             delay = static_cast<int>(rules.size() > 1 ? random.between(20, 80) : random.between(300, 1500));
         } else {
-            delay = static_cast<int>(random.between(100, 2000));  // render side and bucket: below their time-outs
+            delay =
+                static_cast<int>(random.between(100, 2000));  // render side and bucket: below their time-outs
         }
         for (CallRule* rule : rules) rule->delayMs = std::max(rule->delayMs, delay);
         plan.faults.push_back("delay " + std::to_string(delay) + " ms on " + which);
@@ -164,7 +167,8 @@ struct Generator {
     void resetFault(std::uint64_t packageSize) {
         if (plan.resetFirst > 0) return statusFault();
         plan.resetFirst = static_cast<int>(random.between(1, plan.attempts));
-        plan.resetAfterBytes = static_cast<std::uint64_t>(random.between(0, static_cast<long long>(packageSize) - 1));
+        plan.resetAfterBytes =
+            static_cast<std::uint64_t>(random.between(0, static_cast<long long>(packageSize) - 1));
         plan.faults.push_back("reset of the first " + std::to_string(plan.resetFirst) + " upload(s) after " +
                               std::to_string(plan.resetAfterBytes) + " bytes");
     }
@@ -181,7 +185,8 @@ struct Generator {
         const int kind = static_cast<int>(random.between(0, 2));
         std::string which;
         if (kind == 0) {
-            const std::string member = random.pick(std::vector<std::string>{"accessToken", "jobBaseUrl", "token"});
+            const std::string member =
+                random.pick(std::vector<std::string>{"accessToken", "jobBaseUrl", "token"});
             for (CallRule* rule : targets("serviceToken", which)) rule->omit = {member};
             plan.faults.push_back("service token answer without " + member);
         } else if (kind == 1) {
@@ -216,7 +221,8 @@ std::uint64_t runSeed(std::uint64_t seed, int index) {
 }
 
 bool CallRule::isDefault() const {
-    return status == 200 && !numericCode && !textCode && !answer && omit.empty() && !malformedJson && delayMs == 0;
+    return status == 200 && !numericCode && !textCode && !answer && omit.empty() && !malformedJson &&
+           delayMs == 0;
 }
 
 std::string CallRule::json() const {
@@ -258,7 +264,8 @@ int RunPlan::longestDelayMs() const {
 std::string RunPlan::scenarioJson() const {
     std::ostringstream out;
     out << "{\"account\":{\"userToken\":" << quoted(userToken) << "},"
-        << "\"service\":{\"token\":" << quoted(serviceToken) << ",\"accessToken\":" << quoted(accessToken) << "},"
+        << "\"service\":{\"token\":" << quoted(serviceToken) << ",\"accessToken\":" << quoted(accessToken)
+        << "},"
         << "\"jobIds\":[" << jobId << "]";
     if (!taskAnswers.empty()) {
         out << ",\"taskAnswers\":[";
@@ -289,11 +296,29 @@ std::string RunPlan::scenarioJson() const {
     return out.str();
 }
 
+std::string RunPlan::signalMarker() const {
+    switch (signalMoment) {
+        case SignalMoment::DuringCopy:
+            return "start to copy the scene file.";
+        case SignalMoment::DuringReport:
+            return "start upload file";
+        case SignalMoment::AfterStart:
+            break;
+    }
+    return {};
+}
+
 std::string RunPlan::describe() const {
     std::ostringstream out;
-    out << "-m " << mode << " -n " << attempts << ", "
-        << (sigterm ? "SIGTERM at " + std::to_string(signalAtMs) + " ms" : std::string("no signal")) << ", "
-        << (nameTaken ? jobFileName() + " taken beside the package" : std::string("copy name free")) << ", faults: ";
+    std::string signal = "no signal";
+    if (sigterm && signalMoment == SignalMoment::AfterStart)
+        signal = "SIGTERM at " + std::to_string(signalAtMs) + " ms";
+    if (sigterm && signalMoment != SignalMoment::AfterStart)
+        signal = "SIGTERM " + std::to_string(signalAtMs) + " ms after \"" + signalMarker() + "\"" +
+                 (secondSignal ? " and again " + std::to_string(secondSignalAfterMs) + " ms later" : "");
+    out << "-m " << mode << " -n " << attempts << ", " << signal << (largePackage ? ", large package" : "")
+        << ", " << (nameTaken ? jobFileName() + " taken beside the package" : std::string("copy name free"))
+        << ", faults: ";
     if (faults.empty()) out << "none";
     for (std::size_t i = 0; i < faults.size(); ++i) out << (i ? "; " : "") << faults[i];
     return out.str();
@@ -310,6 +335,19 @@ RunPlan drawPlan(std::uint64_t soakSeed, int index, std::uint64_t packageSize) {
     // 0 to 3 s after the start, half of the moments in the first 0.5 s where most runs are busy.
     plan.signalAtMs = static_cast<int>(random.chance(50) ? random.between(0, 500) : random.between(0, 3000));
     plan.nameTaken = random.chance(50);
+    // A fifth of the signals each land in the copy of a large package (half of them doubled, as an
+    // impatient user does) and in the wait for a held progress report.
+    const int moment = static_cast<int>(random.between(1, 10));
+    if (plan.sigterm && moment <= 2) {
+        plan.signalMoment = SignalMoment::DuringCopy;
+        plan.largePackage = true;
+        plan.signalAtMs = static_cast<int>(random.between(0, 40));
+        plan.secondSignal = random.chance(50);
+        plan.secondSignalAfterMs = static_cast<int>(random.between(0, 5));
+    } else if (plan.sigterm && moment <= 4) {
+        plan.signalMoment = SignalMoment::DuringReport;
+        plan.signalAtMs = static_cast<int>(random.between(50, 500));
+    }
     plan.jobId = 910000 + index;
     const std::string tag = std::to_string(index);
     plan.userName = "soak" + tag;
@@ -317,6 +355,12 @@ RunPlan drawPlan(std::uint64_t soakSeed, int index, std::uint64_t packageSize) {
     plan.userToken = "soak-user-token-" + tag;
     plan.serviceToken = "soak-jwt-" + tag;
     plan.accessToken = "soak-access-" + tag;
+
+    if (plan.signalMoment == SignalMoment::DuringReport) {
+        plan.calls["progress"].resize(1);
+        plan.calls["progress"][0].delayMs = heldReportMs;
+        plan.faults.push_back("the first progress report held " + std::to_string(heldReportMs) + " ms");
+    }
 
     const int roll = static_cast<int>(random.between(1, 100));
     const int faultCount = roll <= 15 ? 0 : roll <= 60 ? 1 : roll <= 90 ? 2 : 3;

@@ -52,6 +52,10 @@ constexpr int uploadTimeoutMs = 3000;
 constexpr int policyTimeoutMs = 300;
 constexpr int bucketTimeoutMs = 30000;
 
+// When SIGTERM is sent: at a moment after the start, or once the log shows that the run copies the
+// package (a large one, so the copy takes a while) or uploads it with its first progress report held.
+enum class SignalMoment { AfterStart, DuringCopy, DuringReport };
+
 struct RunPlan {
     int index = 0;
     std::uint64_t seed = 0;  // the run's own seed
@@ -59,8 +63,12 @@ struct RunPlan {
     std::string mode;  // "api" or "oss"
     int attempts = 1;  // -n
     bool sigterm = false;
-    int signalAtMs = 0;
-    bool nameTaken = false;  // <job id>.zip beside the package is another file
+    SignalMoment signalMoment = SignalMoment::AfterStart;
+    int signalAtMs = 0;         // after the start, or after the moment was seen in the log
+    bool secondSignal = false;  // a second SIGTERM soon after the first (a copy in the making)
+    int secondSignalAfterMs = 0;
+    bool largePackage = false;  // the run uploads the large package
+    bool nameTaken = false;     // <job id>.zip beside the package is another file
 
     long long jobId = 0;
     std::string userName, projectName;
@@ -83,7 +91,12 @@ struct RunPlan {
     std::string scenarioJson() const;
     std::string describe() const;
     std::string jobFileName() const { return std::to_string(jobId) + ".zip"; }
+    // The log line that marks the signal's moment, or empty for AfterStart.
+    std::string signalMarker() const;
 };
+
+// A report held this long keeps a run waiting for it (it is never reached: the run is stopped).
+constexpr int heldReportMs = 20000;
 
 // Draws the plan of run `index`; packageSize bounds the reset offsets.
 RunPlan drawPlan(std::uint64_t soakSeed, int index, std::uint64_t packageSize);

@@ -61,7 +61,8 @@ std::string randomBytes(std::uint64_t seed, std::size_t count) {
     bytes.reserve(count + 8);
     while (bytes.size() < count) {
         std::uint64_t value = random.next();
-        for (int i = 0; i < 8 && bytes.size() < count; ++i, value >>= 8) bytes += static_cast<char>(value & 0xFF);
+        for (int i = 0; i < 8 && bytes.size() < count; ++i, value >>= 8)
+            bytes += static_cast<char>(value & 0xFF);
     }
     return bytes;
 }
@@ -104,8 +105,9 @@ void inspectFolders(const SoakSetup& setup, RunOutcome& outcome, const std::stri
     const std::string package = packages + "/scene.zip";
     const std::string taken = packages + "/" + plan.jobFileName();
     const std::string packageSha = sha256OfFile(package);
-    if (packageSha != setup.packageSha)
-        outcome.changed.push_back("package " + package + (packageSha.empty() ? " is gone" : " has other bytes"));
+    if (packageSha != outcome.packageSha)
+        outcome.changed.push_back("package " + package +
+                                  (packageSha.empty() ? " is gone" : " has other bytes"));
     if (plan.nameTaken) {
         const std::string sha = sha256OfFile(taken);
         if (sha != takenSha)
@@ -207,7 +209,10 @@ RunOutcome performRun(const SoakSetup& setup, const RunPlan& plan, const std::at
     fs::create_directories(outcome.folder + "/pkg");
     fs::create_directories(outcome.folder + "/tmp");
     const std::string package = outcome.folder + "/pkg/scene.zip";
-    fs::copy_file(setup.package, package, fs::copy_options::overwrite_existing);
+    fs::copy_file(plan.largePackage ? setup.largePackage : setup.package, package,
+                  fs::copy_options::overwrite_existing);
+    outcome.packageSha = plan.largePackage ? setup.largePackageSha : setup.packageSha;
+    outcome.packageSize = plan.largePackage ? setup.largePackageSize : setup.packageSize;
     std::string takenSha;
     if (plan.nameTaken) {
         const std::string taken = outcome.folder + "/pkg/" + plan.jobFileName();
@@ -217,10 +222,16 @@ RunOutcome performRun(const SoakSetup& setup, const RunPlan& plan, const std::at
 
     postScenario(setup, plan.scenarioJson());
 
-    std::vector<std::string> arguments{setup.program, "-f",   package, "-m", plan.mode, "-n",
-                                       std::to_string(plan.attempts), "-config",
-                                       "username=" + plan.userName + ";password=c29hayBwYXNz;projectname=" +
-                                           plan.projectName};
+    std::vector<std::string> arguments{
+        setup.program,
+        "-f",
+        package,
+        "-m",
+        plan.mode,
+        "-n",
+        std::to_string(plan.attempts),
+        "-config",
+        "username=" + plan.userName + ";password=c29hayBwYXNz;projectname=" + plan.projectName};
     for (std::size_t i = 0; i < arguments.size(); ++i)
         outcome.arguments += (i ? " '" : "'") + arguments[i] + "'";
     std::vector<std::string> environment = runEnvironment({{"TMPDIR", outcome.folder + "/tmp"},
@@ -233,26 +244,40 @@ RunOutcome performRun(const SoakSetup& setup, const RunPlan& plan, const std::at
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
 
     outcome.startTime = journalTimeNow();
     const double start = steadySeconds();
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, setup.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed =
+        ::posix_spawn(&pid, setup.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + setup.program + ": " + std::strerror(failed));
 
     int status = 0;
+    const std::string marker = plan.signalMarker();
+    double markerSeenMs = marker.empty() ? 0 : -1;  // when the signal's moment was seen in the log
     while (true) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) break;
         const double elapsedMs = (steadySeconds() - start) * 1000.0;
+        if (plan.sigterm && markerSeenMs < 0 && readFile(errFile).find(marker) != std::string::npos)
+            markerSeenMs = elapsedMs;
         // Only this loop reaps the child, so the pid still names it here (a zombie at worst).
-        if (plan.sigterm && !outcome.signalSent && elapsedMs >= plan.signalAtMs) {
+        if (plan.sigterm && !outcome.signalSent && markerSeenMs >= 0 &&
+            elapsedMs >= markerSeenMs + plan.signalAtMs) {
             ::kill(pid, SIGTERM);
             outcome.signalSent = true;
+            outcome.signalsSent = 1;
             outcome.signalSentAtMs = static_cast<int>(elapsedMs);
+        }
+        if (plan.secondSignal && outcome.signalsSent == 1 &&
+            elapsedMs >= outcome.signalSentAtMs + plan.secondSignalAfterMs) {
+            ::kill(pid, SIGTERM);
+            outcome.signalsSent = 2;
         }
         if (elapsedMs > setup.limitSeconds * 1000.0 || stop.load()) {
             ::kill(pid, SIGKILL);
@@ -260,7 +285,7 @@ RunOutcome performRun(const SoakSetup& setup, const RunPlan& plan, const std::at
             (stop.load() ? outcome.aborted : outcome.hung) = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(plan.largePackage ? 1 : 2));
     }
     outcome.endSteady = steadySeconds();
     outcome.endTime = journalTimeNow();
