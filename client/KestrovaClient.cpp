@@ -160,6 +160,7 @@ void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url) 
                 return {session.fileBaseUrl, fileServiceTimeouts};
             case NextCall::UploadPolicy:
                 return {session.fileBaseUrl, policyTimeouts};
+            case NextCall::ProgressReport:
             case NextCall::TaskSubmission:
                 break;
         }

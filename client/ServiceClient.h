@@ -30,7 +30,7 @@ class ServiceClient {
     using BodySentCallback = std::function<void()>;
 
     // A call whose connection may be opened before it is made (see openConnectionEarly).
-    enum class NextCall { ServiceToken, DirectUpload, UploadPolicy, TaskSubmission };
+    enum class NextCall { ServiceToken, DirectUpload, UploadPolicy, ProgressReport, TaskSubmission };
 
     virtual ~ServiceClient() = default;
 
@@ -69,6 +69,7 @@ class ServiceClient {
     // Starts opening, in the background, the connection that the next call of this kind will use,
     // so that call need not wait for it; `url` is the service token's URL for ServiceToken and
     // unused otherwise. Requests are unchanged; a connection that goes unused is closed unused.
+    // May be called from another thread while an upload runs (the progress reports do).
     virtual void openConnectionEarly(NextCall call, const std::string& url = {}) = 0;
 
     // Any thread: the call in progress fails at once and every later one fails before it connects.

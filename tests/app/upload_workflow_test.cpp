@@ -70,9 +70,21 @@ class FakeClient : public ServiceClient {
     std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
     bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
 
+    // The calls made, without the connections asked for early.
     std::vector<std::string> calls() const {
         std::lock_guard<std::mutex> lock(mutex);
-        return record;
+        std::vector<std::string> made;
+        for (const std::string& call : record)
+            if (call.rfind("early ", 0) != 0) made.push_back(call);
+        return made;
+    }
+    // Everything in order, early connections included, reports left out.
+    std::vector<std::string> callsAndEarlyConnections() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> made;
+        for (const std::string& call : record)
+            if (call.rfind("report ", 0) != 0) made.push_back(call);
+        return made;
     }
     std::vector<int> reports() const {
         std::lock_guard<std::mutex> lock(mutex);
@@ -125,7 +137,10 @@ class FakeClient : public ServiceClient {
     void setProgressCallback(ProgressCallback callback) override { progress = std::move(callback); }
     void setTransferStartCallback(TransferStartCallback callback) override { started = std::move(callback); }
     void setBodySentCallback(BodySentCallback callback) override { sentAll = std::move(callback); }
-    void openConnectionEarly(NextCall, const std::string&) override {}
+    void openConnectionEarly(NextCall call, const std::string&) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        record.push_back("early " + std::to_string(static_cast<int>(call)));
+    }
     void interrupt() override { interrupted = true; }
 
   private:
@@ -250,6 +265,21 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(client.uploadedPath, testfiles::text(folder / "packages" / "57.zip"));
     EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"});
     EXPECT_TRUE(lines->has("exit code: 100"));
+    // Each call's connection is asked for while the call before it is under way: the service token's
+    // during the login, the upload's during the job creation, the submission's once the body is sent.
+    using Next = ServiceClient::NextCall;
+    const auto early = [](Next call) { return "early " + std::to_string(static_cast<int>(call)); };
+    const std::vector<std::string> order = client.callsAndEarlyConnections();
+    const auto position = [&order](const std::string& call) {
+        return std::find(order.begin(), order.end(), call) - order.begin();
+    };
+    EXPECT_LT(position(early(Next::ServiceToken)), position(calls[0]));
+    EXPECT_LT(position(early(Next::DirectUpload)), position("create job Hall"));
+    // The first report's when the transfer starts, each next one's after a report (none after 100).
+    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 20);
+    EXPECT_GT(position(early(Next::ProgressReport)), position("upload api 57.zip"));
+    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 1);
+    EXPECT_EQ(order.at(order.size() - 2), early(Next::TaskSubmission));
 }
 
 TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
