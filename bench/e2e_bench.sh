@@ -14,31 +14,18 @@ simulator="$build/tools/simulator/kestrova-sim"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench.XXXXXX")"
 . "$(dirname "$0")/../scripts/simulator.sh"
+. "$(dirname "$0")/uploader_setup.sh"
 on_exit() { rm -rf "$work"; }
 
 start_simulator "$simulator" "$work/simulator" 1800
 
 # The uploader's configuration beside a copy of the program, so the build tree stays untouched.
-mkdir -p "$work/bin" "$work/package" "$work/runs"
+mkdir -p "$work/bin" "$work/runs"
 cp "$program" "$work/bin/vantorel"
-printf '{"hostAddress": "%s", "accountEnv": 0}\n' "$base" > "$work/bin/config.json"
-cat > "$work/bin/install.json" <<JSON
-{"renderServiceAddress": "$base", "fileServiceAddress": "$base", "apiServiceAddress": "$base",
- "accountTokenUrls": {"production": "$base/v3/api/oauth2/token", "test": "$base/v3/api/oauth2/token"},
- "appCredentials": {"production": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"},
-                    "test": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"}}}
-JSON
+write_uploader_settings "$work/bin" "$base" BENCHKEYBENCHKEYBENCHKEYBENCHKEY BENCHSECRETBENCHSECRETBENCHSECRE
 
 # A package of about 1 GiB: a task file with two cameras and incompressible scene data, stored.
-{
-  printf 'zcrt\002\000\000\000\002\000\000\000'
-  for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
-    head -c 40 /dev/zero; printf '\001'; printf "$resolution"
-  done
-} > "$work/package/CRTask"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/package/scene.bin"
-(cd "$work/package" && zip -q -0 "$work/scene.zip" CRTask scene.bin)
-rm "$work/package/scene.bin"
+make_sample_package "$work/scene.zip" "$size_mib" "$work"
 package="$work/scene.zip"
 echo "package: $(stat -c %s "$package") bytes, $repeats runs of each"
 

@@ -87,6 +87,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-fault-soak.XXXXXX")"
 driver_pid=""
 keep_work="${FAULT_SOAK_KEEP:-}"
 . "$root/scripts/simulator.sh"
+. "$root/bench/uploader_setup.sh"
 on_exit() {
   if [ -n "$driver_pid" ] && kill -0 "$driver_pid" 2>/dev/null; then
     kill "$driver_pid" 2>/dev/null || true
@@ -104,13 +105,7 @@ start_simulator "$simulator" "$work/simulator" 2400
 # The uploader's configuration beside a copy of the program, so the build tree stays untouched.
 mkdir -p "$work/bin"
 cp "$program" "$work/bin/vantorel"
-printf '{"hostAddress": "%s", "accountEnv": 0}\n' "$base" > "$work/bin/config.json"
-cat > "$work/bin/install.json" <<JSON
-{"renderServiceAddress": "$base", "fileServiceAddress": "$base", "apiServiceAddress": "$base",
- "accountTokenUrls": {"production": "$base/v3/api/oauth2/token", "test": "$base/v3/api/oauth2/token"},
- "appCredentials": {"production": {"key": "SOAKKEYSOAKKEYSOAKKEYSOAKKEY0001", "secret": "SOAKSECRETSOAKSECRETSOAKSECRET01"},
-                    "test": {"key": "SOAKKEYSOAKKEYSOAKKEYSOAKKEY0001", "secret": "SOAKSECRETSOAKSECRETSOAKSECRET01"}}}
-JSON
+write_uploader_settings "$work/bin" "$base" SOAKKEYSOAKKEYSOAKKEYSOAKKEY0001 SOAKSECRETSOAKSECRETSOAKSECRET01
 
 # The driver runs in the background so that a signal to this script is handled at once.
 set +e

@@ -27,6 +27,7 @@ uploader="$build/tools/upload-file/upload-file"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-long-link-bench.XXXXXX")"
 . "$(dirname "$0")/../scripts/simulator.sh"
+. "$(dirname "$0")/uploader_setup.sh"
 relay_pid=""
 on_exit() {
   if [ -n "$relay_pid" ] && kill -0 "$relay_pid" 2>/dev/null; then
@@ -64,26 +65,12 @@ curl -sS --fail --cacert "$ca" -o /dev/null --data-binary @- "$base/_sim/scenari
 JSON
 
 # The uploader's configuration beside a copy of the program, so the build tree stays untouched.
-mkdir -p "$work/bin" "$work/package" "$work/runs"
+mkdir -p "$work/bin" "$work/runs"
 cp "$program" "$work/bin/vantorel"
-printf '{"hostAddress": "%s", "accountEnv": 0}\n' "$relay" > "$work/bin/config.json"
-cat > "$work/bin/install.json" <<JSON
-{"renderServiceAddress": "$relay", "fileServiceAddress": "$relay", "apiServiceAddress": "$relay",
- "accountTokenUrls": {"production": "$relay/v3/api/oauth2/token", "test": "$relay/v3/api/oauth2/token"},
- "appCredentials": {"production": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"},
-                    "test": {"key": "BENCHKEYBENCHKEYBENCHKEYBENCHKEY", "secret": "BENCHSECRETBENCHSECRETBENCHSECRE"}}}
-JSON
+write_uploader_settings "$work/bin" "$relay" BENCHKEYBENCHKEYBENCHKEYBENCHKEY BENCHSECRETBENCHSECRETBENCHSECRE
 
 # The package: a task file with two cameras and incompressible scene data, stored.
-{
-  printf 'zcrt\002\000\000\000\002\000\000\000'
-  for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
-    head -c 40 /dev/zero; printf '\001'; printf "$resolution"
-  done
-} > "$work/package/CRTask"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/package/scene.bin"
-(cd "$work/package" && zip -q -0 "$work/scene.zip" CRTask scene.bin)
-rm "$work/package/scene.bin"
+make_sample_package "$work/scene.zip" "$size_mib" "$work"
 package="$work/scene.zip"
 package_bytes="$(stat -c %s "$package")"
 echo "link: ${delay_ms} ms one way, ${rate_mbit} Mbit/s each way; package: $package_bytes bytes; $repeats rounds"

@@ -77,7 +77,7 @@ HttpExchange::HttpExchange(const std::string& url, const std::string& method, co
 
 HttpExchange::~HttpExchange() = default;
 
-std::ostream& HttpExchange::sendHeader() {
+void HttpExchange::sendRequest(const std::string& body) {
     if (!session) {
         Poco::Net::SecureStreamSocket socket = connections.open(host, port, timeouts);
         registration =
@@ -87,16 +87,8 @@ std::ostream& HttpExchange::sendHeader() {
         httpRequest.setHost(host, port);
     }
     try {
-        return session->sendRequest(httpRequest);
-    } catch (const Poco::Exception& error) {
-        failSending(error);
-    }
-}
-
-void HttpExchange::sendWithBody(const std::string& body) {
-    httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
-    std::ostream& stream = sendHeader();
-    try {
+        std::ostream& stream = session->sendRequest(httpRequest);
+        // The stream keeps what went wrong from the connection to itself unless asked to throw it.
         stream.exceptions(std::ios::badbit);
         stream.write(body.data(), static_cast<std::streamsize>(body.size()));
         stream.flush();
@@ -105,26 +97,17 @@ void HttpExchange::sendWithBody(const std::string& body) {
     }
 }
 
-void HttpExchange::sendHeaderOnly() {
-    std::ostream& stream = sendHeader();
-    try {
-        stream.exceptions(std::ios::badbit);
-        stream.flush();
-    } catch (const std::exception& error) {
-        failSending(error);
-    }
+void HttpExchange::sendWithBody(const std::string& body) {
+    httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
+    sendRequest(body);
 }
+
+void HttpExchange::sendHeaderOnly() { sendRequest({}); }
 
 void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& headerSent,
                             const std::function<void(std::uint64_t sent)>& afterChunk) {
     httpRequest.setContentLength64(static_cast<Poco::Int64>(body.size()));
-    std::ostream& stream = sendHeader();
-    try {
-        stream.exceptions(std::ios::badbit);
-        stream.flush();
-    } catch (const std::exception& error) {
-        failSending(error);
-    }
+    sendRequest({});
     headerSent();
     // The body goes straight to the socket for speed; its file's errors and the callable's pass through.
     try {

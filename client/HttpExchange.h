@@ -65,7 +65,9 @@ class HttpExchange {
     static std::string requestTarget(const std::string& url);
 
   private:
-    std::ostream& sendHeader();
+    // Connects on the first call, then sends the header and `body` (all of it or, for a body streamed
+    // afterwards, none).
+    void sendRequest(const std::string& body);
     [[noreturn]] void failSending(const std::exception& error);
     [[noreturn]] void failReceiving(const std::exception& error, bool body);
 

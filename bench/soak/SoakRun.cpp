@@ -99,7 +99,7 @@ void putUint32(std::string& out, std::uint32_t value) {
 
 // What the run left in its package folder and working folder, and whether the package (and the
 // file that held the copy's name) are unchanged.
-void inspectFolders(const SoakSetup& setup, RunOutcome& outcome, const std::string& takenSha) {
+void inspectFolders(RunOutcome& outcome, const std::string& takenSha) {
     const RunPlan& plan = outcome.plan;
     const std::string packages = outcome.folder + "/pkg";
     const std::string package = packages + "/scene.zip";
@@ -294,7 +294,7 @@ RunOutcome performRun(const SoakSetup& setup, const RunPlan& plan, const std::at
         if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) outcome.termSignal = WTERMSIG(status);
     }
-    inspectFolders(setup, outcome, takenSha);
+    inspectFolders(outcome, takenSha);
     return outcome;
 }
 

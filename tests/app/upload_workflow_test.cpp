@@ -212,18 +212,23 @@ class UploadWorkflow : public ::testing::Test {
         fs::remove_all(folder, ignored);
     }
 
+    // What the entry hands the workflow: these settings (the fixture's unless others are given).
+    WorkflowInput inputFor(int attemptLimit, RunSettings& runSettings, int environment,
+                           std::chrono::milliseconds pauseBetweenAttempts) {
+        return WorkflowInput{options,
+                             runSettings,
+                             attemptLimit,
+                             testfiles::text(folder / "packages" / "scene.zip"),
+                             testfiles::text(folder / "work"),
+                             install,
+                             "https://render.example",
+                             environment,
+                             interruption,
+                             pauseBetweenAttempts};
+    }
+
     int run(int attemptLimit = 1) {
-        const WorkflowInput input{options,
-                                  settings,
-                                  attemptLimit,
-                                  testfiles::text(folder / "packages" / "scene.zip"),
-                                  testfiles::text(folder / "work"),
-                                  install,
-                                  "https://render.example",
-                                  accountEnv,
-                                  interruption,
-                                  pause};
-        return runUploadWorkflow(client, input);
+        return runUploadWorkflow(client, inputFor(attemptLimit, settings, 0, pause));
     }
 
     std::vector<std::string> packageFolder() const {
@@ -347,19 +352,12 @@ TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
         FakeClient fresh;
         RunSettings runSettings = settings;
         c.arrange(fresh, runSettings);
-        const WorkflowInput input{options,
-                                  runSettings,
-                                  1,
-                                  testfiles::text(folder / "packages" / "scene.zip"),
-                                  testfiles::text(folder / "work"),
-                                  install,
-                                  "https://render.example",
-                                  0,
-                                  interruption,
-                                  pause};
+        const WorkflowInput input = inputFor(1, runSettings, 0, pause);
         EXPECT_EQ(runUploadWorkflow(fresh, input), c.exitCode) << c.name << "\n" << lines->all();
         EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"}) << c.name;
-        if (std::string(c.name) == "password not Base64") EXPECT_TRUE(fresh.calls().empty());
+        if (std::string(c.name) == "password not Base64") {
+            EXPECT_TRUE(fresh.calls().empty());
+        }
     }
 }
 
@@ -377,16 +375,7 @@ TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
     last.uploads = {failed};
     lines->clear();
     // A pause after the one and last attempt would last an hour.
-    const WorkflowInput input{options,
-                              settings,
-                              1,
-                              testfiles::text(folder / "packages" / "scene.zip"),
-                              testfiles::text(folder / "work"),
-                              install,
-                              "https://render.example",
-                              0,
-                              interruption,
-                              std::chrono::hours(1)};
+    const WorkflowInput input = inputFor(1, settings, 0, std::chrono::hours(1));
     auto ended = std::async(std::launch::async, [&] { return runUploadWorkflow(last, input); });
     if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         interruption.interrupt(SIGTERM);  // ends the pause, so the test ends too
@@ -419,16 +408,7 @@ TEST_F(UploadWorkflow, AUserTokenSkipsTheLoginAndATestAccountUsesItsOwnSettings)
     FakeClient test;
     options.userToken.clear();
     options.appKey = "only-a-key";  // without its secret: the installed pair is used
-    const WorkflowInput input{options,
-                              settings,
-                              1,
-                              testfiles::text(folder / "packages" / "scene.zip"),
-                              testfiles::text(folder / "work"),
-                              install,
-                              "https://render.example",
-                              3,
-                              interruption,
-                              pause};
+    const WorkflowInput input = inputFor(1, settings, 3, pause);
     EXPECT_EQ(runUploadWorkflow(test, input), 100);
     EXPECT_EQ(test.calls()[0],
               "login https://account-test.example/v3/api/oauth2/token tester pass word TESTKEY TESTSECRET");

@@ -6,6 +6,7 @@
 
 #include "client/KestrovaClient.h"
 #include "support/SimulatorProcess.h"
+#include "support/StallServer.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -115,14 +116,6 @@ inline std::string sha256Hex(const std::string& bytes) {
 // The simulator as file service and render base address, without a proxy.
 inline ClientSettings clientSettingsFor(const SimulatorProcess& simulator) {
     return {simulator.baseUrl(), simulator.baseUrl(), ProxySettings{}};
-}
-
-// A loopback port that nothing listens on: one the system just handed out and took back.
-inline int closedLoopbackPort() {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const int port = socket.address().port();
-    socket.close();
-    return port;
 }
 
 // The outcome is of `kind` and its line starts with `prefix` and holds `part` after it.

@@ -5,7 +5,6 @@
 #include "tests/support/StallServer.h"
 
 #include <Poco/File.h>
-#include <Poco/Net/ServerSocket.h>
 
 #include <fstream>
 #include <iterator>
@@ -16,14 +15,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 class MessagesTest : public EndToEndTest {};
-
-// A loopback port where nothing listens.
-int closedPort() {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const int port = socket.address().port();
-    socket.close();
-    return port;
-}
 
 TEST_F(MessagesTest, TheInstalledTemplateMustBeFilledInBeforeAnythingIsSent) {
     std::ifstream file(std::string(VANTOREL_SOURCE_DIR) + "/app/install.template.json", std::ios::binary);
@@ -74,7 +65,7 @@ TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
 }
 
 TEST_F(MessagesTest, AServiceThatCannotBeReachedIsNotARefusedLogin) {
-    const int port = closedPort();
+    const int port = closedLoopbackPort();
     std::string install = installJson();
     const std::string tokenUrl = simulator->baseUrl() + "/v3/api/oauth2/token";
     install.replace(install.find(tokenUrl), tokenUrl.size(),

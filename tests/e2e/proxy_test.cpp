@@ -5,9 +5,8 @@
 
 #include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/FakeProxy.h"
+#include "tests/support/StallServer.h"
 #include "tests/support/TinyproxyProcess.h"
-
-#include <Poco/Net/ServerSocket.h>
 
 namespace {
 
@@ -22,13 +21,6 @@ class ProxyTest : public EndToEndTest {
     }
     std::string simulatorPeer() const { return "localhost:" + std::to_string(simulator->port()); }
 };
-
-int closedPort() {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const int port = socket.address().port();
-    socket.close();
-    return port;
-}
 
 TEST_F(ProxyTest, BothModesGoThroughTheProxyWithTlsEndToEnd) {
     TinyproxyProcess proxy;
@@ -66,7 +58,7 @@ TEST_F(ProxyTest, BasicAuthenticationAndAWrongPassword) {
 }
 
 TEST_F(ProxyTest, HostsInNoProxyAreReachedDirectlyAndAProxyThatIsNotThereIsSaid) {
-    const std::string deadProxy = "127.0.0.1:" + std::to_string(closedPort());
+    const std::string deadProxy = "127.0.0.1:" + std::to_string(closedLoopbackPort());
     const ProgramRun missing = runThrough({{"HTTPS_PROXY", "http://" + deadProxy}});
     EXPECT_EQ(missing.exitCode, 105);
     EXPECT_THAT(missing.standardError,

@@ -181,9 +181,10 @@ TEST_F(RobustnessTest, ThePackageIsCheckedBeforeAnyTraffic) {
         const ProgramRun result = run({"-f", c.path, "-config", loginConfig()});
         EXPECT_EQ(result.exitCode, c.exitCode) << c.path << "\n" << result.standardError;
         EXPECT_THAT(result.standardError, HasSubstr(c.path));
-        if (c.path.find("t.zip") != std::string::npos)
+        if (c.path.find("t.zip") != std::string::npos) {
             EXPECT_THAT(result.standardError,
                         HasSubstr("the scene file is not a zip archive (no zip end record): "));
+        }
     }
     EXPECT_EQ(requestsReceived(), 0u);
 }
@@ -346,9 +347,11 @@ TEST_F(RobustnessTest, AFullDiskEndsInOrder) {
     const ProgramRun log = runWithFileSizeLimit(1, {"-f", named, "-m", "api", "-config", loginConfig()});
     EXPECT_EQ(log.exitCode, 100) << log.standardError;
     EXPECT_EQ(received("submitTask").size(), 1u);
-    for (const std::string& file : logFiles())
-        if (std::find(earlierLogs.begin(), earlierLogs.end(), file) == earlierLogs.end())
+    for (const std::string& file : logFiles()) {
+        if (std::find(earlierLogs.begin(), earlierLogs.end(), file) == earlierLogs.end()) {
             EXPECT_LE(Poco::File(file).getSize(), 1024u);
+        }
+    }
 }
 
 TEST_F(RobustnessTest, APathNotValidInTheLocalesEncodingIsOpenedAsGiven) {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/BackgroundProcess.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,8 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -223,9 +221,7 @@ class LoopbackServer {
 class RelayProcess {
   public:
     RelayProcess(int targetPort, const std::vector<std::string>& linkOptions) {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/link-relay-test-XXXXXX";
-        if (::mkdtemp(&pattern[0]) == nullptr) throw systemError("mkdtemp");
-        folder_ = pattern;
+        folder_ = BackgroundProcess::temporaryFolder("link-relay-test-");
         std::vector<std::string> arguments{
             LINK_RELAY_PROGRAM,     "--target", "127.0.0.1:" + std::to_string(targetPort),
             "--lifetime",           "60",       "--ready-file",
@@ -236,18 +232,7 @@ class RelayProcess {
     }
 
     ~RelayProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            const auto deadline = Clock::now() + 10s;
-            while (::waitpid(pid_, nullptr, WNOHANG) != pid_) {
-                if (Clock::now() > deadline) {
-                    ::kill(pid_, SIGKILL);
-                    ::waitpid(pid_, nullptr, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(10ms);
-            }
-        }
+        process_.stop();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -255,31 +240,12 @@ class RelayProcess {
     int port() const { return port_; }
 
   private:
-    void start(std::vector<std::string>& arguments) {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-        const std::string output = folder_ + "/relay.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
-            throw std::runtime_error("cannot start " + arguments[0]);
-        }
-    }
+    void start(std::vector<std::string>& arguments) { process_.start(arguments, folder_ + "/relay.out"); }
 
     void waitUntilReady() {
         const auto deadline = Clock::now() + 20s;
         while (Clock::now() < deadline) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                throw std::runtime_error("link-relay ended before it was ready");
-            }
+            if (!process_.running()) throw std::runtime_error("link-relay ended before it was ready");
             std::ifstream ready(folder_ + "/ready.json");
             std::string text((std::istreambuf_iterator<char>(ready)), std::istreambuf_iterator<char>());
             const std::size_t digits = text.find_first_of("0123456789");
@@ -293,7 +259,7 @@ class RelayProcess {
     }
 
     std::string folder_;
-    pid_t pid_ = -1;
+    BackgroundProcess process_;
     int port_ = 0;
 };
 

@@ -24,22 +24,16 @@
 #include <Poco/Net/NetSSL.h>
 #include <Poco/StreamCopier.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "BackgroundProcess.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 class SimulatorProcess {
   public:
@@ -85,7 +79,7 @@ class SimulatorProcess {
     }
 
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
     std::string baseUrl() const { return "https://localhost:" + std::to_string(port_); }
     const std::string& caFile() const { return caFile_; }
     const std::string& stateDir() const { return stateDir_; }
@@ -134,21 +128,9 @@ class SimulatorProcess {
     std::string output() const { return readFile(stateDir_ + "/sim.log"); }
 
   private:
-    static std::string makeStateDir() {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/kestrova-sim-XXXXXX";
-        if (::mkdtemp(&pattern[0]) == nullptr)
-            throw std::runtime_error("cannot make a state folder for kestrova-sim");
-        return pattern;
-    }
+    static std::string makeStateDir() { return BackgroundProcess::temporaryFolder("kestrova-sim-"); }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string readFile(const std::string& path) { return BackgroundProcess::readFile(path); }
 
     void start(const Options& options) {
         std::vector<std::string> arguments{binaryPath(),
@@ -164,31 +146,14 @@ class SimulatorProcess {
             arguments.insert(arguments.end(), {"--scenario", scenarioFile});
         }
         arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-
-        const std::string logFile = stateDir_ + "/sim.log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
-            throw std::runtime_error("cannot start " + arguments[0]);
-        }
+        process_.start(arguments, stateDir_ + "/sim.log");
     }
 
     void waitUntilReady() {
         const std::string readyFile = stateDir_ + "/ready.json";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
+            if (!process_.running()) {
                 throw std::runtime_error("kestrova-sim ended before it was ready:\n" + output());
             }
             if (Poco::File(readyFile).exists()) {
@@ -203,24 +168,7 @@ class SimulatorProcess {
         throw std::runtime_error("kestrova-sim was not ready within 60 seconds:\n" + output());
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        if (!reaped(std::chrono::seconds(10))) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-
-    bool reaped(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    void stop() { process_.stop(); }
 
     int control(const std::string& method, const std::string& target, const std::string& body,
                 std::string& answer) const {
@@ -245,7 +193,7 @@ class SimulatorProcess {
     std::string stateDir_;
     std::string caFile_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    BackgroundProcess process_;
 };
 
 #endif  // VANTOREL_TESTS_SUPPORT_SIMULATORPROCESS_H

@@ -1,7 +1,8 @@
 #ifndef VANTOREL_TESTS_SUPPORT_STALLSERVER_H
 #define VANTOREL_TESTS_SUPPORT_STALLSERVER_H
 
-// Loopback servers that make a client wait, for the tests of every wait's bound and interruption:
+// Loopback servers that make a client wait, for the tests of every wait's bound and interruption
+// (and a port where nothing listens):
 //
 //   StallServer silent(StallServer::Mode::Silent);     // accepts, reads, never writes: a TLS
 //                                                      // handshake (or a proxy's answer) never comes
@@ -83,5 +84,13 @@ class StallServer {
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+// A loopback port that nothing listens on: one the system just handed out and took back.
+inline int closedLoopbackPort() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const int port = socket.address().port();
+    socket.close();
+    return port;
+}
 
 #endif  // VANTOREL_TESTS_SUPPORT_STALLSERVER_H

@@ -24,10 +24,8 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "BackgroundProcess.h"
 
 class TinyproxyProcess {
   public:
@@ -57,13 +55,14 @@ class TinyproxyProcess {
         folder_ = makeFolder();
         try {
             // A free port can be taken by another program before tinyproxy binds it: a few tries.
-            for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
+            for (int attempt = 0; attempt < 5 && !process_.running(); ++attempt) {
                 port_ = freeLoopbackPort();
                 writeConfiguration(options);
                 start(options.lifetimeSeconds);
                 if (!waitUntilListening()) stop();
             }
-            if (pid_ <= 0) throw std::runtime_error("tinyproxy did not start:\n" + output() + log());
+            if (!process_.running())
+                throw std::runtime_error("tinyproxy did not start:\n" + output() + log());
         } catch (...) {
             stop();
             removeFolder();
@@ -82,14 +81,15 @@ class TinyproxyProcess {
     int port() const { return port_; }
     std::string host() const { return "127.0.0.1"; }
     /// The pid of the `timeout` process that runs tinyproxy.
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
     const std::string& folder() const { return folder_; }
 
     /// tinyproxy's log so far: a "CONNECT" line for each connection and each request line it read.
     std::string log() const { return readFile(folder_ + "/tinyproxy.log"); }
     // Whether the log holds `text`, waiting up to `within` for it: tinyproxy writes its lines after
     // it has served the request.
-    bool logContains(const std::string& text, std::chrono::milliseconds within = std::chrono::seconds(5)) const {
+    bool logContains(const std::string& text,
+                     std::chrono::milliseconds within = std::chrono::seconds(5)) const {
         const auto deadline = std::chrono::steady_clock::now() + within;
         while (log().find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -101,20 +101,9 @@ class TinyproxyProcess {
     std::string output() const { return readFile(folder_ + "/output.txt"); }
 
   private:
-    static std::string makeFolder() {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/vantorel-tinyproxy-XXXXXX";
-        if (::mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("cannot make a folder for tinyproxy");
-        return pattern;
-    }
+    static std::string makeFolder() { return BackgroundProcess::temporaryFolder("vantorel-tinyproxy-"); }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string readFile(const std::string& path) { return BackgroundProcess::readFile(path); }
 
     static int freeLoopbackPort() {
         const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -178,35 +167,16 @@ class TinyproxyProcess {
     void start(int lifetimeSeconds) {
         std::error_code ignored;
         std::filesystem::remove(folder_ + "/tinyproxy.pid", ignored);  // none of an earlier try
-        std::vector<std::string> arguments{
-            "timeout", "--kill-after=5",           std::to_string(lifetimeSeconds), "tinyproxy", "-d",
-            "-c",      folder_ + "/tinyproxy.conf"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-        const std::string outputFile = folder_ + "/output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const int failed = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
-            throw std::runtime_error("cannot start timeout (coreutils) for tinyproxy");
-        }
+        process_.start({"timeout", "--kill-after=5", std::to_string(lifetimeSeconds), "tinyproxy", "-d", "-c",
+                        folder_ + "/tinyproxy.conf"},
+                       folder_ + "/output.txt");
     }
 
     // False when tinyproxy ended (its port taken, say) or did not listen within 20 seconds.
     bool waitUntilListening() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
+            if (!process_.running()) return false;
             if (acceptsConnections(port_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -215,19 +185,7 @@ class TinyproxyProcess {
 
     // `timeout` hands SIGTERM on to tinyproxy and ends with it.
     void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(pid_, nullptr, WNOHANG) != pid_) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                killTinyproxy();
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        pid_ = -1;
+        process_.stop(std::chrono::seconds(10), [this] { killTinyproxy(); });
     }
 
     // Once `timeout` is killed nothing would end tinyproxy: it is killed by the pid it wrote.
@@ -244,7 +202,7 @@ class TinyproxyProcess {
 
     std::string folder_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    BackgroundProcess process_;
 };
 
 #endif  // VANTOREL_TESTS_SUPPORT_TINYPROXYPROCESS_H
