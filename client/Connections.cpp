@@ -20,7 +20,9 @@ bool stillUsable(Poco::Net::SecureStreamSocket& socket) {
 
 Connections::Connections(ProxySettings settings) : proxySettings(std::move(settings)) {}
 
-Connections::~Connections() {
+Connections::~Connections() { closeEarlyConnections(); }
+
+void Connections::closeEarlyConnections() {
     earlyWatch.interrupt();
     std::list<Early> unused;
     {

@@ -23,7 +23,7 @@ namespace vantorel {
 class Connections {
   public:
     explicit Connections(ProxySettings proxySettings);
-    // Stops the connections still being opened early and waits for them.
+    // Closes the connections opened early and not used (see closeEarlyConnections).
     ~Connections();
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;
@@ -38,6 +38,9 @@ class Connections {
     // nothing is sent on it. Does nothing when one is open or being opened for that peer already.
     // A failure here is forgotten: the open() that would have used it tries again and reports.
     void openEarly(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts);
+
+    // Stops the connections still being opened early, waits for them, and closes those not used.
+    void closeEarlyConnections();
 
     // Any thread: stops every connection in use or being opened and fails every later open().
     void interrupt();

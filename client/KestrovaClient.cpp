@@ -137,7 +137,11 @@ KestrovaClient::KestrovaClient(ClientSettings settings) : connections(std::move(
     session.renderBaseUrl = settings.apiServiceAddress;
 }
 
-KestrovaClient::~KestrovaClient() { shutDownClientTls(); }
+KestrovaClient::~KestrovaClient() {
+    // Connections still open go before the TLS set-up they were made with.
+    connections.closeEarlyConnections();
+    shutDownClientTls();
+}
 
 void KestrovaClient::setProgressCallback(ProgressCallback callback) {
     progressCallback = std::move(callback);
