@@ -2,6 +2,7 @@
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -159,15 +160,11 @@ int copyPackage(Run& run) {
 // is made before the attempt's answer is read.
 void installProgressCallbacks(Run& run) {
     ServiceClient& client = run.client;
-    // Each report is made on a connection opened while the upload went on since the one before, so
-    // on a long link a report takes one round trip instead of three; after 100 none follows.
-    run.reporter = std::make_unique<ProgressReporter>([&client, jobId = run.jobId](int percentage) {
-        client.putKVXUploadProgress(jobId, percentage);
-        if (percentage != 100) client.openConnectionEarly(ServiceClient::NextCall::ProgressReport);
-    });
+    run.reporter = std::make_unique<ProgressReporter>(
+        [&client, jobId = run.jobId](int percentage) { makeProgressReport(client, jobId, percentage); });
     run.input.interruption.watchReporter(run.reporter.get());
     client.setTransferStartCallback([&run](std::uint64_t total) {
-        run.client.openConnectionEarly(ServiceClient::NextCall::ProgressReport);
+        openFirstReportConnections(run.client);
         ConsoleLock lock(consoleMutex());
         run.endBar();
         run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);

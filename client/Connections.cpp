@@ -1,19 +1,17 @@
 #include "client/Connections.h"
 
+#include "platform/SocketShutdown.h"
+
 #include <Poco/Exception.h>
 
 namespace vantorel {
 
 namespace {
 
-// An idle connection that is readable was closed (or spoken on) by the peer: not usable for a request.
+// An idle connection the peer has closed cannot carry a request. (Being readable says nothing: a
+// TLS 1.3 server sends its session tickets after the handshake.)
 bool stillUsable(Poco::Net::SecureStreamSocket& socket) {
-    try {
-        return !socket.poll(Poco::Timespan(0),
-                            Poco::Net::Socket::SELECT_READ | Poco::Net::Socket::SELECT_ERROR);
-    } catch (const Poco::Exception&) {
-        return false;
-    }
+    return !platform::peerHasClosed(socket.impl()->sockfd());
 }
 
 }  // namespace
@@ -36,22 +34,29 @@ std::optional<ProxyServer> Connections::proxyFor(const std::string& host) const 
     return proxySettings.proxyFor(host);
 }
 
+std::string Connections::earlyKey(const std::string& use, const std::string& host, std::uint16_t port) {
+    return use + " " + peerName(host, port);
+}
+
 Poco::Net::SecureStreamSocket Connections::open(const std::string& host, std::uint16_t port,
-                                                const ConnectionTimeouts& timeouts) {
+                                                const ConnectionTimeouts& timeouts, const std::string& use) {
     exchangeWatch.throwIfInterrupted();
-    if (std::optional<Poco::Net::SecureStreamSocket> ready = takeEarly(peerName(host, port))) {
-        applyTimeouts(*ready, timeouts);
-        return *ready;
+    if (!use.empty()) {
+        if (std::optional<Poco::Net::SecureStreamSocket> ready = takeEarly(earlyKey(use, host, port))) {
+            applyTimeouts(*ready, timeouts);
+            return *ready;
+        }
     }
     return openTlsConnection({host, port, proxyFor(host)}, timeouts, exchangeWatch);
 }
 
-std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::string& peer) {
+std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::string& key) {
+    // The oldest first: it has had the most time to open.
     std::list<Early> taken;
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto entry = early.begin(); entry != early.end(); ++entry) {
-            if (entry->peer != peer) continue;
+            if (entry->key != key) continue;
             taken.splice(taken.begin(), early, entry);
             break;
         }
@@ -64,13 +69,15 @@ std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::s
     return std::nullopt;
 }
 
-void Connections::openEarly(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts) {
+void Connections::openEarly(const std::string& use, const std::string& host, std::uint16_t port,
+                            const ConnectionTimeouts& timeouts, std::size_t most) {
     std::lock_guard<std::mutex> lock(mutex);
-    const std::string peer = peerName(host, port);
-    for (const Early& entry : early)
-        if (entry.peer == peer) return;
+    const std::string key = earlyKey(use, host, port);
+    std::size_t opened = 0;
+    for (const Early& entry : early) opened += entry.key == key;
+    if (opened >= most) return;
     Early& entry = early.emplace_back();
-    entry.peer = peer;
+    entry.key = key;
     const ConnectionRoute route{host, port, proxyFor(host)};
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {

@@ -28,16 +28,18 @@ class Connections {
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;
 
-    // A TLS connection to host:port with the given time-outs: the one opened early for that peer
-    // when it opened and is still open, else a new one. Throws ExchangeError (see
-    // openTlsConnection).
+    // A TLS connection to host:port with the given time-outs: one opened early for `use` (the call
+    // that asks; empty: none) to that peer when one opened and is still open, else a new one.
+    // Throws ExchangeError (see openTlsConnection).
     Poco::Net::SecureStreamSocket open(const std::string& host, std::uint16_t port,
-                                       const ConnectionTimeouts& timeouts);
+                                       const ConnectionTimeouts& timeouts, const std::string& use = {});
 
-    // Starts opening a connection to host:port in the background, for the next open() of that peer;
-    // nothing is sent on it. Does nothing when one is open or being opened for that peer already.
-    // A failure here is forgotten: the open() that would have used it tries again and reports.
-    void openEarly(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts);
+    // Starts opening a connection to host:port in the background for a later open() by `use`;
+    // nothing is sent on it. Does nothing when `most` are open or being opened for that use and
+    // peer already. A failure here is forgotten: the open() that would have taken it tries again
+    // and says what fails.
+    void openEarly(const std::string& use, const std::string& host, std::uint16_t port,
+                   const ConnectionTimeouts& timeouts, std::size_t most = 1);
 
     // Stops the connections still being opened early, waits for them, and closes those not used.
     void closeEarlyConnections();
@@ -51,12 +53,13 @@ class Connections {
 
   private:
     struct Early {
-        std::string peer;
+        std::string key;  // use and peer
         std::thread opener;
         std::optional<Poco::Net::SecureStreamSocket> socket;  // set by the opener when it succeeded
     };
 
-    std::optional<Poco::Net::SecureStreamSocket> takeEarly(const std::string& peer);
+    std::optional<Poco::Net::SecureStreamSocket> takeEarly(const std::string& key);
+    static std::string earlyKey(const std::string& use, const std::string& host, std::uint16_t port);
 
     ProxySettings proxySettings;
     ConnectionWatch exchangeWatch;  // connections the client's exchanges use

@@ -60,8 +60,11 @@ std::string HttpExchange::requestTarget(const std::string& url) {
 }
 
 HttpExchange::HttpExchange(const std::string& url, const std::string& method, const std::string& version,
-                           const ConnectionTimeouts& timeouts, Connections& connections)
-    : timeouts(timeouts), connections(connections), httpRequest(method, requestTarget(url), version) {
+                           const ConnectionTimeouts& timeouts, Connections& connections, std::string use)
+    : timeouts(timeouts),
+      connections(connections),
+      use(std::move(use)),
+      httpRequest(method, requestTarget(url), version) {
     // Checked here too, so no code path can send a credential over plain HTTP.
     if (!isHttpsAddress(url)) throw ExchangeError("refused: " + url + " is not an https:// address");
     try {
@@ -79,7 +82,7 @@ HttpExchange::~HttpExchange() = default;
 
 void HttpExchange::sendRequest(const std::string& body) {
     if (!session) {
-        Poco::Net::SecureStreamSocket socket = connections.open(host, port, timeouts);
+        Poco::Net::SecureStreamSocket socket = connections.open(host, port, timeouts, use);
         registration =
             std::make_unique<ConnectionWatch::Registration>(connections.watch(), socket.impl()->sockfd());
         session = std::make_unique<ConnectedTlsSession>(socket);

@@ -32,10 +32,11 @@ constexpr std::size_t maximumAnswerBody = 1024 * 1024;
 class HttpExchange {
   public:
     // A request of the given method and version for the path and query of `url` exactly as written
-    // ("/" when there is no path), to the URL's host and port (443 when none is written). Throws
-    // ExchangeError when `url` is not an https:// address or the connections were interrupted.
+    // ("/" when there is no path), to the URL's host and port (443 when none is written), on a
+    // connection opened early for `use` when there is one (see Connections). Throws ExchangeError
+    // when `url` is not an https:// address or the connections were interrupted.
     HttpExchange(const std::string& url, const std::string& method, const std::string& version,
-                 const ConnectionTimeouts& timeouts, Connections& connections);
+                 const ConnectionTimeouts& timeouts, Connections& connections, std::string use = {});
     ~HttpExchange();
 
     Poco::Net::HTTPRequest& request() { return httpRequest; }
@@ -76,6 +77,7 @@ class HttpExchange {
     std::string peerText;
     ConnectionTimeouts timeouts;
     Connections& connections;
+    std::string use;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
     std::unique_ptr<Poco::Net::HTTPClientSession> session;

@@ -36,6 +36,23 @@ const ConnectionTimeouts policyTimeouts{Poco::Timespan(0, 300 * 1000), Poco::Tim
 const ConnectionTimeouts formUploadTimeouts{Poco::Timespan(30000, 0), Poco::Timespan(30000, 0),
                                             Poco::Timespan(30000, 0)};
 const char* const objectStorageLogger = "uploadSceneToOSS";
+
+// The name under which a call's connection may be opened early (see openConnectionEarly).
+std::string connectionUse(ServiceClient::NextCall call) {
+    switch (call) {
+        case ServiceClient::NextCall::ServiceToken:
+            return "service token";
+        case ServiceClient::NextCall::DirectUpload:
+            return "direct upload";
+        case ServiceClient::NextCall::UploadPolicy:
+            return "upload policy";
+        case ServiceClient::NextCall::ProgressReport:
+            return "progress report";
+        case ServiceClient::NextCall::TaskSubmission:
+            break;
+    }
+    return "task submission";
+}
 const std::size_t longestQuotedAnswer = 200;
 
 // Logs a failure line made of `format` and an error's display text, and gives the failed exchange.
@@ -76,9 +93,10 @@ std::string taskBody(const TaskSettings& settings) {
 
 // A render-side job call: HTTP/1.0, JSON content type and the service token.
 std::unique_ptr<HttpExchange> jobRequest(const std::string& url, const std::string& method,
-                                         const std::string& jwtToken, Connections& connections) {
+                                         const std::string& jwtToken, Connections& connections,
+                                         const std::string& use = {}) {
     auto exchange =
-        std::make_unique<HttpExchange>(url, method, HTTPMessage::HTTP_1_0, renderTimeouts, connections);
+        std::make_unique<HttpExchange>(url, method, HTTPMessage::HTTP_1_0, renderTimeouts, connections, use);
     exchange->request().setContentType("application/json");
     exchange->request().set("authorization", "Bearer " + jwtToken);
     return exchange;
@@ -155,7 +173,7 @@ void KestrovaClient::setBodySentCallback(BodySentCallback callback) {
     bodySentCallback = std::move(callback);
 }
 
-void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url) {
+void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url, std::size_t ahead) {
     const auto [address, timeouts] = [&]() -> std::pair<std::string, ConnectionTimeouts> {
         switch (call) {
             case NextCall::ServiceToken:
@@ -173,7 +191,7 @@ void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url) 
     if (!isHttpsAddress(address)) return;
     try {
         const Poco::URI uri(address);
-        connections.openEarly(uri.getHost(), uri.getPort(), timeouts);
+        connections.openEarly(connectionUse(call), uri.getHost(), uri.getPort(), timeouts, ahead);
     } catch (const Poco::Exception&) {
         // The call itself will say what is wrong with the address.
     }
@@ -213,7 +231,7 @@ CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::strin
     return guardOperation(
         [&] {
             HttpExchange exchange(url, HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_0, renderTimeouts,
-                                  connections);
+                                  connections, connectionUse(NextCall::ServiceToken));
             exchange.request().setContentType("application/json");
             exchange.request().set("authorization", "bearer " + userToken);
             exchange.sendHeaderOnly();
@@ -248,8 +266,9 @@ void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percenta
     Poco::Logger& logger = Poco::Logger::get("putKVXUploadProgress");
     guardOperation(
         [&] {
-            auto exchange = jobRequest(uploadProgressUrl(session.jobBaseUrl, jobId, percentage),
-                                       HTTPRequest::HTTP_PUT, session.jwtToken, connections);
+            auto exchange =
+                jobRequest(uploadProgressUrl(session.jobBaseUrl, jobId, percentage), HTTPRequest::HTTP_PUT,
+                           session.jwtToken, connections, connectionUse(NextCall::ProgressReport));
             exchange->sendWithBody("");
             return receiveAnswerStatus(*exchange, logger, secrets);
         },
@@ -261,8 +280,9 @@ CallOutcome KestrovaClient::putKVXRenderTask(const std::string& jobId, const std
     Poco::Logger& logger = Poco::Logger::get("putKVXRenderTask");
     return guardOperation(
         [&] {
-            auto exchange = jobRequest(submitTaskUrl(session.jobBaseUrl, jobId, fileId),
-                                       HTTPRequest::HTTP_PUT, session.jwtToken, connections);
+            auto exchange =
+                jobRequest(submitTaskUrl(session.jobBaseUrl, jobId, fileId), HTTPRequest::HTTP_PUT,
+                           session.jwtToken, connections, connectionUse(NextCall::TaskSubmission));
             exchange->sendWithBody(taskBody(settings));
             const CallOutcome status = receiveAnswerStatus(*exchange, logger, secrets);
             if (!status.succeeded()) return status;
@@ -297,7 +317,8 @@ CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::
                 return CallOutcome::failure(CallOutcome::FileUnreadable, line);
             }
             HttpExchange exchange(directUploadUrl(session.fileBaseUrl, uploadName), HTTPRequest::HTTP_PUT,
-                                  HTTPMessage::HTTP_1_1, fileServiceTimeouts, connections);
+                                  HTTPMessage::HTTP_1_1, fileServiceTimeouts, connections,
+                                  connectionUse(NextCall::DirectUpload));
             exchange.request().setContentType("application/octet-stream");
             exchange.request().set("authorization", "Bearer " + session.accessToken);
             logger.information("start upload file %s:", filePath);
@@ -327,7 +348,8 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
             policy.fileName = uploadName;
             policy.filePath = filePath;
             HttpExchange exchange(uploadPolicyUrl(session.fileBaseUrl, policy.fileName),
-                                  HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_1, policyTimeouts, connections);
+                                  HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_1, policyTimeouts, connections,
+                                  connectionUse(NextCall::UploadPolicy));
             exchange.request().setContentType("application/octet-stream");
             exchange.request().set("authorization", "Bearer " + session.accessToken);
             exchange.sendHeaderOnly();

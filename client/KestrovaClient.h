@@ -95,7 +95,7 @@ class KestrovaClient : public ServiceClient {
     void setTransferStartCallback(TransferStartCallback callback) override;
     void setBodySentCallback(BodySentCallback callback) override;
 
-    void openConnectionEarly(NextCall call, const std::string& url = {}) override;
+    void openConnectionEarly(NextCall call, const std::string& url = {}, std::size_t ahead = 1) override;
     void interrupt() override { connections.interrupt(); }
 
   private:

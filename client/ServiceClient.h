@@ -66,11 +66,12 @@ class ServiceClient {
     virtual void setTransferStartCallback(TransferStartCallback callback) = 0;
     virtual void setBodySentCallback(BodySentCallback callback) = 0;
 
-    // Starts opening, in the background, the connection that the next call of this kind will use,
-    // so that call need not wait for it; `url` is the service token's URL for ServiceToken and
-    // unused otherwise. Requests are unchanged; a connection that goes unused is closed unused.
-    // May be called from another thread while an upload runs (the progress reports do).
-    virtual void openConnectionEarly(NextCall call, const std::string& url = {}) = 0;
+    // Starts opening, in the background, a connection that a later call of this kind will take, so
+    // that call need not wait for it; at most `ahead` are kept open or opening for the kind. `url` is
+    // the service token's URL for ServiceToken and unused otherwise. Requests are unchanged; a
+    // connection that goes unused is closed unused. May be called from another thread while an
+    // upload runs (the progress reports do).
+    virtual void openConnectionEarly(NextCall call, const std::string& url = {}, std::size_t ahead = 1) = 0;
 
     // Any thread: the call in progress fails at once and every later one fails before it connects.
     virtual void interrupt() = 0;

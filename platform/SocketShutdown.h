@@ -10,6 +10,11 @@ namespace vantorel::platform {
 // TLS state above it: a send or receive blocked on it in another thread returns with an error.
 void shutDownSocket(poco_socket_t socket);
 
+// True when the peer of an idle connected socket has closed it (an orderly end has arrived and
+// nothing is left to read before it); bytes waiting to be read (a TLS session ticket, say) do not
+// count. Never blocks.
+bool peerHasClosed(poco_socket_t socket);
+
 }  // namespace vantorel::platform
 
 #endif  // VANTOREL_PLATFORM_SOCKETSHUTDOWN_H

@@ -6,4 +6,15 @@ namespace vantorel::platform {
 
 void shutDownSocket(poco_socket_t socket) { ::shutdown(socket, SD_BOTH); }
 
+bool peerHasClosed(poco_socket_t socket) {
+    // Readable now, and a peek finds the end rather than bytes.
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval now{0, 0};
+    if (::select(0, &readable, nullptr, nullptr, &now) != 1) return false;
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_PEEK) == 0;
+}
+
 }  // namespace vantorel::platform

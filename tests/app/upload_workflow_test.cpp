@@ -137,7 +137,7 @@ class FakeClient : public ServiceClient {
     void setProgressCallback(ProgressCallback callback) override { progress = std::move(callback); }
     void setTransferStartCallback(TransferStartCallback callback) override { started = std::move(callback); }
     void setBodySentCallback(BodySentCallback callback) override { sentAll = std::move(callback); }
-    void openConnectionEarly(NextCall call, const std::string&) override {
+    void openConnectionEarly(NextCall call, const std::string&, std::size_t) override {
         std::lock_guard<std::mutex> lock(mutex);
         record.push_back("early " + std::to_string(static_cast<int>(call)));
     }
@@ -280,8 +280,8 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     };
     EXPECT_LT(position(early(Next::ServiceToken)), position(calls[0]));
     EXPECT_LT(position(early(Next::DirectUpload)), position("create job Hall"));
-    // The first report's when the transfer starts, each next one's after a report (none after 100).
-    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 20);
+    // Three when the transfer starts, one more after each report (none after 100).
+    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 3 + 19);
     EXPECT_GT(position(early(Next::ProgressReport)), position("upload api 57.zip"));
     EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 1);
     EXPECT_EQ(order.at(order.size() - 2), early(Next::TaskSubmission));

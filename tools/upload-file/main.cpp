@@ -1,6 +1,7 @@
 // upload-file: uploads one file through KestrovaClient, in "api" or "oss" mode, to a service whose
 // every address is BASE (the local simulator), under the file's own name, with its progress reported
-// to the service as the uploader does (from a worker, every report made before the answer is read).
+// to the service as the uploader does (from a worker, every report made before the answer is read,
+// connections opened ahead for the upload and the reports).
 // The server certificate is trusted the usual way (system store, or SSL_CERT_FILE); the proxy
 // variables are honoured. Prints the upload call's own duration on standard error. Exit code: the exit code
 // the upload's outcome gives (100 on success), 2 on bad usage, 105 when the service token cannot be obtained.
@@ -36,13 +37,18 @@ int main(int argc, char** argv) {
     Poco::Logger::root().setChannel(new Poco::ConsoleChannel(std::clog));
 
     vantorel::KestrovaClient client({base, base, vantorel::currentProxySettings()});
+    // As the uploader does, the upload's first connection opens while the call before it is made.
+    client.openConnectionEarly(mode == "api" ? vantorel::ServiceClient::NextCall::DirectUpload
+                                             : vantorel::ServiceClient::NextCall::UploadPolicy);
     if (!client.getKVXToken(vantorel::serviceTokenUrl(base, userToken), userToken).succeeded())
         return vantorel::ExitCode::AuthenticationFailed;
 
     std::uint64_t calls = 0;
     std::uint64_t lastReportedStep = 0;
     vantorel::ProgressReporter reporter(
-        [&client](int percentage) { client.putKVXUploadProgress("57", percentage); });
+        [&client](int percentage) { vantorel::makeProgressReport(client, "57", percentage); });
+    client.setTransferStartCallback(
+        [&client](std::uint64_t) { vantorel::openFirstReportConnections(client); });
     client.setProgressCallback([&](std::uint64_t sent, std::uint64_t total) {
         ++calls;
         const int percentage = vantorel::progressToReport(sent, total, lastReportedStep);
