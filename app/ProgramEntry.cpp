@@ -66,16 +66,16 @@ int checkPackage(const std::string& packagePath) {
     switch (platform::probeReadableFile(packagePath)) {
         case platform::FileState::Missing:
             mainLog().error("the scene file does not exist: %s", packagePath);
-            return logExitCode(ExitCode::FileNotExists);
+            return ExitCode::FileNotExists;
         case platform::FileState::NotReadableFile:
             mainLog().error("the scene file is not a file this user can read: %s", packagePath);
-            return logExitCode(ExitCode::FileCannotOpen);
+            return ExitCode::FileCannotOpen;
         case platform::FileState::Readable:
             break;
     }
     if (!isZipArchive(packagePath)) {
         mainLog().error("the scene file is not a zip archive (no zip end record): %s", packagePath);
-        return logExitCode(ExitCode::FileCannotOpen);
+        return ExitCode::FileCannotOpen;
     }
     return 0;
 }
@@ -92,7 +92,7 @@ int checkConfigText(const std::string& configText) {
         "the value of -config is not valid text in the console's encoding: byte %?d (%s) starts no "
         "character; nothing is sent",
         *invalid + 1, std::string(shown));
-    return logExitCode(ExitCode::OtherError);
+    return ExitCode::OtherError;
 }
 
 // Returns 0 when the -address value can be used (trailing "/" dropped), else the exit code.
@@ -102,7 +102,7 @@ int checkServiceAddress(OptionValues& options) {
     const std::string problem = addressProblem(options.serviceAddress);
     if (problem.empty()) return 0;
     mainLog().error("the option -address %s; nothing is sent to it.", problem);
-    return logExitCode(ExitCode::OtherError);
+    return ExitCode::OtherError;
 }
 
 // Loads install.json into `install`; returns 0, else the exit code.
@@ -111,13 +111,13 @@ int loadInstallSettings(InstallSettings& install) {
     if (!installPath) {
         mainLog().error("can't find the installation settings; looked for %s",
                         settingsFilePlaces("install.json"));
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     }
     try {
         install = InstallSettings::load(*installPath);
     } catch (const SettingsFileError& error) {
         mainLog().error("can't use the installation settings: %s", std::string(error.what()));
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     }
     mainLog().information("installation settings: %s", *installPath);
     return 0;
@@ -129,7 +129,7 @@ int chooseProxy(ProxySettings& proxy) {
         proxy = currentProxySettings();
     } catch (const ProxySettingError& error) {
         mainLog().error("can't use the proxy setting: %s; nothing is sent", std::string(error.what()));
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     }
     if (proxy.automaticConfigurationNotFollowed)
         mainLog().information("the system's automatic proxy configuration is not followed");
@@ -160,7 +160,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     RunSettings settings = parseRunSettings(options.config);
     const int attemptLimit = attemptLimitFrom(options.attemptLimit);
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
-    if (packagePath.empty()) return logExitCode(ExitCode::OtherError);
+    if (packagePath.empty()) return ExitCode::OtherError;
     if (const int code = checkPackage(packagePath)) return code;
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
@@ -168,7 +168,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     std::string hostAddress = options.serviceAddress;
     int accountEnv = 0;
     if (hostAddress.empty() && !readHostConfig(install.renderServiceAddress, hostAddress, accountEnv))
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     ProxySettings proxy;
     if (const int code = chooseProxy(proxy)) return code;
     if (interruption.interrupted()) return 0;
@@ -178,7 +178,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
             ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy)});
     } catch (const std::exception& error) {
         mainLog().error("can't set up the service client: %s", errorDisplayText(error));
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     }
     const WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
                               install, hostAddress, accountEnv,   interruption};
@@ -216,10 +216,10 @@ int runProgram(int argc, const char* const argv[]) {
         code = runWithLogging(argc, argv, workingFolder, interruption);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
-        code = logExitCode(ExitCode::OtherError);
     }
     watch.reset();
-    if (!interruption.interrupted()) return code;
+    // Every way out says how the run ends, once: an interrupted run with its own line and code.
+    if (!interruption.interrupted()) return logExitCode(code);
     mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",
                     platform::InterruptWatch::signalName(interruption.signalNumber()),
                     interruption.exitCode());

@@ -80,7 +80,7 @@ int obtainUserToken(Run& run) {
     } catch (const Poco::Exception&) {
         // Name the setting, never its value.
         mainLog().error("the setting \"password\" of -config is not valid Base64 text.");
-        return logExitCode(ExitCode::AuthenticationFailed);
+        return ExitCode::AuthenticationFailed;
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
     // The service token is asked for next: its connection opens while the login is under way.
@@ -88,7 +88,7 @@ int obtainUserToken(Run& run) {
     if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
              .succeeded()) {
         mainLog().information("getUserToken failed. username=%s appkey=%s", userName, appKey);
-        return logExitCode(ExitCode::AuthenticationFailed);
+        return ExitCode::AuthenticationFailed;
     }
     return 0;
 }
@@ -98,7 +98,7 @@ int obtainServiceToken(Run& run) {
     if (!run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken)
              .succeeded()) {
         mainLog().information("getKVXToken failed.");
-        return logExitCode(ExitCode::AuthenticationFailed);
+        return ExitCode::AuthenticationFailed;
     }
     return 0;
 }
@@ -111,13 +111,13 @@ int createRenderJob(Run& run) {
                                                       : ServiceClient::NextCall::UploadPolicy);
     if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
         mainLog().information("create render job failure.");
-        return logExitCode(ExitCode::HttpStatusError);
+        return ExitCode::HttpStatusError;
     }
     // The job id names the package copy, so it must not be able to reach another folder.
     if (!isPlainToken(run.jobId)) {
         mainLog().error("the render job id can't be used as a file name.");
         mainLog().error("create render job failure.");
-        return logExitCode(ExitCode::HttpStatusError);
+        return ExitCode::HttpStatusError;
     }
     return 0;
 }
@@ -145,7 +145,7 @@ int copyPackage(Run& run) {
         // A copy cancelled by a request to stop ends with the interruption's own line and code.
         if (error.cancelled) return error.exitCode();
         mainLog().error("%s", std::string(error.what()));
-        return logExitCode(error.exitCode());
+        return error.exitCode();
     }
     if (run.copy->madeByRun && !run.copy->ownFolder.empty())
         mainLog().information(
@@ -240,9 +240,7 @@ int uploadAndSubmit(Run& run) {
     const int result = uploadWithRetries(run);
     // A failed or interrupted run removes its copy too; the attempts' result stays its result.
     removeCopy(run);
-    // An interrupted run ends with its own line and code.
-    if (run.input.interruption.interrupted()) return result;
-    return logExitCode(result);
+    return result;
 }
 
 int runSteps(Run& run) {
@@ -263,7 +261,7 @@ int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input) {
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
         removeCopy(run);
-        return logExitCode(ExitCode::OtherError);
+        return ExitCode::OtherError;
     }
 }
 

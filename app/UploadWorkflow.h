@@ -35,7 +35,7 @@ struct WorkflowInput {
 // copied or its copy removed, otherwise the code of the last upload attempt's outcome
 // (exitCodeForUpload). The copy the run made is removed on every way out. When the run was
 // interrupted, the caller ends it with input.interruption's exit code whatever this returns. Logs
-// under "Main".
+// under "Main"; the caller says the exit code.
 int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input);
 
 }  // namespace vantorel

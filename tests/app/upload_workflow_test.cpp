@@ -269,7 +269,6 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(client.submitted.at("camera_ver"), "0");
     EXPECT_EQ(client.uploadedPath, testfiles::text(folder / "packages" / "57.zip"));
     EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"});
-    EXPECT_TRUE(lines->has("exit code: 100"));
     // Each call's connection is asked for while the call before it is under way: the service token's
     // during the login, the upload's during the job creation, the submission's once the body is sent.
     using Next = ServiceClient::NextCall;
