@@ -102,6 +102,8 @@ Poco::Net::StreamSocket connectTcp(const Poco::Net::SocketAddress& address, cons
     const int error = socket.impl()->socketError();
     if (error != 0) throw ExchangeError("could not reach " + who + ": " + connectFailureText(error));
     socket.setBlocking(true);
+    // Requests are small writes answered at once: they must not wait for acknowledgements first.
+    socket.setNoDelay(true);
     return socket;
 }
 

@@ -68,7 +68,7 @@ void ConnectionWatch::Registration::setDeadline(Clock::time_point deadline) {
         entry->deadline = deadline;
         entry->expired = false;
         if (!watch.timer.joinable())
-            watch.timer = std::thread([this_watch = &watch] { this_watch->watchDeadlines(); });
+            watch.timer = std::thread([owner = &watch] { owner->watchDeadlines(); });
     }
     watch.changed.notify_all();
 }
