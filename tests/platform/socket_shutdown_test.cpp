@@ -1,5 +1,7 @@
 #include "platform/SocketShutdown.h"
 
+#include "platform/NetworkStartup.h"
+
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
@@ -19,6 +21,7 @@ struct Pair {
 };
 
 TEST(SocketShutdown, APeerThatClosedIsToldFromOneThatSentBytesOrNothing) {
+    platform::startNetworking();
     Pair idle;
     EXPECT_FALSE(platform::peerHasClosed(idle.ours.impl()->sockfd()));
 
