@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include "tests/support/BackgroundProcess.h"
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -101,12 +103,7 @@ class ProgramLaunch {
         return run;
     }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string readFile(const std::string& path) { return BackgroundProcess::readFile(path); }
 
   private:
     static std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& overrides) {
