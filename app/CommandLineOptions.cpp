@@ -62,7 +62,7 @@ bool helpWanted(int argc, const ArgumentList& arguments) {
         return true;
     }
     for (const std::string& argument : arguments) {
-        if (argument == "-h" || argument == "-help") {
+        if (isFlagOption(argument)) {
             return true;
         }
     }
@@ -123,10 +123,6 @@ int attemptLimitFrom(const std::string& value) {
     const int number = leadingInteger(value);
     return number > 0 ? number : 10;
 }
-
-}  // namespace vantorel
-
-namespace vantorel {
 
 std::vector<std::string> argumentWarnings(const ArgumentList& arguments) {
     std::vector<std::string> warnings;

@@ -2,6 +2,7 @@
 
 #include "app/SettingsDocument.h"
 #include "client/ServiceAddress.h"
+#include "util/StringUtil.h"
 
 #include <Poco/String.h>
 #include <Poco/URI.h>
@@ -73,10 +74,7 @@ class InstallFileReader {
     static bool isReservedInvalidHost(const std::string& address) {
         try {
             const std::string host = Poco::toLower(Poco::URI(address).getHost());
-            const std::string invalid = ".invalid";
-            return host == "invalid" ||
-                   (host.size() > invalid.size() &&
-                    host.compare(host.size() - invalid.size(), invalid.size(), invalid) == 0);
+            return host == "invalid" || vrk::StringUtil::endsWith(host, ".invalid", false);
         } catch (const Poco::Exception&) {
             return false;
         }

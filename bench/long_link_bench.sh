@@ -46,16 +46,7 @@ start_simulator "$simulator" "$work/simulator" "$lifetime"
 "$relay_program" --target "127.0.0.1:$port" --delay-ms "$delay_ms" --rate-mbit "$rate_mbit" \
   --lifetime "$lifetime" --ready-file "$work/relay.json" >"$work/relay.out" 2>&1 &
 relay_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/relay.json" ] && break
-  kill -0 "$relay_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/relay.json" ]; then
-  cat "$work/relay.out" >&2
-  echo "bench: the link relay did not get ready" >&2
-  exit 1
-fi
+wait_until_ready "$relay_pid" "$work/relay.json" "$work/relay.out" "bench: the link relay" || exit 1
 relay="https://localhost:$(sed 's/.*"port" *: *\([0-9]*\).*/\1/' "$work/relay.json")"
 
 # Every address the services hand out names the relay too (the certificate is for localhost).

@@ -195,11 +195,6 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
 
 }  // namespace
 
-std::string peerName(const std::string& host, std::uint16_t port) {
-    const bool ipv6 = host.find(':') != std::string::npos;
-    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
-
 std::string durationText(const Poco::Timespan& span) {
     if (span.totalMilliseconds() < 1000 || span.totalMilliseconds() % 1000 != 0)
         return std::to_string(span.totalMilliseconds()) + " ms";
@@ -213,16 +208,14 @@ void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& ti
 
 Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
                                                 const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
-    if (!route.proxy) {
-        const std::string peer = peerName(route.host, route.port);
-        const Poco::Net::SocketAddress address = resolve(route.host, route.port, watch, peer);
-        return handshake(connectTcp(address, timeouts.connect, watch, peer), route, timeouts, watch);
-    }
-    const std::string proxyName = "the proxy " + route.proxy->displayText();
-    const Poco::Net::SocketAddress address = resolve(route.proxy->host, route.proxy->port, watch, proxyName);
-    Poco::Net::StreamSocket tunnel =
-        openTunnel(connectTcp(address, timeouts.connect, watch, proxyName), route, timeouts, watch);
-    return handshake(tunnel, route, timeouts, watch);
+    // The TCP connection goes to the proxy when there is one, else to the service.
+    const std::string& host = route.proxy ? route.proxy->host : route.host;
+    const std::uint16_t port = route.proxy ? route.proxy->port : route.port;
+    const std::string who = route.proxy ? "the proxy " + peerName(host, port) : peerName(host, port);
+    Poco::Net::StreamSocket socket =
+        connectTcp(resolve(host, port, watch, who), timeouts.connect, watch, who);
+    if (route.proxy) socket = openTunnel(socket, route, timeouts, watch);
+    return handshake(socket, route, timeouts, watch);
 }
 
 }  // namespace vantorel

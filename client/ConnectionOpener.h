@@ -8,6 +8,7 @@
 
 #include "client/ConnectionWatch.h"
 #include "client/ProxySettings.h"
+#include "client/ServiceAddress.h"
 
 #include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Timespan.h>
@@ -35,9 +36,6 @@ struct ConnectionRoute {
     std::uint16_t port = 443;
     std::optional<ProxyServer> proxy;
 };
-
-// "host:port" ("[host]:port" for an IPv6 address), as failure lines name a peer.
-std::string peerName(const std::string& host, std::uint16_t port);
 
 // Opens a TLS connection for `route` and gives it the send and receive time-outs. Throws
 // ExchangeError saying in the user's terms what failed and with whom (the host name not found, the

@@ -2,8 +2,6 @@
 
 #include "platform/SocketShutdown.h"
 
-#include <Poco/Exception.h>
-
 namespace vantorel {
 
 namespace {

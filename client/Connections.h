@@ -11,7 +11,6 @@
 
 #include <Poco/Net/SecureStreamSocket.h>
 
-#include <exception>
 #include <list>
 #include <mutex>
 #include <optional>

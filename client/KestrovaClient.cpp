@@ -53,6 +53,7 @@ std::string connectionUse(ServiceClient::NextCall call) {
     }
     return "task submission";
 }
+
 const std::size_t longestQuotedAnswer = 200;
 
 // Logs a failure line made of `format` and an error's display text, and gives the failed exchange.

@@ -1,6 +1,14 @@
 #include "client/ProxySettings.h"
 
+#include "client/ServiceAddress.h"
+
+#include "util/StringUtil.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace vantorel {
@@ -13,48 +21,30 @@ const char systemOrigin[] = "the system proxy setting";
 constexpr std::uint16_t environmentDefaultPort = 1080;
 constexpr std::uint16_t systemDefaultPort = 80;
 
-bool isBlank(char character) {
-    return character == ' ' || character == '\t' || character == '\r' || character == '\n';
-}
-
 bool isDigit(char character) { return character >= '0' && character <= '9'; }
 
 bool isLetter(char character) {
     return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
 }
 
-char lowerCase(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
 std::string lowerCase(std::string text) {
-    for (char& character : text) character = lowerCase(character);
+    vrk::StringUtil::toLowerCase(text);
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+std::string trimmed(std::string text) {
+    vrk::StringUtil::trim(text);
+    return text;
 }
 
-// The non-blank pieces of `text` between any of the `separators`.
+// The non-blank pieces of `text` between any of the `separators`, trimmed.
 std::vector<std::string> splitEntries(const std::string& text, const std::string& separators) {
     std::vector<std::string> entries;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(separators, start);
-        if (end == std::string::npos) end = text.size();
-        const std::string entry = trimmed(text.substr(start, end - start));
-        if (!entry.empty()) entries.push_back(entry);
-        start = end + 1;
+    for (std::string& entry : vrk::StringUtil::split(text, separators)) {
+        vrk::StringUtil::trim(entry);
+        if (!entry.empty()) entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // One form for comparing hosts: lower case, IPv6 without brackets, no trailing "." (the root).
@@ -101,24 +91,13 @@ bool wildcardMatch(const std::string& text, const std::string& pattern) {
     throw ProxySettingError(origin + " names no usable proxy: " + fault);
 }
 
-int hexValue(char character) {
-    if (isDigit(character)) return character - '0';
-    const char lower = lowerCase(character);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
+// Nothing for a "%" not followed by two hexadecimal digits.
 std::optional<std::string> percentDecoded(const std::string& text) {
     std::string decoded;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '%') {
-            decoded += text[at];
-            continue;
-        }
-        if (text.size() - at < 3) return std::nullopt;
-        const int high = hexValue(text[at + 1]), low = hexValue(text[at + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        at += 2;
+    try {
+        Poco::URI::decode(text, decoded);
+    } catch (const Poco::SyntaxException&) {
+        return std::nullopt;
     }
     return decoded;
 }
@@ -160,7 +139,7 @@ bool isHostNameCharacter(char character) {
 }
 
 bool isIpv6Character(char character) {
-    return hexValue(character) >= 0 || character == ':' || character == '.';
+    return std::isxdigit(static_cast<unsigned char>(character)) || character == ':' || character == '.';
 }
 
 // Reads "host" or "[IPv6]" at the start of `text`; returns what follows it.
@@ -295,10 +274,7 @@ std::optional<std::string> systemHttpsEntry(const std::string& list) {
 
 }  // namespace
 
-std::string ProxyServer::displayText() const {
-    const bool ipv6 = host.find(':') != std::string::npos;
-    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
+std::string ProxyServer::displayText() const { return peerName(host, port); }
 
 bool ProxyBypassRule::matches(const std::string& host) const {
     const std::string name = canonicalHost(host);
@@ -306,7 +282,7 @@ bool ProxyBypassRule::matches(const std::string& host) const {
         case Kind::everyHost:
             return true;
         case Kind::domain:
-            return name == text || (!isIpAddress(name) && endsWith(name, "." + text));
+            return name == text || (!isIpAddress(name) && vrk::StringUtil::endsWith(name, "." + text, false));
         case Kind::localName:
             return !name.empty() && !isIpAddress(name) && name.find('.') == std::string::npos;
         case Kind::pattern:

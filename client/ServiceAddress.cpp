@@ -71,6 +71,11 @@ std::string addressProblem(const std::string& address, bool queryAllowed) {
     return {};
 }
 
+std::string peerName(const std::string& host, std::uint16_t port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 std::string withoutTrailingSlash(const std::string& address) {
     const std::string::size_type last = address.find_last_not_of('/');
     return last == std::string::npos ? std::string() : address.substr(0, last + 1);

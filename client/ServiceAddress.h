@@ -3,6 +3,7 @@
 
 // Rules for the service addresses the client is given (options, files, answers).
 
+#include <cstdint>
 #include <string>
 
 namespace vantorel {
@@ -19,6 +20,9 @@ std::string addressProblem(const std::string& address, bool queryAllowed = false
 
 // `address` without the "/" characters at its end: the operations append paths that start with "/".
 std::string withoutTrailingSlash(const std::string& address);
+
+// "host:port" ("[host]:port" for an IPv6 address), as failure and log lines name a peer.
+std::string peerName(const std::string& host, std::uint16_t port);
 
 }  // namespace vantorel
 

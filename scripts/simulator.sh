@@ -22,22 +22,28 @@ _simulator_exit() {
   if declare -F on_exit >/dev/null; then on_exit; fi
 }
 
+# Waits up to 30 s for PID to write READY_FILE. When it does not, shows the program's OUTPUT, says
+# that WHAT did not get ready, and fails.
+wait_until_ready() {
+  local pid="$1" ready_file="$2" output="$3" what="$4"
+  for _ in $(seq 1 300); do
+    [ -s "$ready_file" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$ready_file" ] && return 0
+  cat "$output" >&2
+  echo "$what did not get ready" >&2
+  return 1
+}
+
 start_simulator() {
   local simulator="$1" state="$2" lifetime="$3"
   shift 3
   trap _simulator_exit EXIT
   "$simulator" --port 0 --state-dir "$state" --lifetime "$lifetime" "$@" >"$state.out" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 1 300); do
-    [ -s "$state/ready.json" ] && break
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$state/ready.json" ]; then
-    cat "$state.out" >&2
-    echo "the service simulator did not get ready" >&2
-    return 1
-  fi
+  wait_until_ready "$sim_pid" "$state/ready.json" "$state.out" "the service simulator" || return 1
   port="$(sed -n 's/.*"port" *: *\([0-9]*\).*/\1/p' "$state/ready.json")"
   base="https://localhost:$port"
   ca="$state/ca.pem"

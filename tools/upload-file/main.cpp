@@ -20,7 +20,6 @@
 #include <Poco/Path.h>
 
 #include <chrono>
-
 #include <cstdint>
 #include <iostream>
 #include <string>
