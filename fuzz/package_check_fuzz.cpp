@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                std::ios::in | std::ios::binary);
     vrktool::CheckLimits limits;
     limits.holdLimit = 16 << 20;
-    limits.bufferBytes = 64 * 1024;  // small, so that records straddle refills
+    limits.bufferBytes = 0;  // the smallest, so that records straddle refills more often
     vrktool::CheckReport report;
     if (!vrktool::checkPackage(package, report, limits)) std::abort();
     if (report.packageBytes != size) std::abort();

@@ -191,12 +191,16 @@ std::string textBytes(std::size_t size, std::uint32_t seed) {
     return text;
 }
 
-// The entries of a good package: the task, a scene, a stored texture, a deflated mesh file.
+// The entries of a good package: the task, a scene, a stored texture, a deflated mesh file, and a
+// stored entry with a long name whose data holds a data descriptor's signature.
 std::vector<Entry> goodEntries() {
+    std::string lookalike = "PK\x07\x08";
+    putLE(lookalike, 0, 4), putLE(lookalike, 5, 4), putLE(lookalike, 5, 4);
     return {{"CRTask", taskFile(2, {{1920, 1080}, {1280, 720}}), true},
             {"scene/scene.vrk", sceneFile(6, 11), true},
-            {"textures/wood.png", randomBytes(70000, 1), false},
-            {"meshes/chair.obj", textBytes(300000, 2), true}};
+            {"textures/wood.png", randomBytes(600000, 1), false},
+            {"meshes/chair.obj", textBytes(300000, 2), true},
+            {"notes/" + std::string(60000, 'n'), "before " + lookalike + " after", false}};
 }
 
 struct Checked {
@@ -226,16 +230,20 @@ std::string describe(const CheckReport& report) {
 }
 
 TEST(PackageCheck, GoodPackagesReportNothingWhateverTheirZipForm) {
+    CheckLimits smallBuffer;
+    smallBuffer.bufferBytes = 0;  // the smallest: records and data straddle its refills
     for (Sizes sizes : {Sizes::InHeaders, Sizes::AfterData, Sizes::Zip64}) {
-        const Checked checked = check(zipOf(goodEntries(), sizes));
-        EXPECT_TRUE(checked.readable);
-        EXPECT_EQ(checked.report.errorCount() + checked.report.warningCount(), 0u)
-            << describe(checked.report);
-        EXPECT_EQ(checked.report.entryCount, 4u);
-        ASSERT_EQ(checked.report.tasks.size(), 1u);
-        EXPECT_EQ(checked.report.tasks[0].resolutions, (Resolutions{{1920, 1080}, {1280, 720}}));
-        ASSERT_EQ(checked.report.scenes.size(), 1u);
-        EXPECT_EQ(checked.report.scenes[0].version, 6u);
+        for (const CheckLimits& limits : {CheckLimits(), smallBuffer}) {
+            const Checked checked = check(zipOf(goodEntries(), sizes), limits);
+            EXPECT_TRUE(checked.readable);
+            EXPECT_EQ(checked.report.errorCount() + checked.report.warningCount(), 0u)
+                << describe(checked.report);
+            EXPECT_EQ(checked.report.entryCount, 5u);
+            ASSERT_EQ(checked.report.tasks.size(), 1u);
+            EXPECT_EQ(checked.report.tasks[0].resolutions, (Resolutions{{1920, 1080}, {1280, 720}}));
+            ASSERT_EQ(checked.report.scenes.size(), 1u);
+            EXPECT_EQ(checked.report.scenes[0].version, 6u);
+        }
     }
 }
 
@@ -250,10 +258,10 @@ TEST(PackageCheck, ReadsAPackageWrittenByPocoZip) {
     compress.close();
     const Checked checked = check(zip.str());
     EXPECT_EQ(checked.report.errorCount() + checked.report.warningCount(), 0u) << describe(checked.report);
-    EXPECT_EQ(checked.report.entryCount, 4u);
+    EXPECT_EQ(checked.report.entryCount, 5u);
 }
 
-TEST(PackageCheck, EveryScenVersionIsReadAndCounted) {
+TEST(PackageCheck, EverySceneVersionIsReadAndCounted) {
     for (std::uint32_t version = 1; version <= 6; ++version) {
         const std::string scene = sceneFile(version, 100 + version);
         const Checked checked = check(zipOf({{"CRTask", taskFile(1, {{800, 600}})}, {"s.vrk", scene, true}}));
@@ -460,7 +468,7 @@ TEST(PackageCheck, CommandExitCodesOutputAndStandardInput) {
     std::istringstream input(good);
     std::ostringstream out, err;
     EXPECT_EQ(run({"check", "-"}, input, out, err), kExitSuccess) << out.str() << err.str();
-    EXPECT_NE(out.str().find("standard input: 4 entries"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("standard input: 5 entries"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("CRTask: task version 2, 2 cameras: 1920x1080, 1280x720"), std::string::npos);
 
     std::string damaged = good;

@@ -47,8 +47,6 @@ class EntryVerifier::Content {
             return;
         }
         const bool undecided = held_.size() < kMagicBytes;
-        if (undecided && held_.empty())
-            held_.reserve(static_cast<std::size_t>(std::max<std::uint64_t>(reserve_, kMagicBytes)));
         held_.append(reinterpret_cast<const char*>(bytes), count);
         if (undecided && held_.size() >= kMagicBytes) decide();
     }
@@ -67,7 +65,10 @@ class EntryVerifier::Content {
     void decide() {
         const bool fileOfOurs =
             held_.compare(0, kMagicBytes, "zcrm") == 0 || held_.compare(0, kMagicBytes, "zcrt") == 0;
-        if (fileOfOurs || holdAlways_) return;
+        if (fileOfOurs || holdAlways_) {
+            if (reserve_ > held_.size()) held_.reserve(static_cast<std::size_t>(reserve_));
+            return;
+        }
         std::string().swap(held_);
         holding_ = false;
     }

@@ -16,6 +16,9 @@ namespace vrktool {
 namespace {
 
 const char kTaskEntryName[] = "CRTask";
+// Room for the longest record: a central directory header with a name, extra field and comment of
+// 64 KiB each.
+constexpr std::size_t kSmallestBuffer = 256 * 1024;
 
 // An entry as its local header (and data descriptor) gave it, for the central directory to match.
 struct SeenEntry {
@@ -41,12 +44,15 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 class PackageWalk {
   public:
     PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits)
-        : source_(input, std::max<std::size_t>(limits.bufferBytes, 64 * 1024)),
+        : source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           report_(report),
           verifier_(source_, report, limits.holdLimit) {}
 
     bool run() {
         readEntriesAndDirectory();
+        // Whatever follows a record the walk stopped at was reported with it; it is still read, so
+        // a read error anywhere in the package is seen.
+        source_.skip(std::numeric_limits<std::uint64_t>::max());
         if (!taskFound_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
         report_.packageBytes = source_.offset() + source_.available();
         return !source_.readFailed();

@@ -14,7 +14,7 @@ struct CheckLimits {
     /// Most bytes of one scene or task entry held in memory to check it; larger ones are only
     /// checksummed (with a warning).
     std::uint64_t holdLimit = std::uint64_t(1) << 30;
-    /// The read buffer.
+    /// The read buffer (at least 256 KiB, room for the longest zip record).
     std::size_t bufferBytes = 1 << 20;
 };
 
