@@ -27,7 +27,7 @@ mkdir -p "$work/entries"
     head -c 40 /dev/zero; printf '\001'; printf "$resolution"
   done
 } > "$work/entries/CRTask"
-cp "$root/fuzz/corpus/scene_file_fuzz/version6.vrk" "$work/entries/scene.vrk"
+cp "$root/fuzz/corpus/scene_file_fuzz/version5.vrk" "$work/entries/scene.vrk"
 head -c $((256 * mib)) /dev/urandom > "$work/entries/texture1.bin"
 head -c $((256 * mib)) /dev/urandom > "$work/entries/texture2.bin"
 head -c $((256 * mib)) /dev/urandom | base64 -w 76 > "$work/entries/mesh1.txt"
