@@ -495,6 +495,10 @@ TEST(PackageCheck, CommandExitCodesOutputAndStandardInput) {
     EXPECT_EQ(run({"check"}, none, ignored, usageErr), kExitUsageError);
     EXPECT_EQ(run({"check", "/nonexistent/package.zip"}, none, ignored, missingErr), kExitFileError);
     EXPECT_NE(missingErr.str().find("cannot open /nonexistent/package.zip"), std::string::npos);
+    // A folder opens on some systems but cannot be read; either way it is a file error.
+    std::ostringstream folderErr;
+    EXPECT_EQ(run({"check", ::testing::TempDir()}, none, ignored, folderErr), kExitFileError);
+    EXPECT_NE(folderErr.str().find(::testing::TempDir()), std::string::npos) << folderErr.str();
     std::istringstream notZip("just some text, no archive at all");
     std::ostringstream notZipOut;
     EXPECT_EQ(run({"check", "-"}, notZip, notZipOut, ignored), kExitDamagedFile);

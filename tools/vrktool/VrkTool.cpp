@@ -270,9 +270,10 @@ int check(const std::string& path, const Options& options, std::istream& standar
         package = &file;
     }
     CheckReport report;
-    errno = 0;
-    if (!checkPackage(*package, report))
-        return fileError(err, "cannot read " + name + ": " + systemMessage(errno));
+    int readError = 0;
+    if (!checkPackage(*package, report, CheckLimits(), &readError)) {
+        return fileError(err, "cannot read " + name + ": " + systemMessage(readError));
+    }
     if (options.json) {
         report.writeJson(out, name);
     } else {

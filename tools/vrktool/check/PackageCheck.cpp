@@ -48,13 +48,14 @@ class PackageWalk {
           report_(report),
           verifier_(source_, report, limits.holdLimit) {}
 
-    bool run() {
+    bool run(int* readError) {
         readEntriesAndDirectory();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
         // a read error anywhere in the package is seen.
         source_.skip(std::numeric_limits<std::uint64_t>::max());
         if (!taskFound_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
         report_.packageBytes = source_.offset() + source_.available();
+        if (readError != nullptr) *readError = source_.readErrorNumber();
         return !source_.readFailed();
     }
 
@@ -358,8 +359,8 @@ class PackageWalk {
 
 }  // namespace
 
-bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits) {
-    return PackageWalk(input, report, limits).run();
+bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits, int* readError) {
+    return PackageWalk(input, report, limits).run(readError);
 }
 
 }  // namespace vrktool

@@ -33,9 +33,11 @@ struct CheckLimits {
 ///   each is reported with its offset in the entry, and the summaries are kept in `report`.
 /// Memory: one read buffer, one inflate buffer, the names of the entries, and the bytes of one
 /// scene or task entry at a time (at most `limits.holdLimit`).
-/// Returns false when the stream failed to deliver bytes (an input/output error, a folder); the
-/// report then holds what was found before.
-bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits = CheckLimits());
+/// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
+/// system's error number in `readError` when given (0 when unknown); the report then holds what was
+/// found before.
+bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits = CheckLimits(),
+                  int* readError = nullptr);
 
 }  // namespace vrktool
 
