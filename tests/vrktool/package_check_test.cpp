@@ -8,6 +8,7 @@
 #include <Poco/Zip/Compress.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -461,6 +462,22 @@ TEST(PackageCheck, MemoryStaysWithinTheHoldLimit) {
         check(zipOf({{"CRTask", taskFile(1, {{1, 1}})}, {"big.vrk", scene, true}}), limits);
     EXPECT_EQ(codesFor(checked.report, "big.vrk"), std::set<std::string>{"too-large"});
     EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+}
+
+TEST(PackageCheck, RemembersEntriesWithinItsBudget) {
+    // Past the budget the data of every entry is still checked; names and directory records are not.
+    CheckLimits limits;
+    limits.trackingBytes = 1000;
+    std::vector<Entry> entries{{"CRTask", taskFile(1, {{1, 1}})}};
+    for (int i = 0; i < 20; ++i) entries.push_back({"same", "data"});
+    Layout layout;
+    std::string zip = zipOf(entries, Sizes::InHeaders, &layout);
+    zip[layout.dataStarts[15]] ^= 1;
+    const Checked checked = check(zip, limits);
+    EXPECT_EQ(checked.report.entryCount, 21u);
+    const std::set<std::string> codes = codesFor(checked.report, "same");
+    EXPECT_EQ(codes, (std::set<std::string>{"duplicate", "too-many-entries", "crc"}))
+        << describe(checked.report);
 }
 
 TEST(PackageCheck, CommandExitCodesOutputAndStandardInput) {

@@ -19,6 +19,8 @@ const char kTaskEntryName[] = "CRTask";
 // Room for the longest record: a central directory header with a name, extra field and comment of
 // 64 KiB each.
 constexpr std::size_t kSmallestBuffer = 256 * 1024;
+// What remembering an entry costs besides its name (held twice: in the list and the name set).
+constexpr std::uint64_t kTrackingBytesPerEntry = 160;
 
 // An entry as its local header (and data descriptor) gave it, for the central directory to match.
 struct SeenEntry {
@@ -46,7 +48,8 @@ class PackageWalk {
     PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits)
         : source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           report_(report),
-          verifier_(source_, report, limits.holdLimit) {}
+          verifier_(source_, report, limits.holdLimit),
+          trackingBudget_(limits.trackingBytes) {}
 
     bool run(int* readError) {
         readEntriesAndDirectory();
@@ -118,7 +121,8 @@ class PackageWalk {
         const bool sizesFound = completeLocalHeader(header, source_.data() + kLocalHeaderBytes);
         source_.consume(header.size());
         ++report_.entryCount;
-        checkName(header.name, offset);
+        const bool tracked = track(header.name, offset);
+        if (tracked) checkName(header.name, offset);
         if (!sizesFound) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           OffsetBase::Package, offset);
@@ -129,10 +133,31 @@ class PackageWalk {
         taskFound_ = taskFound_ || isTask;
         EntryData data = verifier_.verify(header, isTask);
         report_.contentBytes += data.uncompressedBytes;
-        seen_.push_back({offset, source_.offset(), header.name, header.method, data.recordedCrc,
-                         data.recordedCompressedSize, data.recordedUncompressedSize});
+        if (tracked) {
+            seen_.push_back({offset, source_.offset(), header.name, header.method, data.recordedCrc,
+                             data.recordedCompressedSize, data.recordedUncompressedSize});
+        }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
+    }
+
+    // Entries are remembered for the central directory within a memory budget; past it (a package of
+    // millions of entries, or of very long names) their data is still checked, but not their names
+    // or their directory records.
+    bool track(const std::string& name, std::uint64_t offset) {
+        const std::uint64_t cost = 2 * name.size() + kTrackingBytesPerEntry;
+        if (!overBudget_ && cost <= trackingBudget_) {
+            trackingBudget_ -= cost;
+            return true;
+        }
+        if (!overBudget_) {
+            report_.warning("too-many-entries", name,
+                            "too many entries or names too long to remember: from here on, names and central "
+                            "directory records are not checked",
+                            OffsetBase::Package, offset);
+        }
+        overBudget_ = true;
+        return false;
     }
 
     void checkName(const std::string& name, std::uint64_t offset) {
@@ -197,10 +222,11 @@ class PackageWalk {
                               OffsetBase::Package, offset);
                 continue;
             }
-            matchDirectoryRecord(header);
+            if (!overBudget_) matchDirectoryRecord(header);
         }
         const std::uint64_t directorySize = source_.offset() - directoryStart;
         readEnd(directoryStart, directorySize, records);
+        if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
             if (!entry.listed) {
                 report_.error("unlisted", entry.name, "is not listed in the central directory",
@@ -353,6 +379,8 @@ class PackageWalk {
     EntryVerifier verifier_;
     std::vector<SeenEntry> seen_;  // in the order of their offsets
     std::unordered_set<std::string> names_;
+    std::uint64_t trackingBudget_;
+    bool overBudget_ = false;
     bool taskFound_ = false;
     bool afterLostEntry_ = false;
 };

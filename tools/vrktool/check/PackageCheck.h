@@ -16,6 +16,9 @@ struct CheckLimits {
     std::uint64_t holdLimit = std::uint64_t(1) << 30;
     /// The read buffer (at least 256 KiB, room for the longest zip record).
     std::size_t bufferBytes = 1 << 20;
+    /// Memory for remembering the entries (names, sizes) to check the central directory against:
+    /// about a million entries of short names. Past it, a warning, and the directory is not matched.
+    std::uint64_t trackingBytes = std::uint64_t(256) << 20;
 };
 
 /// Reads a render package (a zip archive) from `input` once, front to back, without seeking, and
@@ -31,8 +34,9 @@ struct CheckLimits {
 /// - the contents: every entry whose data starts with "zcrm" is checked as a scene file and every
 ///   one starting with "zcrt" as a task file (`checkScene`, `checkTask`); the first problem of
 ///   each is reported with its offset in the entry, and the summaries are kept in `report`.
-/// Memory: one read buffer, one inflate buffer, the names of the entries, and the bytes of one
-/// scene or task entry at a time (at most `limits.holdLimit`).
+/// Memory: two read buffers, one inflate buffer, the names of the entries (at most
+/// `limits.trackingBytes`), and the bytes of one scene or task entry at a time (at most
+/// `limits.holdLimit`).
 /// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
 /// system's error number in `readError` when given (0 when unknown); the report then holds what was
 /// found before.
