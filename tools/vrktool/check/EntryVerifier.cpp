@@ -27,6 +27,16 @@ std::uint32_t crc32Of(std::uint32_t crc, const unsigned char* bytes, std::size_t
     return static_cast<std::uint32_t>(crc32_z(crc, bytes, count));
 }
 
+// The most bytes an entry's data can become, as far as its local header tells: memory is never
+// reserved beyond it (0 when the sizes follow the data).
+std::uint64_t mostBytesOf(const LocalHeader& header) {
+    if (header.sizesFollowData()) return 0;
+    if (header.method == kMethodStored) return std::min(header.uncompressedSize, header.compressedSize);
+    const bool overflows = header.compressedSize > std::numeric_limits<std::uint64_t>::max() / kMostInflation;
+    return overflows ? header.uncompressedSize
+                     : std::min(header.uncompressedSize, header.compressedSize * kMostInflation);
+}
+
 }  // namespace
 
 // The uncompressed bytes as they come: counted, checksummed, and kept when the entry is a scene or
@@ -93,32 +103,13 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     data.recordedCrc = header.crc;
     data.recordedCompressedSize = header.compressedSize;
     data.recordedUncompressedSize = header.uncompressedSize;
-    const bool sizesKnown = !header.sizesFollowData();
-    // Memory is reserved for no more than the data could become.
-    std::uint64_t reserve = 0;
-    if (sizesKnown) {
-        const std::uint64_t most =
-            header.method == kMethodStored ? header.compressedSize
-            : header.compressedSize > std::numeric_limits<std::uint64_t>::max() / kMostInflation
-                ? header.uncompressedSize
-                : header.compressedSize * kMostInflation;
-        reserve = std::min(header.uncompressedSize, most);
-    }
-    Content content(holdAlways, holdLimit_, reserve);
-    const bool encrypted = (header.flags & kFlagEncrypted) != 0;
-    if (encrypted || (header.method != kMethodStored && header.method != kMethodDeflated)) {
-        report_.error(encrypted ? "encrypted" : "method", header.name,
-                      encrypted ? "is encrypted: its data cannot be checked"
-                                : "uses compression method " + std::to_string(header.method) +
-                                      ", which cannot be read (only stored and deflated)",
-                      OffsetBase::Package, header.offset);
-        if (!sizesKnown) {
-            data.lost = true;
-            return data;
-        }
-        if (source_.skip(header.compressedSize) < header.compressedSize) cutOff(header);
+    Content content(holdAlways, holdLimit_, mostBytesOf(header));
+    if ((header.flags & kFlagEncrypted) != 0 ||
+        (header.method != kMethodStored && header.method != kMethodDeflated)) {
+        skipUnreadable(header, data);
         return data;
     }
+    const bool sizesKnown = !header.sizesFollowData();
     if (header.method == kMethodStored) {
         if (sizesKnown) {
             readStored(header, content, data);
@@ -143,7 +134,21 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     return data;
 }
 
-void EntryVerifier::readStored(const LocalHeader& header, Content& content, EntryData& data) {
+void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
+    const bool encrypted = (header.flags & kFlagEncrypted) != 0;
+    report_.error(encrypted ? "encrypted" : "method", header.name,
+                  encrypted ? "is encrypted: its data cannot be checked"
+                            : "uses compression method " + std::to_string(header.method) +
+                                  ", which cannot be read (only stored and deflated)",
+                  OffsetBase::Package, header.offset);
+    if (header.sizesFollowData()) {
+        data.lost = true;
+    } else if (source_.skip(header.compressedSize) < header.compressedSize) {
+        cutOff(header);
+    }
+}
+
+const LocalHeader& header, Content& content, EntryData& data) {
     std::uint64_t left = header.compressedSize;
     while (left > 0 && source_.fillSome() > 0) {
         const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, source_.available()));

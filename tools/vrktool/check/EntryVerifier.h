@@ -48,6 +48,7 @@ class EntryVerifier {
 
   private:
     class Content;
+    void skipUnreadable(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
