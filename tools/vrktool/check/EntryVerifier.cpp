@@ -148,7 +148,7 @@ void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
     }
 }
 
-const LocalHeader& header, Content& content, EntryData& data) {
+void EntryVerifier::readStored(const LocalHeader& header, Content& content, EntryData& data) {
     std::uint64_t left = header.compressedSize;
     while (left > 0 && source_.fillSome() > 0) {
         const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, source_.available()));
