@@ -1,7 +1,5 @@
 #include "check/EntryVerifier.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -196,92 +194,100 @@ void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content
     data.lost = true;
 }
 
-void EntryVerifier::inflateData(const LocalHeader& header, Content& content, EntryData& data) {
+// Feeds the entry's compressed bytes to zlib (all of them up to `outcome.inputLeft`, or until the
+// deflate stream ends) and hands the output to `content`, never more than the declared size.
+void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, z_stream& stream,
+                                 InflateOutcome& outcome) {
     const bool sizesKnown = !header.sizesFollowData();
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        report_.error("memory", header.name, "cannot start inflating: out of memory", OffsetBase::Package,
-                      header.offset);
-        data.lost = !sizesKnown;
-        if (sizesKnown) source_.skip(header.compressedSize);
-        return;
-    }
-    std::uint64_t inputLeft = sizesKnown ? header.compressedSize : std::numeric_limits<std::uint64_t>::max();
-    int status = Z_OK;
-    bool tooLong = false;
-    while (status != Z_STREAM_END && inputLeft > 0 && source_.fillSome() > 0) {
+    while (outcome.status != Z_STREAM_END && outcome.inputLeft > 0 && source_.fillSome() > 0) {
         const std::size_t chunk =
-            static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, source_.available()));
+            static_cast<std::size_t>(std::min<std::uint64_t>(outcome.inputLeft, source_.available()));
         stream.next_in = const_cast<unsigned char*>(source_.data());
         stream.avail_in = static_cast<uInt>(std::min<std::size_t>(chunk, std::numeric_limits<uInt>::max()));
         const uInt given = stream.avail_in;
         do {
             stream.next_out = output_.get();
             stream.avail_out = static_cast<uInt>(kOutputBytes);
-            status = inflate(&stream, Z_NO_FLUSH);
+            outcome.status = inflate(&stream, Z_NO_FLUSH);
             const std::size_t produced = kOutputBytes - stream.avail_out;
             // Inflation stops at the declared size: what lies beyond is not wanted and not believed.
             if (sizesKnown && produced > header.uncompressedSize - content.bytes()) {
                 content.take(output_.get(),
                              static_cast<std::size_t>(header.uncompressedSize - content.bytes()));
-                tooLong = true;
+                outcome.tooLong = true;
                 break;
             }
             content.take(output_.get(), produced);
-        } while (status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
+        } while (outcome.status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
         const std::size_t used = given - stream.avail_in;
         source_.consume(used);
-        inputLeft -= used;
-        if (tooLong || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) break;
+        outcome.inputLeft -= used;
+        const int status = outcome.status;
+        if (outcome.tooLong || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) break;
     }
-    const std::string zlibMessage = stream.msg != nullptr ? stream.msg : "invalid deflate data";
-    inflateEnd(&stream);
-    if (tooLong) {
-        report_.error(
-            "size", header.name,
-            "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
-            OffsetBase::Package, header.offset);
-    } else if (status == Z_DATA_ERROR) {
-        report_.error("deflate", header.name, "deflated data is damaged: " + zlibMessage, OffsetBase::Package,
-                      source_.offset());
-    } else if (status == Z_MEM_ERROR) {
-        report_.error("memory", header.name, "cannot inflate: out of memory", OffsetBase::Package,
-                      header.offset);
-    } else if (status != Z_STREAM_END) {
-        if (source_.available() == 0 && inputLeft > 0) return cutOff(header);
-        report_.error("deflate", header.name, "deflated data ends without its last block",
-                      OffsetBase::Package, source_.offset());
-    } else if (sizesKnown && inputLeft > 0) {
-        report_.error(
-            "size", header.name,
-            "deflated data ends " + std::to_string(inputLeft) + " bytes before its declared compressed size",
-            OffsetBase::Package, source_.offset());
+    if (stream.msg != nullptr) outcome.message = stream.msg;
+}
+
+void EntryVerifier::inflateData(const LocalHeader& header, Content& content, EntryData& data) {
+    const bool sizesKnown = !header.sizesFollowData();
+    InflateOutcome outcome;
+    outcome.inputLeft = sizesKnown ? header.compressedSize : std::numeric_limits<std::uint64_t>::max();
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        outcome.status = Z_MEM_ERROR;
+    } else {
+        inflateInput(header, content, stream, outcome);
+        inflateEnd(&stream);
     }
-    if (status == Z_STREAM_END && !tooLong) {
+    if (!reportInflation(header, outcome)) return;
+    if (outcome.status == Z_STREAM_END && !outcome.tooLong) {
         if (!sizesKnown) {
-            data.complete = readDataDescriptor(header, content.crc(), data);
-            const std::uint64_t consumed = std::numeric_limits<std::uint64_t>::max() - inputLeft;
-            if (data.complete && data.recordedCompressedSize != consumed) {
-                report_.error("size", header.name,
-                              "deflated data takes " + std::to_string(consumed) +
-                                  " bytes, its data descriptor says " +
-                                  std::to_string(data.recordedCompressedSize),
-                              OffsetBase::Package, header.offset);
-            }
+            const std::uint64_t consumed = std::numeric_limits<std::uint64_t>::max() - outcome.inputLeft;
+            data.complete = readDataDescriptor(header, content.crc(), consumed, data);
             data.lost = !data.complete;
             return;
         }
-        data.complete = inputLeft == 0;
+        data.complete = outcome.inputLeft == 0;
     }
     if (!sizesKnown) {
         data.lost = true;
         return;
     }
     // Move on to where the entry's data ends by its declared size.
-    if (source_.skip(inputLeft) < inputLeft) cutOff(header);
+    if (source_.skip(outcome.inputLeft) < outcome.inputLeft) cutOff(header);
 }
 
-bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t crc, EntryData& data) {
+// Reports how inflating went wrong, if it did; false when the package ended inside the data.
+bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutcome& outcome) {
+    if (outcome.tooLong) {
+        report_.error(
+            "size", header.name,
+            "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
+            OffsetBase::Package, header.offset);
+    } else if (outcome.status == Z_DATA_ERROR) {
+        report_.error("deflate", header.name, "deflated data is damaged: " + outcome.message,
+                      OffsetBase::Package, source_.offset());
+    } else if (outcome.status == Z_MEM_ERROR) {
+        report_.error("memory", header.name, "cannot inflate: out of memory", OffsetBase::Package,
+                      header.offset);
+    } else if (outcome.status != Z_STREAM_END) {
+        if (source_.available() == 0 && outcome.inputLeft > 0) {
+            cutOff(header);
+            return false;
+        }
+        report_.error("deflate", header.name, "deflated data ends without its last block",
+                      OffsetBase::Package, source_.offset());
+    } else if (!header.sizesFollowData() && outcome.inputLeft > 0) {
+        report_.error("size", header.name,
+                      "deflated data ends " + std::to_string(outcome.inputLeft) +
+                          " bytes before its declared compressed size",
+                      OffsetBase::Package, source_.offset());
+    }
+    return true;
+}
+
+bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
+                                       EntryData& data) {
     const std::size_t sizeBytes = header.zip64 ? 8 : 4;
     const std::size_t readable = source_.fill(kLongestDescriptor);
     const unsigned char* bytes = source_.data();
@@ -298,6 +304,12 @@ bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t 
     data.recordedUncompressedSize =
         sizeBytes == 8 ? readLE64(bytes + start + 4 + sizeBytes) : readLE32(bytes + start + 4 + sizeBytes);
     source_.consume(start + 4 + 2 * sizeBytes);
+    if (data.recordedCompressedSize != consumed) {
+        report_.error("size", header.name,
+                      "deflated data takes " + std::to_string(consumed) +
+                          " bytes, its data descriptor says " + std::to_string(data.recordedCompressedSize),
+                      OffsetBase::Package, header.offset);
+    }
     return true;
 }
 

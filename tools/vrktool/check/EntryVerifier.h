@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <zlib.h>
+
 #include "check/ByteSource.h"
 #include "check/CheckReport.h"
 #include "check/ZipStructure.h"
@@ -51,8 +53,17 @@ class EntryVerifier {
     void skipUnreadable(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
+    struct InflateOutcome {
+        int status = Z_OK;
+        bool tooLong = false;  // the data inflates to more than its declared size
+        std::uint64_t inputLeft = 0;
+        std::string message = "invalid deflate data";
+    };
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
-    bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, EntryData& data);
+    void inflateInput(const LocalHeader& header, Content& content, z_stream& stream, InflateOutcome& outcome);
+    bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
+    bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
+                            EntryData& data);
     void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
     void cutOff(const LocalHeader& header);
 
