@@ -11,3 +11,16 @@ function(vantorel_fuzz_uses_uploader source variable)
     set(${variable} FALSE PARENT_SCOPE)
   endif()
 endfunction()
+
+# vantorel_fuzz_uses_vrktool(SOURCE VARIABLE): sets VARIABLE to TRUE when the fuzz target SOURCE
+# includes a header of vrktool's package check (tools/vrktool/check/), so it needs vrktool's code and
+# zlib besides vrk; FALSE otherwise.
+function(vantorel_fuzz_uses_vrktool source variable)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(STRINGS ${source} vrktool_includes REGEX "^#include \"check/")
+  if(vrktool_includes)
+    set(${variable} TRUE PARENT_SCOPE)
+  else()
+    set(${variable} FALSE PARENT_SCOPE)
+  endif()
+endfunction()

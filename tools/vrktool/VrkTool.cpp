@@ -11,6 +11,7 @@
 #include "RecordJson.h"
 #include "SceneIndices.h"
 #include "SystemFiles.h"
+#include "check/PackageCheck.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
 #include "format/FCRTaskDeserializer.h"
@@ -26,6 +27,7 @@ const char kStandardInput[] = "-";
 
 struct Options {
     bool strict = false;
+    bool json = false;
 };
 
 enum class FileKind { Scene, Task, Other };
@@ -255,6 +257,35 @@ int optimize(const std::string& input, const std::string& output, const Options&
     return saved;
 }
 
+// Reads the package once, front to back (standard input too, which is never gathered into memory).
+int check(const std::string& path, const Options& options, std::istream& standardInput, std::ostream& out,
+          std::ostream& err) {
+    std::ifstream file;
+    std::istream* package = &standardInput;
+    const std::string name = path == kStandardInput ? "standard input" : path;
+    if (path != kStandardInput) {
+        errno = 0;
+        file.open(path, std::ios::in | std::ios::binary);
+        if (!file.is_open()) return fileError(err, "cannot open " + path + ": " + systemMessage(errno));
+        package = &file;
+    }
+    CheckReport report;
+    int readError = 0;
+    if (!checkPackage(*package, report, CheckLimits(), &readError)) {
+        return fileError(err, "cannot read " + name + ": " + systemMessage(readError));
+    }
+    if (options.json) {
+        report.writeJson(out, name);
+    } else {
+        report.writeText(out, name);
+    }
+    if (!out.flush()) {
+        return fileError(err, "cannot write the report on " + name + ": " +
+                                  writeFailureReason(out, "the output refused it"));
+    }
+    return report.hasErrors() ? kExitDamagedFile : kExitSuccess;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -265,12 +296,16 @@ std::string usage() {
            "  dump FILE          print a scene or task file as one JSON document\n"
            "  rewrite IN OUT     read scene file IN and write it again to OUT\n"
            "  optimize IN OUT    read scene file IN, merge duplicate materials, write OUT\n"
+           "  check PACKAGE      test a render package (zip) before uploading it: the archive, every\n"
+           "                     entry's data and checksum, the task and scene files inside; one line\n"
+           "                     per problem, then a summary\n"
            "  --help             show this text\n"
            "\n"
            "Options (anywhere on the line; \"--\" ends them):\n"
            "  --strict           a damaged file is an error (exit 3): nothing is printed or written\n"
+           "  --json             check: the report as one JSON document\n"
            "\n"
-           "FILE or IN \"-\" reads standard input; OUT \"-\" writes to standard output (optimize's\n"
+           "FILE, IN or PACKAGE \"-\" reads standard input; OUT \"-\" writes to standard output (optimize's\n"
            "count then goes to standard error). Otherwise OUT is written beside itself under a temporary\n"
            "name and renamed over OUT only once complete, so IN and OUT may be the same file and a failed\n"
            "write leaves OUT as it was; a symbolic link OUT to a regular file is replaced by the file, not\n"
@@ -281,7 +316,8 @@ std::string usage() {
            "scene file for OUT \"-\").\n"
            "\n"
            "Exit status: 0 success (also for a damaged file, with a warning), 1 file error (the reason is\n"
-           "printed), 2 usage error, 3 damaged file with --strict.\n";
+           "printed), 2 usage error, 3 damaged file with --strict. check: 0 nothing wrong (warnings\n"
+           "allowed), 1 the package cannot be read, 3 a problem was found.\n";
 }
 
 namespace {
@@ -299,6 +335,8 @@ int runCommand(const std::vector<std::string>& arguments, std::istream& input, s
             optionsEnded = true;
         } else if (argument == "--strict") {
             options.strict = true;
+        } else if (argument == "--json") {
+            options.json = true;
         } else if (argument == "--help" || argument == "-h") {
             out << usage();
             return kExitSuccess;
@@ -316,6 +354,10 @@ int runCommand(const std::vector<std::string>& arguments, std::istream& input, s
     if (command == "dump") {
         if (count != 1) return usageError(err, "dump takes one FILE");
         return dump(operands[1], options, input, out, err);
+    }
+    if (command == "check") {
+        if (count != 1) return usageError(err, "check takes one PACKAGE");
+        return check(operands[1], options, input, out, err);
     }
     if (command == "rewrite" || command == "optimize") {
         if (count != 2) return usageError(err, command + " takes IN and OUT");

@@ -16,7 +16,7 @@ enum ExitCode {
     kExitFileError = 1,
     /// The command line is not understood.
     kExitUsageError = 2,
-    /// With --strict: the file is damaged (nothing is printed or written).
+    /// With --strict: the file is damaged (nothing is printed or written); check: a problem was found.
     kExitDamagedFile = 3,
 };
 
@@ -24,6 +24,9 @@ enum ExitCode {
 ///   dump FILE          prints a scene file ("zcrm") or task file ("zcrt") as one JSON document
 ///   rewrite IN OUT     reads a scene file and writes it again
 ///   optimize IN OUT    reads a scene file, merges duplicate materials, writes it
+///   check PACKAGE      reads a render package (zip) once and reports every problem (`checkPackage`);
+///                      exit 0 when nothing is wrong (warnings allowed), 3 when something is, 1 when it
+///                      cannot be read; `--json` gives the report as one JSON document
 ///   --help             prints the usage
 /// Options may stand anywhere before a "--" argument: `--strict` makes a damaged file end the command
 /// with `kExitDamagedFile` instead of a warning. A FILE or IN of "-" is read from `input` (in full,

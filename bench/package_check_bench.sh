@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# `vrktool check` against the tools people use to test an archive, on the same files in the same run:
+# - a 1 GiB render package (a task, a scene, large stored and large deflated entries) against
+#   `unzip -tqq` of it (goal: at most 0.5);
+# - a package of stored entries only against `cat FILE > /dev/null`, the floor for reading it once.
+# Both are read from the page cache (each file is read once before timing). Prints the median of the
+# runs of each, their ratio, and vrktool's peak resident memory.
+# Usage: bench/package_check_bench.sh BUILD_DIR   (a release build; vrktool is built there)
+set -euo pipefail
+build="${1:?usage: package_check_bench.sh BUILD_DIR}"
+repeats="${VANTOREL_BENCH_REPEATS:-5}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cmake --build "$build" --target vrktool -j2 >/dev/null 2>&1 || cmake --build "$build" --target vrktool -j2
+vrktool="$build/tools/vrktool/vrktool"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vrktool-check-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# The entries: a task with two cameras, a scene file, two stored entries of random bytes (textures
+# are stored, already compressed), two deflated entries of text (meshes, settings) that deflate to
+# about three quarters of their size.
+mib=$((1024 * 1024))
+mkdir -p "$work/entries"
+{
+  printf 'zcrt\002\000\000\000\002\000\000\000'
+  for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
+    head -c 40 /dev/zero; printf '\001'; printf "$resolution"
+  done
+} > "$work/entries/CRTask"
+cp "$root/fuzz/corpus/scene_file_fuzz/version5.vrk" "$work/entries/scene.vrk"
+head -c $((256 * mib)) /dev/urandom > "$work/entries/texture1.bin"
+head -c $((256 * mib)) /dev/urandom > "$work/entries/texture2.bin"
+head -c $((256 * mib)) /dev/urandom | base64 -w 76 > "$work/entries/mesh1.txt"
+head -c $((256 * mib)) /dev/urandom | base64 -w 76 > "$work/entries/mesh2.txt"
+(cd "$work/entries" && zip -q -0 "$work/package.zip" CRTask scene.vrk texture1.bin texture2.bin \
+   && zip -q -1 "$work/package.zip" mesh1.txt mesh2.txt)
+(cd "$work/entries" && zip -q -0 "$work/stored.zip" CRTask scene.vrk texture1.bin texture2.bin)
+rm -rf "$work/entries"
+echo "package: $(stat -c %s "$work/package.zip") bytes (stored and deflated), stored only: $(stat -c %s "$work/stored.zip") bytes; $repeats runs of each"
+
+now() { date +%s.%N; }
+
+# Runs a command line once; prints its seconds. A failure ends the bench.
+timed() {
+  local start end
+  start="$(now)"
+  "$@" >"$work/out" 2>&1 || { cat "$work/out" >&2; echo "bench: failed: $*" >&2; exit 1; }
+  end="$(now)"
+  awk "BEGIN{print $end - $start}"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+check_file() { "$vrktool" check "$1"; }
+unzip_test() { unzip -tqq "$1"; }
+read_floor() { cat "$1" > /dev/null; }
+
+# Runs the two commands alternately on FILE and prints their medians and ratio.
+compare() {
+  local label="$1" reference="$2" file="$3" ours=() theirs=() i
+  cat "$file" > /dev/null
+  for i in $(seq "$repeats"); do
+    theirs+=("$(timed "$reference" "$file")")
+    ours+=("$(timed check_file "$file")")
+  done
+  local ours_median theirs_median
+  ours_median="$(printf '%s\n' "${ours[@]}" | median)"
+  theirs_median="$(printf '%s\n' "${theirs[@]}" | median)"
+  awk -v label="$label" -v o="$ours_median" -v t="$theirs_median" \
+    'BEGIN { printf "%s: vrktool check %.3f s, reference %.3f s, ratio %.3f\n", label, o, t, o / t }'
+}
+
+compare "1 GiB package vs unzip -tqq (goal <= 0.5)" unzip_test "$work/package.zip"
+compare "stored-only package vs cat > /dev/null (read floor)" read_floor "$work/stored.zip"
+
+/usr/bin/time -f '%M' -o "$work/rss" "$vrktool" check "$work/package.zip" > /dev/null
+echo "vrktool check peak resident memory: $(( $(cat "$work/rss") / 1024 )) MiB"
+start="$(now)"; "$vrktool" check - < "$work/package.zip" > /dev/null; end="$(now)"
+awk -v s="$start" -v e="$end" 'BEGIN { printf "the same package from standard input: %.3f s\n", e - s }'

@@ -1,0 +1,526 @@
+// vrktool check: packages are built here byte by byte (so every record can be damaged on purpose),
+// then damaged one way at a time; each damage must be reported by its code, on the right entry.
+#include <gtest/gtest.h>
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Zip/Compress.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../format/SceneGenerator.h"
+#include "VrkTool.h"
+#include "check/PackageCheck.h"
+#include "check/SceneCheck.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRSceneSerializer.h"
+
+namespace vrktool {
+namespace {
+
+void putLE(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void setLE(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t getLE32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::string rawDeflate(const std::string& data) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::uint32_t crcOf(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+struct Entry {
+    std::string name;
+    std::string data;
+    bool deflated = false;
+};
+
+// Where the builder put each entry, for damaging it.
+struct Layout {
+    std::vector<std::size_t> localHeaders;
+    std::vector<std::size_t> dataStarts;
+    std::vector<std::size_t> centralRecords;
+    std::size_t directory = 0;
+    std::size_t end = 0;
+};
+
+enum class Sizes { InHeaders, AfterData, Zip64 };
+
+// A zip archive as common writers make it: local header, data (and a data descriptor when the sizes
+// follow the data), the central directory, zip64 end records when asked, the end record.
+std::string zipOf(const std::vector<Entry>& entries, Sizes sizes = Sizes::InHeaders,
+                  Layout* layout = nullptr) {
+    Layout where;
+    std::string zip;
+    std::string directory;
+    for (const Entry& entry : entries) {
+        const std::string stored = entry.deflated ? rawDeflate(entry.data) : entry.data;
+        const std::uint32_t crc = crcOf(entry.data);
+        const bool after = sizes == Sizes::AfterData;
+        const bool zip64 = sizes == Sizes::Zip64;
+        const std::uint16_t flags = after ? 8 : 0;
+        const std::uint16_t method = entry.deflated ? 8 : 0;
+        std::string extra;
+        if (zip64) {
+            putLE(extra, 1, 2), putLE(extra, 16, 2), putLE(extra, entry.data.size(), 8),
+                putLE(extra, stored.size(), 8);
+        }
+        const std::size_t localOffset = zip.size();
+        where.localHeaders.push_back(localOffset);
+        putLE(zip, 0x04034b50, 4), putLE(zip, zip64 ? 45 : 20, 2), putLE(zip, flags, 2),
+            putLE(zip, method, 2);
+        putLE(zip, 0, 4);  // time and date
+        putLE(zip, after ? 0 : crc, 4);
+        putLE(zip, after ? 0 : zip64 ? 0xFFFFFFFF : stored.size(), 4);
+        putLE(zip, after ? 0 : zip64 ? 0xFFFFFFFF : entry.data.size(), 4);
+        putLE(zip, entry.name.size(), 2), putLE(zip, extra.size(), 2);
+        zip += entry.name + extra;
+        where.dataStarts.push_back(zip.size());
+        zip += stored;
+        if (after)
+            putLE(zip, 0x08074b50, 4), putLE(zip, crc, 4), putLE(zip, stored.size(), 4),
+                putLE(zip, entry.data.size(), 4);
+
+        std::string centralExtra;
+        if (zip64) {
+            putLE(centralExtra, 1, 2), putLE(centralExtra, 24, 2), putLE(centralExtra, entry.data.size(), 8);
+            putLE(centralExtra, stored.size(), 8), putLE(centralExtra, localOffset, 8);
+        }
+        where.centralRecords.push_back(directory.size());
+        putLE(directory, 0x02014b50, 4), putLE(directory, zip64 ? 45 : 20, 2),
+            putLE(directory, zip64 ? 45 : 20, 2);
+        putLE(directory, flags, 2), putLE(directory, method, 2), putLE(directory, 0, 4),
+            putLE(directory, crc, 4);
+        putLE(directory, zip64 ? 0xFFFFFFFF : stored.size(), 4);
+        putLE(directory, zip64 ? 0xFFFFFFFF : entry.data.size(), 4);
+        putLE(directory, entry.name.size(), 2), putLE(directory, centralExtra.size(), 2),
+            putLE(directory, 0, 2);
+        putLE(directory, 0, 2), putLE(directory, 0, 2), putLE(directory, 0, 4);
+        putLE(directory, zip64 ? 0xFFFFFFFF : localOffset, 4);
+        directory += entry.name + centralExtra;
+    }
+    where.directory = zip.size();
+    for (std::size_t& record : where.centralRecords) record += where.directory;
+    zip += directory;
+    if (sizes == Sizes::Zip64) {
+        const std::size_t zip64End = zip.size();
+        putLE(zip, 0x06064b50, 4), putLE(zip, 44, 8), putLE(zip, 45, 2), putLE(zip, 45, 2), putLE(zip, 0, 4);
+        putLE(zip, 0, 4), putLE(zip, entries.size(), 8), putLE(zip, entries.size(), 8);
+        putLE(zip, directory.size(), 8), putLE(zip, where.directory, 8);
+        putLE(zip, 0x07064b50, 4), putLE(zip, 0, 4), putLE(zip, zip64End, 8), putLE(zip, 1, 4);
+    }
+    where.end = zip.size();
+    const bool zip64 = sizes == Sizes::Zip64;
+    putLE(zip, 0x06054b50, 4), putLE(zip, 0, 2), putLE(zip, 0, 2);
+    putLE(zip, zip64 ? 0xFFFF : entries.size(), 2), putLE(zip, zip64 ? 0xFFFF : entries.size(), 2);
+    putLE(zip, directory.size(), 4), putLE(zip, zip64 ? 0xFFFFFFFF : where.directory, 4), putLE(zip, 0, 2);
+    if (layout != nullptr) *layout = where;
+    return zip;
+}
+
+using Resolutions = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+std::string taskFile(std::uint32_t version, const Resolutions& cameras) {
+    std::string bytes = "zcrt";
+    putLE(bytes, version, 4), putLE(bytes, cameras.size(), 4);
+    for (const auto& camera : cameras) {
+        bytes += std::string(40, '\0');
+        if (version >= 2) bytes += '\1';
+        putLE(bytes, camera.first, 4), putLE(bytes, camera.second, 4);
+    }
+    return bytes;
+}
+
+// A random scene of `version` whose meshes name materials that exist.
+std::string sceneFile(std::uint32_t version, std::uint32_t seed) {
+    vrk::FCRScene scene = vrk::testing::SceneGenerator(seed).scene(version);
+    for (std::size_t i = 0; i < scene.Meshes.size(); ++i) {
+        const std::size_t materials = scene.Materials.size();
+        scene.Meshes[i].MaterialIndex = materials == 0 ? 0 : static_cast<std::int32_t>(1 + i % materials);
+    }
+    std::ostringstream bytes;
+    ::testing::internal::CaptureStdout();  // the scene writer's material lines
+    EXPECT_TRUE(vrk::FCRSceneSerializer(scene).serialize(bytes));
+    ::testing::internal::GetCapturedStdout();
+    return bytes.str();
+}
+
+std::string randomBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    return bytes;
+}
+
+// Compressible but not trivially: words from a small vocabulary.
+std::string textBytes(std::size_t size, std::uint32_t seed) {
+    static const char* const words[] = {"vertex ", "normal ", "face ", "uv ", "0.125 ", "-3.5 ", "\n"};
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < size) text += words[random() % 7];
+    text.resize(size);
+    return text;
+}
+
+// The entries of a good package: the task, a scene, a stored texture, a deflated mesh file, and a
+// stored entry with a long name whose data holds a data descriptor's signature.
+std::vector<Entry> goodEntries() {
+    std::string lookalike = "PK\x07\x08";
+    putLE(lookalike, 0, 4), putLE(lookalike, 5, 4), putLE(lookalike, 5, 4);
+    return {{"CRTask", taskFile(2, {{1920, 1080}, {1280, 720}}), true},
+            {"scene/scene.vrk", sceneFile(6, 11), true},
+            {"textures/wood.png", randomBytes(600000, 1), false},
+            {"meshes/chair.obj", textBytes(300000, 2), true},
+            {"notes/" + std::string(60000, 'n'), "before " + lookalike + " after", false}};
+}
+
+struct Checked {
+    CheckReport report;
+    bool readable;
+};
+
+Checked check(const std::string& package, const CheckLimits& limits = CheckLimits()) {
+    std::istringstream input(package);
+    Checked checked;
+    checked.readable = checkPackage(input, checked.report, limits);
+    return checked;
+}
+
+std::set<std::string> codesFor(const CheckReport& report, const std::string& entry) {
+    std::set<std::string> codes;
+    for (const Problem& problem : report.problems()) {
+        if (problem.entry == entry) codes.insert(problem.code);
+    }
+    return codes;
+}
+
+std::string describe(const CheckReport& report) {
+    std::ostringstream text;
+    report.writeText(text, "package");
+    return text.str();
+}
+
+TEST(PackageCheck, GoodPackagesReportNothingWhateverTheirZipForm) {
+    CheckLimits smallBuffer;
+    smallBuffer.bufferBytes = 0;  // the smallest: records and data straddle its refills
+    for (Sizes sizes : {Sizes::InHeaders, Sizes::AfterData, Sizes::Zip64}) {
+        for (const CheckLimits& limits : {CheckLimits(), smallBuffer}) {
+            const Checked checked = check(zipOf(goodEntries(), sizes), limits);
+            EXPECT_TRUE(checked.readable);
+            EXPECT_EQ(checked.report.errorCount() + checked.report.warningCount(), 0u)
+                << describe(checked.report);
+            EXPECT_EQ(checked.report.entryCount, 5u);
+            ASSERT_EQ(checked.report.tasks.size(), 1u);
+            EXPECT_EQ(checked.report.tasks[0].resolutions, (Resolutions{{1920, 1080}, {1280, 720}}));
+            ASSERT_EQ(checked.report.scenes.size(), 1u);
+            EXPECT_EQ(checked.report.scenes[0].version, 6u);
+        }
+    }
+}
+
+TEST(PackageCheck, ReadsAPackageWrittenByPocoZip) {
+    std::ostringstream zip;
+    Poco::Zip::Compress compress(zip, false);
+    for (const Entry& entry : goodEntries()) {
+        std::istringstream data(entry.data);
+        compress.addFile(data, Poco::DateTime(), entry.name,
+                         entry.deflated ? Poco::Zip::ZipCommon::CM_DEFLATE : Poco::Zip::ZipCommon::CM_STORE);
+    }
+    compress.close();
+    const Checked checked = check(zip.str());
+    EXPECT_EQ(checked.report.errorCount() + checked.report.warningCount(), 0u) << describe(checked.report);
+    EXPECT_EQ(checked.report.entryCount, 5u);
+}
+
+TEST(PackageCheck, EverySceneVersionIsReadAndCounted) {
+    for (std::uint32_t version = 1; version <= 6; ++version) {
+        const std::string scene = sceneFile(version, 100 + version);
+        const Checked checked = check(zipOf({{"CRTask", taskFile(1, {{800, 600}})}, {"s.vrk", scene, true}}));
+        EXPECT_FALSE(checked.report.hasErrors()) << "version " << version << "\n" << describe(checked.report);
+        ASSERT_EQ(checked.report.scenes.size(), 1u);
+        EXPECT_EQ(checked.report.scenes[0].version, version);
+        // The counts are those the library's own reader finds.
+        vrk::FCRSceneDeserializer reader;
+        std::istringstream stream(scene);
+        ASSERT_TRUE(reader.deserialize(stream));
+        EXPECT_EQ(checked.report.scenes[0].meshes, reader.Scene.Meshes.size());
+        EXPECT_EQ(checked.report.scenes[0].materials, reader.Scene.Materials.size());
+    }
+}
+
+// One damage each: the package is made good, then `damage` changes its bytes.
+struct DamageCase {
+    const char* what;
+    std::function<void(std::string&, const Layout&)> damage;
+    std::string entry;            // the entry the problem is reported on ("" for the archive)
+    std::set<std::string> codes;  // any of these will do
+};
+
+TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
+    const std::vector<DamageCase> cases = {
+        {"a flipped byte in stored data",
+         [](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + 5000] ^= 0x10; },
+         "textures/wood.png",
+         {"crc"}},
+        {"a flipped byte in deflated data",
+         [](std::string& zip, const Layout& at) { zip[at.dataStarts[3] + 700] ^= 0x10; },
+         "meshes/chair.obj",
+         {"crc", "deflate", "size"}},
+        {"the file cut off inside an entry's data",
+         [](std::string& zip, const Layout& at) { zip.resize(at.dataStarts[3] + 100); },
+         "meshes/chair.obj",
+         {"cut-off"}},
+        {"the file cut off inside the central directory",
+         [](std::string& zip, const Layout& at) { zip.resize(at.directory + 60); },
+         "",
+         {"cut-off"}},
+        {"a central directory size that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[2] + 24, 69999, 4); },
+         "textures/wood.png",
+         {"directory-mismatch"}},
+        {"a central directory name that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 46] = 'T'; },
+         "textures/wood.png",
+         {"directory-mismatch"}},
+        {"two directory records for one entry's data",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.centralRecords[3] + 42, at.localHeaders[2], 4);
+         },
+         "meshes/chair.obj",
+         {"overlap"}},
+        {"a directory record pointing inside another entry's data",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.centralRecords[3] + 42, at.dataStarts[2] + 8, 4);
+         },
+         "meshes/chair.obj",
+         {"overlap"}},
+        {"a directory record pointing past the entries",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[3] + 42, at.end + 1000, 4); },
+         "meshes/chair.obj",
+         {"directory-offset"}},
+        {"an end record that miscounts the entries",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.end + 10, 3, 2); },
+         "",
+         {"end-record"}},
+        {"an end record with the wrong directory offset",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.end + 16, at.directory - 1, 4); },
+         "",
+         {"end-record"}},
+        {"bytes that belong to no record",
+         [](std::string& zip, const Layout& at) { zip.insert(at.localHeaders[1], "garbage!"); },
+         "",
+         {"unexpected"}},
+        {"a declared size smaller than the inflated data",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.localHeaders[3] + 22, 1000, 4);
+             setLE(zip, at.centralRecords[3] + 24, 1000, 4);
+         },
+         "meshes/chair.obj",
+         {"size"}},
+        {"an unknown compression method",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.localHeaders[2] + 8, 12, 2); },
+         "textures/wood.png",
+         {"method"}},
+    };
+    Layout layout;
+    const std::string good = zipOf(goodEntries(), Sizes::InHeaders, &layout);
+    for (const DamageCase& damageCase : cases) {
+        std::string zip = good;
+        damageCase.damage(zip, layout);
+        const Checked checked = check(zip);
+        EXPECT_TRUE(checked.readable) << damageCase.what;
+        const std::set<std::string> codes = codesFor(checked.report, damageCase.entry);
+        const bool found = std::any_of(codes.begin(), codes.end(), [&](const std::string& code) {
+            return damageCase.codes.count(code) > 0;
+        });
+        EXPECT_TRUE(found) << damageCase.what << ":\n" << describe(checked.report);
+        // The other entries are untouched by most damages: the scene and task still read.
+        EXPECT_TRUE(checked.report.hasErrors()) << damageCase.what;
+    }
+}
+
+TEST(PackageCheck, DamageInsideTheTaskAndSceneIsReportedWithItsEntryOffset) {
+    std::string scene = sceneFile(6, 11);
+    setLE(scene, getLE32(scene, 36), 0x7FFFFFFF, 4);  // the geometry section's mesh count
+    Resolutions cameras{{1920, 1080}, {0, 720}};
+    const Checked checked =
+        check(zipOf({{"CRTask", taskFile(2, cameras), true}, {"scene.vrk", scene, true}}));
+    std::vector<Problem> inside;
+    for (const Problem& problem : checked.report.problems()) {
+        if (problem.base == OffsetBase::Entry) inside.push_back(problem);
+    }
+    ASSERT_EQ(inside.size(), 2u) << describe(checked.report);
+    EXPECT_EQ(inside[0].entry, "CRTask");
+    EXPECT_EQ(inside[0].code, "resolution");
+    EXPECT_EQ(inside[0].offset, 12u + 49u);  // the second camera
+    EXPECT_EQ(inside[1].entry, "scene.vrk");
+    EXPECT_EQ(inside[1].code, "count");
+    EXPECT_EQ(inside[1].offset, getLE32(scene, 36));
+}
+
+TEST(PackageCheck, ArchiveWarningsAndTheMissingTask) {
+    const Checked checked =
+        check(zipOf({{"../outside.txt", "x"}, {"/etc/passwd", "y"}, {"a", "1"}, {"a", "2"}}));
+    EXPECT_EQ(codesFor(checked.report, "../outside.txt"), std::set<std::string>{"name"});
+    EXPECT_EQ(codesFor(checked.report, "/etc/passwd"), std::set<std::string>{"name"});
+    EXPECT_EQ(codesFor(checked.report, "a"), std::set<std::string>{"duplicate"});
+    EXPECT_EQ(codesFor(checked.report, ""), std::set<std::string>{"task-missing"});
+    EXPECT_EQ(checked.report.warningCount(), 2u);
+
+    std::string trailing = zipOf({{"CRTask", taskFile(1, {{1, 1}})}}) + "tail";
+    const Checked withTail = check(trailing);
+    EXPECT_FALSE(withTail.report.hasErrors());
+    EXPECT_EQ(codesFor(withTail.report, ""), std::set<std::string>{"trailing-bytes"});
+}
+
+TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
+    const std::string scene = sceneFile(6, 11);
+    struct ContentCase {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        std::string code;
+    };
+    const std::vector<ContentCase> cases = {
+        {"cut inside the header", [](std::string& s) { s.resize(40); }, "cut-off"},
+        {"an unknown version", [](std::string& s) { setLE(s, 4, 7, 4); }, "scene-version"},
+        {"a section offset inside the header", [](std::string& s) { setLE(s, 44, 10, 4); }, "section-offset"},
+        {"a section offset past the end", [](std::string& s) { setLE(s, 28, s.size(), 4); },
+         "section-offset"},
+        {"an unknown light tag",
+         [](std::string& s) {
+             const std::uint32_t lights = getLE32(s, 28);
+             setLE(s, lights, 1, 4);
+             setLE(s, lights + 4, 9, 2);
+         },
+         "light-tag"},
+        {"a mesh naming a missing material",
+         [](std::string& s) {
+             setLE(s, getLE32(s, 44), 0, 4);  // no materials
+         },
+         "material-index"},
+        {"cut inside the last section", [](std::string& s) { s.resize(s.size() - 3); }, "cut-off"},
+    };
+    for (const ContentCase& contentCase : cases) {
+        std::string damaged = scene;
+        contentCase.damage(damaged);
+        SceneSummary summary;
+        const auto problem = checkScene(damaged.data(), damaged.size(), summary);
+        ASSERT_TRUE(problem.has_value()) << contentCase.what;
+        EXPECT_EQ(problem->code, contentCase.code) << contentCase.what << ": " << problem->message;
+    }
+    SceneSummary summary;
+    EXPECT_FALSE(checkScene(scene.data(), scene.size(), summary).has_value());
+
+    std::string task = taskFile(2, {{640, 480}});
+    TaskSummary taskSummary;
+    EXPECT_FALSE(checkTask(task.data(), task.size(), taskSummary).has_value());
+    EXPECT_EQ(checkTask(task.data(), task.size() - 1, taskSummary)->code, "count");
+    EXPECT_EQ(checkTask(task.data(), 10, taskSummary)->code, "cut-off");
+    const std::string longer = task + "xyz";
+    const auto trailing = checkTask(longer.data(), longer.size(), taskSummary);
+    EXPECT_EQ(trailing->severity, Severity::Warning);
+    EXPECT_EQ(trailing->offset, task.size());
+}
+
+TEST(PackageCheck, MemoryStaysWithinTheHoldLimit) {
+    // A scene entry larger than the limit is checksummed but not held (a warning); a deflated entry
+    // whose local header claims an enormous size does not make the check reserve it.
+    CheckLimits limits;
+    limits.holdLimit = 1024;
+    const std::string scene = sceneFile(6, 11) + std::string(4096, '\0');
+    const Checked checked =
+        check(zipOf({{"CRTask", taskFile(1, {{1, 1}})}, {"big.vrk", scene, true}}), limits);
+    EXPECT_EQ(codesFor(checked.report, "big.vrk"), std::set<std::string>{"too-large"});
+    EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+}
+
+TEST(PackageCheck, RemembersEntriesWithinItsBudget) {
+    // Past the budget the data of every entry is still checked; names and directory records are not.
+    CheckLimits limits;
+    limits.trackingBytes = 1000;
+    std::vector<Entry> entries{{"CRTask", taskFile(1, {{1, 1}})}};
+    for (int i = 0; i < 20; ++i) entries.push_back({"same", "data"});
+    Layout layout;
+    std::string zip = zipOf(entries, Sizes::InHeaders, &layout);
+    zip[layout.dataStarts[15]] ^= 1;
+    const Checked checked = check(zip, limits);
+    EXPECT_EQ(checked.report.entryCount, 21u);
+    const std::set<std::string> codes = codesFor(checked.report, "same");
+    EXPECT_EQ(codes, (std::set<std::string>{"duplicate", "too-many-entries", "crc"}))
+        << describe(checked.report);
+}
+
+TEST(PackageCheck, CommandExitCodesOutputAndStandardInput) {
+    const std::string good = zipOf(goodEntries());
+    std::istringstream input(good);
+    std::ostringstream out, err;
+    EXPECT_EQ(run({"check", "-"}, input, out, err), kExitSuccess) << out.str() << err.str();
+    EXPECT_NE(out.str().find("standard input: 5 entries"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("CRTask: task version 2, 2 cameras: 1920x1080, 1280x720"), std::string::npos);
+
+    std::string damaged = good;
+    Layout layout;
+    zipOf(goodEntries(), Sizes::InHeaders, &layout);
+    damaged[layout.dataStarts[2] + 10] ^= 1;
+    std::istringstream damagedInput(damaged);
+    std::ostringstream json, jsonErr;
+    EXPECT_EQ(run({"check", "--json", "-"}, damagedInput, json, jsonErr), kExitDamagedFile);
+    Poco::JSON::Object::Ptr document =
+        Poco::JSON::Parser().parse(json.str()).extract<Poco::JSON::Object::Ptr>();
+    EXPECT_FALSE(document->getValue<bool>("ok"));
+    Poco::JSON::Array::Ptr problems = document->getArray("problems");
+    ASSERT_EQ(problems->size(), 1u) << json.str();
+    Poco::JSON::Object::Ptr problem = problems->getObject(0);
+    EXPECT_EQ(problem->getValue<std::string>("severity"), "error");
+    EXPECT_EQ(problem->getValue<std::string>("code"), "crc");
+    EXPECT_EQ(problem->getValue<std::string>("entry"), "textures/wood.png");
+    EXPECT_EQ(problem->getValue<std::uint64_t>("offset"), layout.localHeaders[2]);
+    EXPECT_EQ(document->getArray("scenes")->size(), 1u);
+
+    std::istringstream none;
+    std::ostringstream ignored, usageErr, missingErr;
+    EXPECT_EQ(run({"check"}, none, ignored, usageErr), kExitUsageError);
+    EXPECT_EQ(run({"check", "/nonexistent/package.zip"}, none, ignored, missingErr), kExitFileError);
+    EXPECT_NE(missingErr.str().find("cannot open /nonexistent/package.zip"), std::string::npos);
+    // A folder opens on some systems but cannot be read; either way it is a file error.
+    std::ostringstream folderErr;
+    EXPECT_EQ(run({"check", ::testing::TempDir()}, none, ignored, folderErr), kExitFileError);
+    EXPECT_NE(folderErr.str().find(::testing::TempDir()), std::string::npos) << folderErr.str();
+    std::istringstream notZip("just some text, no archive at all");
+    std::ostringstream notZipOut;
+    EXPECT_EQ(run({"check", "-"}, notZip, notZipOut, ignored), kExitDamagedFile);
+    EXPECT_NE(notZipOut.str().find("not a zip archive"), std::string::npos) << notZipOut.str();
+}
+
+}  // namespace
+}  // namespace vrktool

@@ -1,0 +1,126 @@
+#include "check/ByteSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace vrktool {
+
+struct ByteSource::ReadAhead {
+    ReadAhead(std::istream& input, std::size_t capacity) : input(input), capacity(capacity) {}
+
+    // Asks the thread to fill `target` with up to `capacity` bytes.
+    void start(unsigned char* buffer) {
+        std::lock_guard<std::mutex> lock(mutex);
+        target = buffer;
+        requested = true;
+        done = false;
+        wake.notify_all();
+    }
+
+    // Waits for the read asked for; returns the bytes delivered.
+    std::size_t await() {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return done; });
+        return delivered;
+    }
+
+    void stop() {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return !requested || done; });
+            stopping = true;
+            wake.notify_all();
+        }
+        thread.join();
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return (requested && !done) || stopping; });
+            if (stopping) return;
+            lock.unlock();
+            errno = 0;
+            input.read(reinterpret_cast<char*>(target), static_cast<std::streamsize>(capacity));
+            const int readErrno = errno;
+            const std::size_t got = static_cast<std::size_t>(input.gcount());
+            const bool streamEnded = !input;
+            const bool streamFailed = input.bad();
+            lock.lock();
+            delivered = got;
+            ended = streamEnded;
+            failed = streamFailed;
+            errorNumber = streamFailed ? readErrno : 0;
+            done = true;
+            wake.notify_all();
+        }
+    }
+
+    std::istream& input;
+    const std::size_t capacity;
+    std::mutex mutex;
+    std::condition_variable wake;
+    unsigned char* target = nullptr;
+    bool requested = false;
+    bool done = false;
+    bool stopping = false;
+    std::size_t delivered = 0;
+    bool ended = false;
+    bool failed = false;
+    int errorNumber = 0;  // errno belongs to the reading thread
+    std::thread thread;
+};
+
+ByteSource::ByteSource(std::istream& input, std::size_t capacity)
+    : capacity_(capacity),
+      current_(new unsigned char[2 * capacity]),
+      spare_(new unsigned char[2 * capacity]),
+      readAhead_(new ReadAhead(input, capacity)) {
+    readAhead_->thread = std::thread([this] { readAhead_->work(); });
+    readAhead_->start(spare_.get() + capacity_);
+}
+
+ByteSource::~ByteSource() { readAhead_->stop(); }
+
+std::size_t ByteSource::fill(std::size_t count) {
+    count = std::min(count, capacity_);
+    while (available() < count && !ended_) takeReadAhead();
+    return available();
+}
+
+void ByteSource::takeReadAhead() {
+    const std::size_t got = readAhead_->await();
+    const bool streamEnded = readAhead_->ended;
+    failed_ = readAhead_->failed;
+    errorNumber_ = readAhead_->errorNumber;
+    // The unread bytes (fewer than a buffer-full: more are asked for only when fewer are there) go
+    // just before the new ones.
+    const std::size_t unread = available();
+    const std::uint64_t unreadOffset = offset();
+    std::memcpy(spare_.get() + capacity_ - unread, current_.get() + begin_, unread);
+    std::swap(current_, spare_);
+    begin_ = capacity_ - unread;
+    end_ = capacity_ + got;
+    bufferOffset_ = unreadOffset - begin_;  // wraps below 0 for the first buffer; offset() wraps back
+    ended_ = streamEnded;
+    if (!ended_) readAhead_->start(spare_.get() + capacity_);
+}
+
+void ByteSource::consume(std::size_t count) { begin_ += std::min(count, available()); }
+
+std::uint64_t ByteSource::skip(std::uint64_t count) {
+    std::uint64_t skipped = 0;
+    while (skipped < count && fillSome() > 0) {
+        const std::size_t step =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - skipped, available()));
+        consume(step);
+        skipped += step;
+    }
+    return skipped;
+}
+
+}  // namespace vrktool

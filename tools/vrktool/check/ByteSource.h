@@ -1,0 +1,83 @@
+// ByteSource: reads a stream front to back through one fixed buffer, knowing each byte's offset.
+#ifndef VRKTOOL_CHECK_BYTESOURCE_H
+#define VRKTOOL_CHECK_BYTESOURCE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <memory>
+
+namespace vrktool {
+
+/// A window over a stream that is read once, in order, never seeking (so a pipe will do). Callers
+/// ask for a number of bytes to be in the window (`fill`), look at them (`data`), and move past
+/// them (`consume`).
+///
+/// The stream is read ahead on a thread of the source's own, one buffer-full at a time, so reading
+/// (the system's copy from the page cache, or waiting for a pipe) overlaps with the caller's work on
+/// the bytes before (checksumming, inflating). Two buffers are allocated once; nothing else is. The
+/// stream belongs to that thread from construction to destruction: the caller must not touch it.
+class ByteSource {
+  public:
+    /// Borrows `input`, which must outlive the source, and starts reading it.
+    explicit ByteSource(std::istream& input, std::size_t capacity = 1 << 20);
+    /// Waits for a read in progress to end (a pipe's writer may have to write or close first).
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    /// Makes at least `count` bytes (at most `capacity()`) readable at `data()`, reading more when
+    /// needed. Returns the number readable, fewer than `count` only at the stream's end.
+    std::size_t fill(std::size_t count);
+    /// Reads more when nothing is readable; returns the number readable (0 at the end).
+    std::size_t fillSome() { return available() > 0 ? available() : fill(1); }
+    const unsigned char* data() const { return current_.get() + begin_; }
+    std::size_t available() const { return end_ - begin_; }
+    /// Moves past `count` readable bytes.
+    void consume(std::size_t count);
+    /// Moves past up to `count` bytes, readable or not yet read; returns how many there were.
+    std::uint64_t skip(std::uint64_t count);
+
+    /// The offset in the stream of `data()[0]`.
+    std::uint64_t offset() const { return bufferOffset_ + begin_; }
+    std::size_t capacity() const { return capacity_; }
+    /// True once the stream reported a read error (not its end).
+    bool readFailed() const { return failed_; }
+    /// The system's error number of that read error (0 when it did not say).
+    int readErrorNumber() const { return errorNumber_; }
+
+  private:
+    /// Reading ahead: the thread fills `spare_` behind its first `capacity_` bytes while the caller
+    /// works on `current_`.
+    struct ReadAhead;
+    /// Waits for the read ahead and makes its bytes follow the unread ones of `current_`.
+    void takeReadAhead();
+
+    std::size_t capacity_;
+    // Each buffer: `capacity_` bytes of room for unread bytes carried over, then `capacity_` read.
+    std::unique_ptr<unsigned char[]> current_;
+    std::unique_ptr<unsigned char[]> spare_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t bufferOffset_ = 0;  // stream offset of current_[0]
+    bool ended_ = false;
+    bool failed_ = false;
+    int errorNumber_ = 0;
+    std::unique_ptr<ReadAhead> readAhead_;
+};
+
+/// Little-endian fields of the zip records.
+inline std::uint16_t readLE16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+inline std::uint32_t readLE32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+inline std::uint64_t readLE64(const unsigned char* bytes) {
+    return readLE32(bytes) | (static_cast<std::uint64_t>(readLE32(bytes + 4)) << 32);
+}
+
+}  // namespace vrktool
+
+#endif  // VRKTOOL_CHECK_BYTESOURCE_H

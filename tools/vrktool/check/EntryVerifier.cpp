@@ -1,0 +1,336 @@
+#include "check/EntryVerifier.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace vrktool {
+namespace {
+
+constexpr std::size_t kOutputBytes = 256 * 1024;
+// Deflate cannot expand data more than about 1032 to 1; a declared size beyond that is not believed
+// when reserving memory.
+constexpr std::uint64_t kMostInflation = 1032;
+constexpr std::size_t kMagicBytes = 4;
+constexpr std::size_t kLongestDescriptor = 24;  // signature, CRC-32, two 64-bit sizes
+
+std::string hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::uint32_t crc32Of(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+    return static_cast<std::uint32_t>(crc32_z(crc, bytes, count));
+}
+
+// The most bytes an entry's data can become, as far as its local header tells: memory is never
+// reserved beyond it (0 when the sizes follow the data).
+std::uint64_t mostBytesOf(const LocalHeader& header) {
+    if (header.sizesFollowData()) return 0;
+    if (header.method == kMethodStored) return std::min(header.uncompressedSize, header.compressedSize);
+    const bool overflows = header.compressedSize > std::numeric_limits<std::uint64_t>::max() / kMostInflation;
+    return overflows ? header.uncompressedSize
+                     : std::min(header.uncompressedSize, header.compressedSize * kMostInflation);
+}
+
+}  // namespace
+
+// The uncompressed bytes as they come: counted, checksummed, and kept when the entry is a scene or
+// task file (decided by its first bytes) or asked for.
+class EntryVerifier::Content {
+  public:
+    Content(bool holdAlways, std::uint64_t holdLimit, std::uint64_t reserve)
+        : holdAlways_(holdAlways), holdLimit_(holdLimit), reserve_(std::min(reserve, holdLimit)) {}
+
+    void take(const unsigned char* bytes, std::size_t count) {
+        crc_ = crc32Of(crc_, bytes, count);
+        bytes_ += count;
+        if (!holding_) return;
+        if (held_.size() + count > holdLimit_) {
+            std::string().swap(held_);
+            holding_ = false;
+            overLimit_ = true;
+            return;
+        }
+        const bool undecided = held_.size() < kMagicBytes;
+        held_.append(reinterpret_cast<const char*>(bytes), count);
+        if (undecided && held_.size() >= kMagicBytes) decide();
+    }
+
+    // Called at the data's end: an entry shorter than a magic is kept only when asked for.
+    void finish() {
+        if (holding_ && held_.size() < kMagicBytes && !holdAlways_) std::string().swap(held_);
+    }
+
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t bytes() const { return bytes_; }
+    bool overLimit() const { return overLimit_; }
+    std::string& held() { return held_; }
+
+  private:
+    void decide() {
+        const bool fileOfOurs =
+            held_.compare(0, kMagicBytes, "zcrm") == 0 || held_.compare(0, kMagicBytes, "zcrt") == 0;
+        if (fileOfOurs || holdAlways_) {
+            if (reserve_ > held_.size()) held_.reserve(static_cast<std::size_t>(reserve_));
+            return;
+        }
+        std::string().swap(held_);
+        holding_ = false;
+    }
+
+    bool holdAlways_;
+    std::uint64_t holdLimit_;
+    std::uint64_t reserve_;
+    bool holding_ = true;
+    bool overLimit_ = false;
+    std::uint32_t crc_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::string held_;
+};
+
+EntryVerifier::EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit)
+    : source_(source), report_(report), holdLimit_(holdLimit), output_(new unsigned char[kOutputBytes]) {}
+
+EntryVerifier::~EntryVerifier() = default;
+
+EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
+    EntryData data;
+    data.recordedCrc = header.crc;
+    data.recordedCompressedSize = header.compressedSize;
+    data.recordedUncompressedSize = header.uncompressedSize;
+    Content content(holdAlways, holdLimit_, mostBytesOf(header));
+    if ((header.flags & kFlagEncrypted) != 0 ||
+        (header.method != kMethodStored && header.method != kMethodDeflated)) {
+        skipUnreadable(header, data);
+        return data;
+    }
+    const bool sizesKnown = !header.sizesFollowData();
+    if (header.method == kMethodStored) {
+        if (sizesKnown) {
+            readStored(header, content, data);
+        } else {
+            readStoredUntilDescriptor(header, content, data);
+        }
+    } else {
+        inflateData(header, content, data);
+    }
+    content.finish();
+    data.uncompressedBytes = content.bytes();
+    if (content.overLimit()) {
+        report_.warning(
+            "too-large", header.name,
+            "is larger than the " + std::to_string(holdLimit_) +
+                " bytes that are held to check a scene or task file: its contents are not checked",
+            OffsetBase::Package, header.offset);
+    }
+    if (data.complete) compareWithRecord(header, content, data);
+    data.held = std::move(content.held());
+    data.heldWhole = data.complete && !content.overLimit();
+    return data;
+}
+
+void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
+    const bool encrypted = (header.flags & kFlagEncrypted) != 0;
+    report_.error(encrypted ? "encrypted" : "method", header.name,
+                  encrypted ? "is encrypted: its data cannot be checked"
+                            : "uses compression method " + std::to_string(header.method) +
+                                  ", which cannot be read (only stored and deflated)",
+                  OffsetBase::Package, header.offset);
+    if (header.sizesFollowData()) {
+        data.lost = true;
+    } else if (source_.skip(header.compressedSize) < header.compressedSize) {
+        cutOff(header);
+    }
+}
+
+void EntryVerifier::readStored(const LocalHeader& header, Content& content, EntryData& data) {
+    std::uint64_t left = header.compressedSize;
+    while (left > 0 && source_.fillSome() > 0) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, source_.available()));
+        content.take(source_.data(), step);
+        source_.consume(step);
+        left -= step;
+    }
+    if (left > 0) return cutOff(header);
+    data.complete = true;
+}
+
+// Stored data whose sizes follow it: the data ends where a data descriptor follows whose sizes
+// match the bytes so far and whose CRC-32 matches theirs.
+void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data) {
+    const std::size_t sizeBytes = header.zip64 ? 8 : 4;
+    const std::size_t descriptorBytes = 4 + 4 + 2 * sizeBytes;
+    for (;;) {
+        const std::size_t readable = source_.fill(source_.capacity());
+        if (readable < descriptorBytes) break;
+        const unsigned char* bytes = source_.data();
+        const std::size_t searchable = readable - descriptorBytes + 1;
+        std::size_t position = 0;
+        for (; position < searchable; ++position) {
+            if (bytes[position] != 'P' || readLE32(bytes + position) != kDataDescriptorSignature) continue;
+            const std::uint64_t length = content.bytes() + position;
+            const unsigned char* fields = bytes + position + 4;
+            const std::uint64_t compressed = sizeBytes == 8 ? readLE64(fields + 4) : readLE32(fields + 4);
+            const std::uint64_t uncompressed =
+                sizeBytes == 8 ? readLE64(fields + 4 + sizeBytes) : readLE32(fields + 4 + sizeBytes);
+            if (compressed != length || uncompressed != length) continue;
+            if (crc32Of(content.crc(), bytes, position) != readLE32(fields)) continue;
+            content.take(bytes, position);
+            source_.consume(position + descriptorBytes);
+            data.recordedCrc = readLE32(fields);
+            data.recordedCompressedSize = compressed;
+            data.recordedUncompressedSize = uncompressed;
+            data.complete = true;
+            return;
+        }
+        content.take(bytes, position);
+        source_.consume(position);
+    }
+    report_.error("cut-off", header.name, "stored data without sizes has no data descriptor after it",
+                  OffsetBase::Package, header.offset);
+    data.lost = true;
+}
+
+// Feeds the entry's compressed bytes to zlib (all of them up to `outcome.inputLeft`, or until the
+// deflate stream ends) and hands the output to `content`, never more than the declared size.
+void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, z_stream& stream,
+                                 InflateOutcome& outcome) {
+    const bool sizesKnown = !header.sizesFollowData();
+    while (outcome.status != Z_STREAM_END && outcome.inputLeft > 0 && source_.fillSome() > 0) {
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(outcome.inputLeft, source_.available()));
+        stream.next_in = const_cast<unsigned char*>(source_.data());
+        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(chunk, std::numeric_limits<uInt>::max()));
+        const uInt given = stream.avail_in;
+        do {
+            stream.next_out = output_.get();
+            stream.avail_out = static_cast<uInt>(kOutputBytes);
+            outcome.status = inflate(&stream, Z_NO_FLUSH);
+            const std::size_t produced = kOutputBytes - stream.avail_out;
+            // Inflation stops at the declared size: what lies beyond is not wanted and not believed.
+            if (sizesKnown && produced > header.uncompressedSize - content.bytes()) {
+                content.take(output_.get(),
+                             static_cast<std::size_t>(header.uncompressedSize - content.bytes()));
+                outcome.tooLong = true;
+                break;
+            }
+            content.take(output_.get(), produced);
+        } while (outcome.status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
+        const std::size_t used = given - stream.avail_in;
+        source_.consume(used);
+        outcome.inputLeft -= used;
+        const int status = outcome.status;
+        if (outcome.tooLong || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) break;
+    }
+    if (stream.msg != nullptr) outcome.message = stream.msg;
+}
+
+void EntryVerifier::inflateData(const LocalHeader& header, Content& content, EntryData& data) {
+    const bool sizesKnown = !header.sizesFollowData();
+    InflateOutcome outcome;
+    outcome.inputLeft = sizesKnown ? header.compressedSize : std::numeric_limits<std::uint64_t>::max();
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        outcome.status = Z_MEM_ERROR;
+    } else {
+        inflateInput(header, content, stream, outcome);
+        inflateEnd(&stream);
+    }
+    if (!reportInflation(header, outcome)) return;
+    if (outcome.status == Z_STREAM_END && !outcome.tooLong) {
+        if (!sizesKnown) {
+            const std::uint64_t consumed = std::numeric_limits<std::uint64_t>::max() - outcome.inputLeft;
+            data.complete = readDataDescriptor(header, content.crc(), consumed, data);
+            data.lost = !data.complete;
+            return;
+        }
+        data.complete = outcome.inputLeft == 0;
+    }
+    if (!sizesKnown) {
+        data.lost = true;
+        return;
+    }
+    // Move on to where the entry's data ends by its declared size.
+    if (source_.skip(outcome.inputLeft) < outcome.inputLeft) cutOff(header);
+}
+
+// Reports how inflating went wrong, if it did; false when the package ended inside the data.
+bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutcome& outcome) {
+    if (outcome.tooLong) {
+        report_.error(
+            "size", header.name,
+            "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
+            OffsetBase::Package, header.offset);
+    } else if (outcome.status == Z_DATA_ERROR) {
+        report_.error("deflate", header.name, "deflated data is damaged: " + outcome.message,
+                      OffsetBase::Package, source_.offset());
+    } else if (outcome.status == Z_MEM_ERROR) {
+        report_.error("memory", header.name, "cannot inflate: out of memory", OffsetBase::Package,
+                      header.offset);
+    } else if (outcome.status != Z_STREAM_END) {
+        if (source_.available() == 0 && outcome.inputLeft > 0) {
+            cutOff(header);
+            return false;
+        }
+        report_.error("deflate", header.name, "deflated data ends without its last block",
+                      OffsetBase::Package, source_.offset());
+    } else if (!header.sizesFollowData() && outcome.inputLeft > 0) {
+        report_.error("size", header.name,
+                      "deflated data ends " + std::to_string(outcome.inputLeft) +
+                          " bytes before its declared compressed size",
+                      OffsetBase::Package, source_.offset());
+    }
+    return true;
+}
+
+bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
+                                       EntryData& data) {
+    const std::size_t sizeBytes = header.zip64 ? 8 : 4;
+    const std::size_t readable = source_.fill(kLongestDescriptor);
+    const unsigned char* bytes = source_.data();
+    // The signature is optional; a CRC-32 that happens to equal it is told apart by what follows.
+    const bool signature = readable >= 8 && readLE32(bytes) == kDataDescriptorSignature &&
+                           !(readLE32(bytes) == crc && readLE32(bytes + 4) != crc);
+    const std::size_t start = signature ? 4 : 0;
+    if (readable < start + 4 + 2 * sizeBytes) {
+        cutOff(header);
+        return false;
+    }
+    data.recordedCrc = readLE32(bytes + start);
+    data.recordedCompressedSize = sizeBytes == 8 ? readLE64(bytes + start + 4) : readLE32(bytes + start + 4);
+    data.recordedUncompressedSize =
+        sizeBytes == 8 ? readLE64(bytes + start + 4 + sizeBytes) : readLE32(bytes + start + 4 + sizeBytes);
+    source_.consume(start + 4 + 2 * sizeBytes);
+    if (data.recordedCompressedSize != consumed) {
+        report_.error("size", header.name,
+                      "deflated data takes " + std::to_string(consumed) +
+                          " bytes, its data descriptor says " + std::to_string(data.recordedCompressedSize),
+                      OffsetBase::Package, header.offset);
+    }
+    return true;
+}
+
+void EntryVerifier::compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data) {
+    if (content.crc() != data.recordedCrc) {
+        report_.error("crc", header.name,
+                      "data does not match its CRC-32 (recorded " + hex32(data.recordedCrc) + ", data " +
+                          hex32(content.crc()) + ")",
+                      OffsetBase::Package, header.offset);
+    }
+    if (content.bytes() != data.recordedUncompressedSize) {
+        report_.error("size", header.name,
+                      "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
+                          std::to_string(data.recordedUncompressedSize),
+                      OffsetBase::Package, header.offset);
+    }
+}
+
+void EntryVerifier::cutOff(const LocalHeader& header) {
+    report_.error("cut-off", header.name, "data is cut off: the package ends inside it", OffsetBase::Package,
+                  source_.offset());
+}
+
+}  // namespace vrktool

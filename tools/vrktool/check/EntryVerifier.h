@@ -1,0 +1,78 @@
+// EntryVerifier: reads one zip entry's data once, inflating it when deflated, and tests its CRC-32
+// and sizes against what the headers recorded.
+#ifndef VRKTOOL_CHECK_ENTRYVERIFIER_H
+#define VRKTOOL_CHECK_ENTRYVERIFIER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <zlib.h>
+
+#include "check/ByteSource.h"
+#include "check/CheckReport.h"
+#include "check/ZipStructure.h"
+
+namespace vrktool {
+
+/// What an entry's data turned out to be.
+struct EntryData {
+    /// The data was read to its end (not cut off, not damaged beyond reading).
+    bool complete = false;
+    /// The data's end could not be found: the next header must be searched for.
+    bool lost = false;
+    /// What the local header, or the data descriptor after the data, recorded.
+    std::uint32_t recordedCrc = 0;
+    std::uint64_t recordedCompressedSize = 0;
+    std::uint64_t recordedUncompressedSize = 0;
+    std::uint64_t uncompressedBytes = 0;
+    /// The uncompressed bytes of a scene or task entry (or of any entry asked to be held); empty when
+    /// they were too many to hold.
+    std::string held;
+    bool heldWhole = false;
+};
+
+/// Reads entries from a `ByteSource` positioned just after a local header, reporting what is wrong
+/// with the data to a `CheckReport`. Stored data is checksummed as it streams by; deflated data is
+/// inflated once through a fixed buffer, never past its declared size. Only the data of entries that
+/// start with the scene ("zcrm") or task ("zcrt") magic, or that are asked for, is kept, and only up to
+/// `holdLimit` bytes (and never more than the entry's compressed bytes could inflate to).
+class EntryVerifier {
+  public:
+    EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit);
+    ~EntryVerifier();
+    EntryVerifier(const EntryVerifier&) = delete;
+    EntryVerifier& operator=(const EntryVerifier&) = delete;
+
+    /// Reads the data (and data descriptor) of the entry whose local header `header` was just read.
+    EntryData verify(const LocalHeader& header, bool holdAlways);
+
+  private:
+    class Content;
+    void skipUnreadable(const LocalHeader& header, EntryData& data);
+    void readStored(const LocalHeader& header, Content& content, EntryData& data);
+    void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
+    struct InflateOutcome {
+        int status = Z_OK;
+        bool tooLong = false;  // the data inflates to more than its declared size
+        std::uint64_t inputLeft = 0;
+        std::string message = "invalid deflate data";
+    };
+    void inflateData(const LocalHeader& header, Content& content, EntryData& data);
+    void inflateInput(const LocalHeader& header, Content& content, z_stream& stream, InflateOutcome& outcome);
+    bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
+    bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
+                            EntryData& data);
+    void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
+    void cutOff(const LocalHeader& header);
+
+    ByteSource& source_;
+    CheckReport& report_;
+    std::uint64_t holdLimit_;
+    std::unique_ptr<unsigned char[]> output_;  // inflated bytes, one buffer-full at a time
+};
+
+}  // namespace vrktool
+
+#endif  // VRKTOOL_CHECK_ENTRYVERIFIER_H

@@ -1,0 +1,48 @@
+// PackageCheck: `vrktool check`, one pass over a render package that reports every problem found.
+#ifndef VRKTOOL_CHECK_PACKAGECHECK_H
+#define VRKTOOL_CHECK_PACKAGECHECK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+
+#include "check/CheckReport.h"
+
+namespace vrktool {
+
+struct CheckLimits {
+    /// Most bytes of one scene or task entry held in memory to check it; larger ones are only
+    /// checksummed (with a warning).
+    std::uint64_t holdLimit = std::uint64_t(1) << 30;
+    /// The read buffer (at least 256 KiB, room for the longest zip record).
+    std::size_t bufferBytes = 1 << 20;
+    /// Memory for remembering the entries (names, sizes) to check the central directory against:
+    /// about a million entries of short names. Past it, a warning, and the directory is not matched.
+    std::uint64_t trackingBytes = std::uint64_t(256) << 20;
+};
+
+/// Reads a render package (a zip archive) from `input` once, front to back, without seeking, and
+/// adds every problem found to `report`:
+/// - the archive: each local header as it comes, each entry's data read (stored) or inflated
+///   (deflated, never beyond its declared size) and its CRC-32 and sizes compared, names empty,
+///   repeated, absolute or climbing out with ".." (the last two are warnings), bytes that belong to
+///   no record; then the central directory against the local headers seen (names, sizes, method,
+///   CRC-32, offsets: every record must point at an entry's local header, and no two at the same),
+///   entries it does not list, the zip64 records and the end record (counts, size and offset of the
+///   directory, the comment, bytes after it), and a package that ends early;
+/// - the task: the entry "CRTask" must be there and read as a task file;
+/// - the contents: every entry whose data starts with "zcrm" is checked as a scene file and every
+///   one starting with "zcrt" as a task file (`checkScene`, `checkTask`); the first problem of
+///   each is reported with its offset in the entry, and the summaries are kept in `report`.
+/// Memory: two read buffers, one inflate buffer, the names of the entries (at most
+/// `limits.trackingBytes`), and the bytes of one scene or task entry at a time (at most
+/// `limits.holdLimit`).
+/// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
+/// system's error number in `readError` when given (0 when unknown); the report then holds what was
+/// found before.
+bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits = CheckLimits(),
+                  int* readError = nullptr);
+
+}  // namespace vrktool
+
+#endif  // VRKTOOL_CHECK_PACKAGECHECK_H
