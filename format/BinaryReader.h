@@ -112,6 +112,9 @@ class BinaryReader {
     template <class T>
     BinaryReader& readFixed(T& value);
     std::uint32_t readStringCount();
+    /// Takes up to `byteCount` bytes, whole units only, straight from the bytes the stream buffer holds,
+    /// byte-reversing each unit; returns the bytes taken.
+    std::size_t takeBufferedUnits(unsigned char* destination, std::size_t byteCount, std::size_t unitSize);
 
     std::istream& input_;
     bool swapBytes_;

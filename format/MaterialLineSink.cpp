@@ -16,7 +16,8 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The units of `text` from `start` that form one character: a surrogate pair counts as one.
 std::size_t characterLength(const std::u16string& text, std::size_t start) {
-    const bool pair = isHighSurrogate(text[start]) && start + 1 < text.size() && isLowSurrogate(text[start + 1]);
+    const bool pair =
+        isHighSurrogate(text[start]) && start + 1 < text.size() && isLowSurrogate(text[start + 1]);
     return pair ? 2 : 1;
 }
 

@@ -63,9 +63,8 @@ namespace detail {
 template <class Element>
 bool valuesEqual(const std::vector<Element>& a, const std::vector<Element>& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const Element& x, const Element& y) {
-               return fieldsEqual(x, y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const Element& x, const Element& y) { return fieldsEqual(x, y); });
 }
 
 template <class Element, std::size_t Size>
@@ -94,17 +93,19 @@ bool fieldsEqual(const Value& a, const Value& b) {
 // Value records.
 template <>
 struct RecordFields<FVector> {
-    static constexpr auto list =
-        std::make_tuple(recordField("X", &FVector::X), recordField("Y", &FVector::Y), recordField("Z", &FVector::Z));
+    static constexpr auto list = std::make_tuple(recordField("X", &FVector::X), recordField("Y", &FVector::Y),
+                                                 recordField("Z", &FVector::Z));
 };
 template <>
 struct RecordFields<FVector2D> {
-    static constexpr auto list = std::make_tuple(recordField("X", &FVector2D::X), recordField("Y", &FVector2D::Y));
+    static constexpr auto list =
+        std::make_tuple(recordField("X", &FVector2D::X), recordField("Y", &FVector2D::Y));
 };
 template <>
 struct RecordFields<FQuaternion> {
-    static constexpr auto list = std::make_tuple(recordField("W", &FQuaternion::W), recordField("X", &FQuaternion::X),
-                                                 recordField("Y", &FQuaternion::Y), recordField("Z", &FQuaternion::Z));
+    static constexpr auto list =
+        std::make_tuple(recordField("W", &FQuaternion::W), recordField("X", &FQuaternion::X),
+                        recordField("Y", &FQuaternion::Y), recordField("Z", &FQuaternion::Z));
 };
 template <>
 struct RecordFields<FLinearColor> {
@@ -124,10 +125,12 @@ template <>
 struct RecordFields<FHeader> {
     static constexpr auto list = std::make_tuple(
         recordField("Magic", &FHeader::Magic), recordField("Version", &FHeader::Version),
-        recordField("Reserved", &FHeader::Reserved), recordField("SceneNodeOffset", &FHeader::SceneNodeOffset),
-        recordField("SceneNodeSize", &FHeader::SceneNodeSize), recordField("ModelOffset", &FHeader::ModelOffset),
-        recordField("ModelSize", &FHeader::ModelSize), recordField("LightOffset", &FHeader::LightOffset),
-        recordField("LightSize", &FHeader::LightSize), recordField("GeometryOffset", &FHeader::GeometryOffset),
+        recordField("Reserved", &FHeader::Reserved),
+        recordField("SceneNodeOffset", &FHeader::SceneNodeOffset),
+        recordField("SceneNodeSize", &FHeader::SceneNodeSize),
+        recordField("ModelOffset", &FHeader::ModelOffset), recordField("ModelSize", &FHeader::ModelSize),
+        recordField("LightOffset", &FHeader::LightOffset), recordField("LightSize", &FHeader::LightSize),
+        recordField("GeometryOffset", &FHeader::GeometryOffset),
         recordField("GeometrySize", &FHeader::GeometrySize),
         recordField("MaterialOffset", &FHeader::MaterialOffset),
         recordField("MaterialSize", &FHeader::MaterialSize),
@@ -153,11 +156,12 @@ struct RecordFields<FMaterial> {
         recordField("Value2", &FMaterial::Value2), recordField("Vector2D3", &FMaterial::Vector2D3),
         recordField("Vector2D4", &FMaterial::Vector2D4), recordField("Shininess", &FMaterial::Shininess),
         recordField("Metal", &FMaterial::Metal), recordField("Specular", &FMaterial::Specular),
-        recordField("NormalIntensity", &FMaterial::NormalIntensity), recordField("Value3", &FMaterial::Value3),
-        recordField("Value4", &FMaterial::Value4), recordField("Value5", &FMaterial::Value5),
-        recordField("Value6", &FMaterial::Value6), recordField("Value7", &FMaterial::Value7),
-        recordField("Value8", &FMaterial::Value8), recordField("HasExtra", &FMaterial::HasExtra),
-        recordField("Extra1", &FMaterial::Extra1), recordField("Extra2", &FMaterial::Extra2));
+        recordField("NormalIntensity", &FMaterial::NormalIntensity),
+        recordField("Value3", &FMaterial::Value3), recordField("Value4", &FMaterial::Value4),
+        recordField("Value5", &FMaterial::Value5), recordField("Value6", &FMaterial::Value6),
+        recordField("Value7", &FMaterial::Value7), recordField("Value8", &FMaterial::Value8),
+        recordField("HasExtra", &FMaterial::HasExtra), recordField("Extra1", &FMaterial::Extra1),
+        recordField("Extra2", &FMaterial::Extra2));
 };
 template <>
 struct RecordFields<FModel> {
@@ -187,43 +191,43 @@ struct RecordFields<FLightPoint> {
 template <>
 struct RecordFields<FAuxiliaryLightPoint> {
     using L = FAuxiliaryLightPoint;
-    static constexpr auto list =
-        std::make_tuple(recordField("Vector", &L::Vector), recordField("Flag1", &L::Flag1),
-                        recordField("Color", &L::Color), recordField("Value1", &L::Value1),
-                        recordField("Value2", &L::Value2), recordField("Name", &L::Name),
-                        recordField("Value3", &L::Value3), recordField("Value4", &L::Value4));
+    static constexpr auto list = std::make_tuple(
+        recordField("Vector", &L::Vector), recordField("Flag1", &L::Flag1), recordField("Color", &L::Color),
+        recordField("Value1", &L::Value1), recordField("Value2", &L::Value2), recordField("Name", &L::Name),
+        recordField("Value3", &L::Value3), recordField("Value4", &L::Value4));
 };
 template <>
 struct RecordFields<FLightSpot> {
     using L = FLightSpot;
     static constexpr auto list = std::make_tuple(
-        recordField("Vector1", &L::Vector1), recordField("Vector2", &L::Vector2), recordField("Flag1", &L::Flag1),
-        recordField("Value1", &L::Value1), recordField("Value2", &L::Value2), recordField("Color", &L::Color),
-        recordField("Value3", &L::Value3), recordField("Value4", &L::Value4), recordField("Name", &L::Name),
-        recordField("Value5", &L::Value5), recordField("Flag2", &L::Flag2));
+        recordField("Vector1", &L::Vector1), recordField("Vector2", &L::Vector2),
+        recordField("Flag1", &L::Flag1), recordField("Value1", &L::Value1), recordField("Value2", &L::Value2),
+        recordField("Color", &L::Color), recordField("Value3", &L::Value3), recordField("Value4", &L::Value4),
+        recordField("Name", &L::Name), recordField("Value5", &L::Value5), recordField("Flag2", &L::Flag2));
 };
 template <>
 struct RecordFields<FAuxiliaryLightSpot> {
     using L = FAuxiliaryLightSpot;
     static constexpr auto list = std::make_tuple(
-        recordField("Vector1", &L::Vector1), recordField("Vector2", &L::Vector2), recordField("Flag1", &L::Flag1),
-        recordField("Value1", &L::Value1), recordField("Value2", &L::Value2), recordField("Color", &L::Color),
-        recordField("Value3", &L::Value3), recordField("Value4", &L::Value4), recordField("Name", &L::Name),
-        recordField("Value5", &L::Value5), recordField("Value6", &L::Value6));
+        recordField("Vector1", &L::Vector1), recordField("Vector2", &L::Vector2),
+        recordField("Flag1", &L::Flag1), recordField("Value1", &L::Value1), recordField("Value2", &L::Value2),
+        recordField("Color", &L::Color), recordField("Value3", &L::Value3), recordField("Value4", &L::Value4),
+        recordField("Name", &L::Name), recordField("Value5", &L::Value5), recordField("Value6", &L::Value6));
 };
 template <>
 struct RecordFields<FLightDirect> {
     using L = FLightDirect;
-    static constexpr auto list = std::make_tuple(recordField("Vector", &L::Vector), recordField("Color", &L::Color),
-                                                 recordField("Value1", &L::Value1), recordField("Value2", &L::Value2));
+    static constexpr auto list =
+        std::make_tuple(recordField("Vector", &L::Vector), recordField("Color", &L::Color),
+                        recordField("Value1", &L::Value1), recordField("Value2", &L::Value2));
 };
 template <>
 struct RecordFields<FMeshLight> {
     using L = FMeshLight;
     static constexpr auto list = std::make_tuple(
-        recordField("Index", &L::Index), recordField("Transform", &L::Transform), recordField("Flag1", &L::Flag1),
-        recordField("Color", &L::Color), recordField("Value1", &L::Value1), recordField("Value2", &L::Value2),
-        recordField("Flag2", &L::Flag2), recordField("Flag3", &L::Flag3));
+        recordField("Index", &L::Index), recordField("Transform", &L::Transform),
+        recordField("Flag1", &L::Flag1), recordField("Color", &L::Color), recordField("Value1", &L::Value1),
+        recordField("Value2", &L::Value2), recordField("Flag2", &L::Flag2), recordField("Flag3", &L::Flag3));
 };
 template <>
 struct RecordFields<FRectangleLight> {
@@ -249,15 +253,15 @@ struct RecordFields<FCRScene> {
 // Task records.
 template <>
 struct RecordFields<FTaskHeader> {
-    static constexpr auto list =
-        std::make_tuple(recordField("Magic", &FTaskHeader::Magic), recordField("Version", &FTaskHeader::Version));
+    static constexpr auto list = std::make_tuple(recordField("Magic", &FTaskHeader::Magic),
+                                                 recordField("Version", &FTaskHeader::Version));
 };
 template <>
 struct RecordFields<FCamera> {
     using C = FCamera;
     static constexpr auto list = std::make_tuple(
-        recordField("Vector1", &C::Vector1), recordField("Vector2", &C::Vector2), recordField("Vector3", &C::Vector3),
-        recordField("Flag", &C::Flag), recordField("Value1", &C::Value1),
+        recordField("Vector1", &C::Vector1), recordField("Vector2", &C::Vector2),
+        recordField("Vector3", &C::Vector3), recordField("Flag", &C::Flag), recordField("Value1", &C::Value1),
         recordField("resolution_x", &C::resolution_x), recordField("resolution_y", &C::resolution_y));
 };
 template <>

@@ -29,7 +29,8 @@ bool isBlank(char character) {
 bool decodeGroup(const char group[4], std::string& bytes) {
     int values[4];
     for (int index = 0; index < 4; ++index) {
-        values[index] = group[index] == '=' ? kPadding : alphabetValue(static_cast<unsigned char>(group[index]));
+        values[index] =
+            group[index] == '=' ? kPadding : alphabetValue(static_cast<unsigned char>(group[index]));
     }
     if (values[0] < 0 || values[1] < 0 || values[2] == kNotInAlphabet || values[3] == kNotInAlphabet) {
         return false;

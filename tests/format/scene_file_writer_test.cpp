@@ -176,7 +176,8 @@ TEST(SceneFileWriter, MaterialLinesGoToTheSinkGivenInstead) {
         EXPECT_EQ(out.str(), bytes);
     }
     EXPECT_EQ(lines, (std::vector<std::u16string>{materialConsoleLine(scene.Materials[0]), woodLine}));
-    EXPECT_EQ(messages.str(), materialLineForConsole(lines[0]) + "\n" + materialLineForConsole(woodLine) + "\n");
+    EXPECT_EQ(messages.str(),
+              materialLineForConsole(lines[0]) + "\n" + materialLineForConsole(woodLine) + "\n");
 
     // A writer of its own takes a sink too, and its copies keep it.
     lines.clear();

@@ -74,14 +74,14 @@ TEST(Base64, PaddedGroupsRuleSkipsBlanksAndGoesOnAfterPadding) {
     }
     // Each malformed text, with the groups decoded before the fault.
     const std::vector<std::pair<std::string, std::string>> malformed = {
-        {"Zm9", ""},           // a last group of fewer than four
+        {"Zm9", ""},  // a last group of fewer than four
         {"Zm9vY", "foo"},
-        {"Zm9v*mFy", "foo"},   // outside the alphabet
+        {"Zm9v*mFy", "foo"},  // outside the alphabet
         {"Zm9vYm*y", "foo"},
-        {"=m9v", ""},          // padding among the first two characters
+        {"=m9v", ""},  // padding among the first two characters
         {"Z=9v", ""},
-        {"Zg=*", ""},          // nor may the fourth be outside the alphabet
-        {"Zm9v-A==", "foo"},   // the URL-safe alphabet is not this one
+        {"Zg=*", ""},         // nor may the fourth be outside the alphabet
+        {"Zm9v-A==", "foo"},  // the URL-safe alphabet is not this one
         {std::string("Zm\0v", 4), ""},
     };
     for (const auto& [text, bytes] : malformed) {

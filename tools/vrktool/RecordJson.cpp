@@ -17,10 +17,9 @@ using vrk::RecordFields;
 
 // Records made of floats only: one line each, written in one step (they make up most of a scene).
 template <class Record>
-constexpr bool kFloatRecord = std::is_same<Record, vrk::FVector>::value ||
-                              std::is_same<Record, vrk::FVector2D>::value ||
-                              std::is_same<Record, vrk::FQuaternion>::value ||
-                              std::is_same<Record, vrk::FLinearColor>::value;
+constexpr bool kFloatRecord =
+    std::is_same<Record, vrk::FVector>::value || std::is_same<Record, vrk::FVector2D>::value ||
+    std::is_same<Record, vrk::FQuaternion>::value || std::is_same<Record, vrk::FLinearColor>::value;
 // Other small records that stay on one line.
 template <class Record>
 constexpr bool kCompactRecord = std::is_same<Record, vrk::FTransform>::value;
@@ -36,8 +35,11 @@ void write(JsonWriter& json, const Value& value);
 template <class Record>
 void writeRecord(JsonWriter& json, const Record& record) {
     if constexpr (kFloatRecord<Record>) {
-        std::apply([&](const auto&... field) { json.floatObject({{field.name, record.*(field.member)}...}); },
-                   RecordFields<Record>::list);
+        std::apply(
+            [&](const auto&... field) {
+                json.floatObject({{field.name, record.*(field.member)}...});
+            },
+            RecordFields<Record>::list);
     } else {
         json.beginObject(kCompactRecord<Record>);
         vrk::visitFields(record, [&](const char* name, const auto& field) {
