@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
 
     std::printf(
         "\nCounted sequences of %zu FVector elements, median of 3 runs, CPU time "
-        "(goal: at least 0.80 little-endian):\n",
+        "(goal: at least 0.80 in both byte orders):\n",
         kElementCount);
     std::printf("%-56s %.2f of raw throughput\n", "read, little-endian / istream::read",
                 reporter.throughputRatio("SequenceRead/LittleEndian", "RawRead", RatioReporter::CpuTime));

@@ -6,8 +6,8 @@
 namespace vantorel {
 
 // Decodes the configured password: standard Base64, group by group, so decoding goes on after a
-// padded group; blanks and line breaks are skipped. Throws Poco::DataFormatException on malformed
-// input (the message never holds the text).
+// padded group; blanks and line breaks are skipped (vrk::Base64's PaddedGroups rule). Throws
+// Poco::DataFormatException on malformed input (the message never holds the text).
 std::string decodePassword(const std::string& base64Text);
 
 }  // namespace vantorel

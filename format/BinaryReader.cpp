@@ -30,6 +30,17 @@ std::int64_t bytesToEnd(std::streambuf& buffer) {
     return end > current ? static_cast<std::int64_t>(end - current) : 0;
 }
 
+// The bytes a stream buffer holds ready to be read (its get area). Its accessors are protected members
+// of std::streambuf, reachable through pointers to members named in a derived class.
+struct GetArea : std::streambuf {
+    static const char* next(std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
+    static const char* end(std::streambuf& buffer) { return (buffer.*&GetArea::egptr)(); }
+    static void consume(std::streambuf& buffer, int count) { (buffer.*&GetArea::gbump)(count); }
+};
+
+// What `gbump` can move at once.
+constexpr std::size_t kMostBytesTakenAtOnce = 1u << 30;
+
 }  // namespace
 
 BinaryReader::BinaryReader(std::istream& input, StreamByteOrder order)
@@ -183,14 +194,40 @@ std::uint64_t BinaryReader::boundedCount(std::uint64_t count, std::uint64_t byte
     return std::min(count, deliverable / bytesPerItem);
 }
 
+// Big-endian units are swapped on their way out of the stream buffer where it holds them (one pass
+// over the bytes, as a plain read takes); the rest comes through the stream, which refills its buffer
+// and sets its flags at the end, a piece at a time, swapped right after it arrives.
 std::size_t BinaryReader::readPlainUnits(void* destination, std::size_t byteCount, std::size_t unitSize) {
     auto* bytes = static_cast<unsigned char*>(destination);
-    input_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(byteCount));
-    const std::size_t delivered = static_cast<std::size_t>(input_.gcount());
-    if (swapBytes_) {
-        reverseUnitBytes(bytes, delivered, unitSize);
+    if (!swapBytes_ || unitSize < 2) {
+        input_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(byteCount));
+        return static_cast<std::size_t>(input_.gcount());
+    }
+    const std::size_t pieceBytes = detail::kBinaryChunkBytes - detail::kBinaryChunkBytes % unitSize;
+    std::size_t delivered = takeBufferedUnits(bytes, byteCount, unitSize);
+    while (delivered < byteCount) {
+        const std::size_t wanted = std::min(pieceBytes, byteCount - delivered);
+        input_.read(reinterpret_cast<char*>(bytes + delivered), static_cast<std::streamsize>(wanted));
+        const std::size_t arrived = static_cast<std::size_t>(input_.gcount());
+        reverseUnitBytes(bytes + delivered, arrived, unitSize);
+        delivered += arrived;
+        if (arrived < wanted) break;
+        delivered += takeBufferedUnits(bytes + delivered, byteCount - delivered, unitSize);
     }
     return delivered;
+}
+
+std::size_t BinaryReader::takeBufferedUnits(unsigned char* destination, std::size_t byteCount,
+                                            std::size_t unitSize) {
+    std::streambuf* buffer = input_.rdbuf();
+    if (buffer == nullptr || !input_.good()) return 0;
+    const char* next = GetArea::next(*buffer);
+    const std::size_t ready = static_cast<std::size_t>(GetArea::end(*buffer) - next);
+    std::size_t taken = std::min({ready, byteCount, kMostBytesTakenAtOnce});
+    taken -= taken % unitSize;
+    copyReversingUnitBytes(destination, reinterpret_cast<const unsigned char*>(next), taken, unitSize);
+    GetArea::consume(*buffer, static_cast<int>(taken));
+    return taken;
 }
 
 }  // namespace vrk

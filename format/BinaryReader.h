@@ -112,6 +112,9 @@ class BinaryReader {
     template <class T>
     BinaryReader& readFixed(T& value);
     std::uint32_t readStringCount();
+    /// Takes up to `byteCount` bytes, whole units only, straight from the bytes the stream buffer holds,
+    /// byte-reversing each unit; returns the bytes taken.
+    std::size_t takeBufferedUnits(unsigned char* destination, std::size_t byteCount, std::size_t unitSize);
 
     std::istream& input_;
     bool swapBytes_;
@@ -122,9 +125,9 @@ namespace detail {
 template <class Reader>
 using EnableForReader = std::enable_if_t<std::is_base_of<BinaryReader, Reader>::value>;
 
-/// Growth step of the bulk sequence reader: small enough to stay in cache between the default values
-/// written by resize and the bytes read over them, large enough that per-read costs vanish.
-constexpr std::size_t kPlainSequenceChunkBytes = 64 * 1024;
+/// Growth step of the bulk sequence reader: small enough to stay in the nearest cache between the default
+/// values written by resize and the bytes read over them, large enough that per-read costs vanish.
+constexpr std::size_t kPlainSequenceChunkBytes = 16 * 1024;
 
 template <class Reader, class T, class Allocator>
 void readPlainSequence(Reader& reader, std::vector<T, Allocator>& elements, std::uint32_t count) {

@@ -14,6 +14,17 @@ namespace {
 
 constexpr std::uint64_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
 
+// The free room of a stream buffer (its put area). Its accessors are protected members of
+// std::streambuf, reachable through pointers to members named in a derived class.
+struct PutArea : std::streambuf {
+    static char* next(std::streambuf& buffer) { return (buffer.*&PutArea::pptr)(); }
+    static char* end(std::streambuf& buffer) { return (buffer.*&PutArea::epptr)(); }
+    static void advance(std::streambuf& buffer, int count) { (buffer.*&PutArea::pbump)(count); }
+};
+
+// What `pbump` can move at once.
+constexpr std::size_t kMostBytesPlacedAtOnce = 1u << 30;
+
 }  // namespace
 
 BinaryWriter::BinaryWriter(std::ostream& output, StreamByteOrder order)
@@ -102,21 +113,40 @@ bool BinaryWriter::writeCount(std::size_t count) {
     return true;
 }
 
+// Big-endian units are swapped straight into the stream buffer's free room where it has some (one pass
+// over the bytes, as a plain write takes); otherwise a chunk at a time through the stream, which makes
+// room and sets its flags.
 void BinaryWriter::writePlainUnits(const void* source, std::size_t byteCount, std::size_t unitSize) {
     const auto* bytes = static_cast<const unsigned char*>(source);
     if (!swapBytes_ || unitSize < 2) {
         output_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(byteCount));
         return;
     }
-    // Swap a copy chunk by chunk; the caller's data stays untouched.
     std::array<unsigned char, detail::kBinaryChunkBytes> chunk;
     const std::size_t chunkBytes = chunk.size() - chunk.size() % unitSize;
-    for (std::size_t offset = 0; offset < byteCount; offset += chunkBytes) {
+    std::size_t offset = 0;
+    while (offset < byteCount && output_.good()) {
+        const std::size_t placed = putUnitsIntoBuffer(bytes + offset, byteCount - offset, unitSize);
+        offset += placed;
+        if (placed > 0 || offset == byteCount) continue;
         const std::size_t length = std::min(chunkBytes, byteCount - offset);
-        std::memcpy(chunk.data(), bytes + offset, length);
-        reverseUnitBytes(chunk.data(), length, unitSize);
+        copyReversingUnitBytes(chunk.data(), bytes + offset, length, unitSize);
         output_.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(length));
+        offset += length;
     }
+}
+
+std::size_t BinaryWriter::putUnitsIntoBuffer(const unsigned char* source, std::size_t byteCount,
+                                             std::size_t unitSize) {
+    std::streambuf* buffer = output_.rdbuf();
+    if (buffer == nullptr) return 0;
+    char* next = PutArea::next(*buffer);
+    const std::size_t room = static_cast<std::size_t>(PutArea::end(*buffer) - next);
+    std::size_t placed = std::min({room, byteCount, kMostBytesPlacedAtOnce});
+    placed -= placed % unitSize;
+    copyReversingUnitBytes(reinterpret_cast<unsigned char*>(next), source, placed, unitSize);
+    PutArea::advance(*buffer, static_cast<int>(placed));
+    return placed;
 }
 
 }  // namespace vrk

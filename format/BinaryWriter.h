@@ -88,6 +88,9 @@ class BinaryWriter {
     BinaryWriter& writeFixed(T value);
     BinaryWriter& writeByteString(const char* data, std::size_t length);
     BinaryWriter& writeWideString(const char16_t* data, std::size_t length);
+    /// Puts up to `byteCount` bytes, whole units only, byte-reversed straight into the stream buffer's
+    /// free room; returns the bytes put.
+    std::size_t putUnitsIntoBuffer(const unsigned char* source, std::size_t byteCount, std::size_t unitSize);
 
     std::ostream& output_;
     bool swapBytes_;

@@ -49,16 +49,28 @@ class FCRSceneDeserializer {
     /// cannot be opened. The file is closed before returning.
     bool deserialize(const std::string& path);
     /// Reads a scene starting at the stream's position 0, whatever its current position or flags.
+    /// Meant for a fresh deserializer: on one that already holds a scene, some lists are replaced and
+    /// others appended to (see the section readers below).
     bool deserialize(std::istream& stream);
 
   protected:
     /// Each section reader positions the stream at its section and reads it into `Scene`; it returns
     /// false without reading when the section is absent (offset 0, or below version 3 for properties).
+    /// Some replace what `Scene` holds and others append to it, as the format's readers always have
+    /// (files and callers rely on it), so reading a second file with the same deserializer mixes:
+    ///
+    /// Replaces the root's transform; appends to the root's `Indices` and `Children`.
     bool deSerializeSceneNodeSection(FCRSceneReader& reader);
+    /// Empties `Scene.Meshes` first.
     bool deSerializeGeometrySection(FCRSceneReader& reader);
+    /// Empties `LightPoints`, `LightSpots`, `LightDirects`, `AuxLightPoints` and `AuxLightSpots`
+    /// first; appends to `LightLines`, `LightMeshes` and `LightRects`.
     bool deSerializeLightSection(FCRSceneReader& reader);
+    /// Empties `Scene.Materials` first.
     bool deSerializeMaterialSection(FCRSceneReader& reader);
+    /// Appends to `Scene.Models`.
     bool deSerializeModelSection(FCRSceneReader& reader);
+    /// Appends to `Scene.Properties`.
     bool deSerializPropertiesSection(FCRSceneReader& reader);
 
   private:

@@ -54,6 +54,7 @@ bool FCRSceneSerializer::serialize(std::ostream& stream) {
         return false;
     }
     FCRSceneWriter writer(stream, NativeByteOrder);
+    writer.setMaterialLineSink(materialLines_);
     FHeader header = headerWithoutSections(scene_.Header);
     writer.SetVersion(static_cast<int>(header.Version));
     writer << header;

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "format/FCRScene.h"
 #include "format/FCRSceneWriter.h"
@@ -19,15 +20,15 @@ namespace vrk {
 ///     (16-bit) and record, kind by kind (point 1, spot 2, directional 3, auxiliary point 4,
 ///     auxiliary spot 5, line 6, mesh 7, rectangle 8);
 ///   - the geometry section: mesh count, meshes;
-///   - the material section: material count, materials (each also prints its console line, see
-///     `FCRSceneWriter`);
+///   - the material section: material count, materials (each also hands its console line to the
+///     serializer's sink, see `setMaterialLineSink`);
 ///   - the model section: model count, then per model its name and transform;
 ///   - from version 3 on, the property section: property count, properties.
 /// Offsets and sizes are measured while writing, in bytes from the start of the header; the header
 /// is written again with them at the end. The scene's own header offsets are not used or changed.
 ///
 /// The scene must be held in the form built for writing: index fields 1-based with 0 for none (a
-/// scene that was read holds them 0-based; raise them by 1 before writing it again).
+/// scene that was read holds them 0-based: `raiseIndicesForWriting` brings it into that form).
 ///
 /// Ownership: the serializer refers to the scene given at construction, which must outlive it; it
 /// never changes the scene.
@@ -35,6 +36,10 @@ class FCRSceneSerializer {
   public:
     explicit FCRSceneSerializer(const FCRScene& scene);
     virtual ~FCRSceneSerializer();
+
+    /// Sends the console line of every material written from now on to `sink` instead of standard
+    /// output (see `MaterialLineSink`; an empty sink drops them).
+    void setMaterialLineSink(MaterialLineSink sink) { materialLines_ = std::move(sink); }
 
     /// Writes the scene to the file at `path`, replacing its content. False when the file cannot be
     /// created or opened (nothing is written), or when writing failed (the file then holds what the
@@ -64,6 +69,7 @@ class FCRSceneSerializer {
                       WriteBody writeBody);
 
     const FCRScene& scene_;
+    MaterialLineSink materialLines_ = standardOutputMaterialLines();
     std::streamoff start_ = 0;
 };
 

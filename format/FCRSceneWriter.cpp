@@ -1,10 +1,5 @@
 #include "format/FCRSceneWriter.h"
 
-#include <iostream>
-#include <sstream>
-
-#include "util/StringConvert.h"
-
 namespace vrk {
 namespace {
 
@@ -89,22 +84,8 @@ FCRSceneWriter& FCRSceneWriter::operator<<(const FMaterial& material) {
     *this << material.Shininess << material.Metal << material.Specular << material.NormalIntensity;
     *this << material.Value3 << material.Value4 << material.Value5 << material.Value6 << material.Value7
           << material.Value8;
-    printMaterialLine(material);
+    if (materialLines_) materialLines_(materialConsoleLine(material));
     return *this;
-}
-
-// Printed as narrow text in the console's encoding: a wide stream on a standard output that is
-// already byte-oriented would drop it silently.
-void FCRSceneWriter::printMaterialLine(const FMaterial& material) {
-    const std::locale locale = StringConvert::userLocale();
-    std::ostringstream line;
-    line << " Category:" << StringConvert::wstringToLocal(material.Category, locale)
-         << " DiffuseMap:" << StringConvert::wstringToLocal(material.DiffuseMap, locale)
-         << " NormalMap:" << StringConvert::wstringToLocal(material.NormalMap, locale)
-         << " Specular:" << material.Specular << " Shininess:" << material.Shininess
-         << " Metal:" << material.Metal << " NormalIntensity:" << material.NormalIntensity
-         << " Rotation:" << material.Rotation;
-    std::cout << line.str() << std::endl;
 }
 
 FCRSceneWriter& FCRSceneWriter::operator<<(const FModel& model) {

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include "format/BinaryWriter.h"
 #include "format/FCRScene.h"
 #include "format/FColor.h"
+#include "format/MaterialLineSink.h"
 
 namespace vrk {
 
@@ -19,10 +21,8 @@ namespace vrk {
 /// Index fields (`FMesh::MaterialIndex`, `FSceneNode::Indices`, `FMeshLight::Index`) are written as
 /// held: a scene built for writing holds them 1-based with 0 for none.
 ///
-/// Each material written also prints one line on standard output, in the console's encoding:
-/// " Category:<c> DiffuseMap:<d> NormalMap:<n> Specular:<s> Shininess:<s> Metal:<m>
-/// NormalIntensity:<i> Rotation:<r>" (floats with at most six significant digits), then a flushed end
-/// of line.
+/// Each material written also hands its console line (see `MaterialLineSink`) to the writer's sink:
+/// by default a line on the process's standard output (`standardOutputMaterialLines`).
 ///
 /// Failure: nothing is checked or raised here; write failures only set the stream's flags. The writer
 /// borrows its stream (see `BinaryWriter`).
@@ -36,6 +36,10 @@ class FCRSceneWriter : public BinaryWriter {
     /// Makes `newVersion` the format version of the record layouts written from now on.
     void SetVersion(int newVersion) { version = newVersion; }
     int GetVersion() const { return version; }
+
+    /// Sends the console line of every material written from now on to `sink` (an empty sink drops
+    /// them). A copy of the writer takes the sink along.
+    void setMaterialLineSink(MaterialLineSink sink) { materialLines_ = std::move(sink); }
 
     using BinaryWriter::operator<<;
 
@@ -68,7 +72,8 @@ class FCRSceneWriter : public BinaryWriter {
 
   private:
     bool versionAtLeast(int threshold) const { return version >= threshold; }
-    void printMaterialLine(const FMaterial& material);
+
+    MaterialLineSink materialLines_ = standardOutputMaterialLines();
 };
 
 }  // namespace vrk

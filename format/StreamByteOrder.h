@@ -71,42 +71,19 @@ namespace detail {
 /// costs vanish against the copying.
 constexpr std::size_t kBinaryChunkBytes = 16 * 1024;
 
-template <class Unit, class Swap>
-inline void reverseEachUnit(unsigned char* data, std::size_t unitCount, Swap swap) {
-    for (std::size_t index = 0; index < unitCount; ++index) {
-        Unit unit;
-        std::memcpy(&unit, data + index * sizeof(Unit), sizeof(Unit));
-        unit = swap(unit);
-        std::memcpy(data + index * sizeof(Unit), &unit, sizeof(Unit));
-    }
-}
 }  // namespace detail
+
+/// Copies `byteCount` bytes from `source` to `destination`, reversing the bytes of every
+/// `unitSize`-byte unit; `destination` may be `source` (in place) but must not overlap it otherwise.
+/// A trailing incomplete unit is copied as it is; `unitSize` 0 or 1 copies unchanged. Units of 2, 4
+/// and 8 bytes go through the widest vector instructions the processor has, near memory speed.
+void copyReversingUnitBytes(unsigned char* destination, const unsigned char* source, std::size_t byteCount,
+                            std::size_t unitSize);
 
 /// Reverses the bytes of every `unitSize`-byte unit in `data[0, byteCount)` in place; a trailing
 /// incomplete unit is left as it is. `unitSize` 0 or 1 changes nothing.
 inline void reverseUnitBytes(unsigned char* data, std::size_t byteCount, std::size_t unitSize) {
-    switch (unitSize) {
-        case 0:
-        case 1:
-            return;
-        case 2:
-            detail::reverseEachUnit<std::uint16_t>(data, byteCount / 2, [](std::uint16_t unit) {
-                return static_cast<std::uint16_t>(__builtin_bswap16(unit));
-            });
-            return;
-        case 4:
-            detail::reverseEachUnit<std::uint32_t>(
-                data, byteCount / 4, [](std::uint32_t unit) { return __builtin_bswap32(unit); });
-            return;
-        case 8:
-            detail::reverseEachUnit<std::uint64_t>(
-                data, byteCount / 8, [](std::uint64_t unit) { return __builtin_bswap64(unit); });
-            return;
-        default:
-            for (std::size_t offset = 0; byteCount - offset >= unitSize; offset += unitSize) {
-                std::reverse(data + offset, data + offset + unitSize);
-            }
-    }
+    copyReversingUnitBytes(data, data, byteCount, unitSize);
 }
 
 }  // namespace vrk

@@ -9,6 +9,7 @@ namespace {
 const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr int kNotInAlphabet = -1;
+constexpr int kPadding = -2;
 
 int alphabetValue(unsigned char character) {
     if (character >= 'A' && character <= 'Z') return character - 'A';
@@ -17,6 +18,43 @@ int alphabetValue(unsigned char character) {
     if (character == '+') return 62;
     if (character == '/') return 63;
     return kNotInAlphabet;
+}
+
+bool isBlank(char character) {
+    return character == ' ' || character == '\t' || character == '\r' || character == '\n';
+}
+
+// One group of four characters: "xx==" gives one byte, "xxx=" two, anything else three. False when the
+// group is malformed.
+bool decodeGroup(const char group[4], std::string& bytes) {
+    int values[4];
+    for (int index = 0; index < 4; ++index) {
+        values[index] =
+            group[index] == '=' ? kPadding : alphabetValue(static_cast<unsigned char>(group[index]));
+    }
+    if (values[0] < 0 || values[1] < 0 || values[2] == kNotInAlphabet || values[3] == kNotInAlphabet) {
+        return false;
+    }
+    bytes.push_back(static_cast<char>((values[0] << 2) | (values[1] >> 4)));
+    if (values[2] == kPadding) return true;
+    bytes.push_back(static_cast<char>(((values[1] & 15) << 4) | (values[2] >> 2)));
+    if (values[3] == kPadding) return true;
+    bytes.push_back(static_cast<char>(((values[2] & 3) << 6) | values[3]));
+    return true;
+}
+
+bool decodePaddedGroups(const std::string& text, std::string& bytes) {
+    char group[4];
+    int filled = 0;
+    for (const char character : text) {
+        if (isBlank(character)) continue;
+        group[filled++] = character;
+        if (filled == 4) {
+            if (!decodeGroup(group, bytes)) return false;
+            filled = 0;
+        }
+    }
+    return filled == 0;
 }
 
 }  // namespace
@@ -71,6 +109,16 @@ std::string Base64::base64Decode(const std::string& text) {
         bytes.push_back(static_cast<char>(((values[1] & 15) << 4) | (values[2] >> 2)));
     }
     return bytes;
+}
+
+bool Base64::base64Decode(const std::string& text, DecodeRule rule, std::string& bytes) {
+    if (rule == DecodeRule::LongestPrefix) {
+        bytes = base64Decode(text);
+        return true;
+    }
+    bytes.clear();
+    bytes.reserve(text.size() / 4 * 3);
+    return decodePaddedGroups(text, bytes);
 }
 
 }  // namespace vrk

@@ -24,6 +24,23 @@ class Base64 {
     /// neither required nor checked; a leftover of two or three characters gives one or two bytes, a
     /// single leftover character nothing. The result is a byte container and may hold zero bytes.
     static std::string base64Decode(const std::string& text);
+
+    /// How the three-argument `base64Decode` reads its text.
+    enum class DecodeRule {
+        /// The longest acceptable prefix, as the one-argument `base64Decode`; never malformed.
+        LongestPrefix,
+        /// Groups of four characters, for text that is to be all Base64 (a configured password):
+        /// blanks, tabs, carriage returns and line feeds anywhere are skipped; a group whose third
+        /// character is `=` gives one byte, one whose fourth is `=` two, any other three, and decoding
+        /// goes on with the next group after a padded one ("YQ==YWI=" gives "aab"). A character outside
+        /// the alphabet and `=`, a `=` among a group's first two characters, or a last group of fewer
+        /// than four characters makes the text malformed. The empty text gives no bytes.
+        PaddedGroups,
+    };
+
+    /// Decodes `text` by `rule` into `bytes` (which it replaces). Returns false only for malformed
+    /// text under `PaddedGroups`; `bytes` then holds the groups decoded before the fault.
+    static bool base64Decode(const std::string& text, DecodeRule rule, std::string& bytes);
 };
 
 }  // namespace vrk

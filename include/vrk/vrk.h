@@ -41,11 +41,14 @@
 #include "format/FCamera.h"
 #include "format/FCRTask.h"
 #include "format/FCRSceneReader.h"
+#include "format/MaterialLineSink.h"
 #include "format/FCRSceneWriter.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
+#include "format/SceneIndices.h"
 #include "format/SceneLightTag.h"
 #include "format/FCRTaskDeserializer.h"
+#include "format/RecordFields.h"
 
 // Scene processing
 #include "scene/MaterialEquality.h"

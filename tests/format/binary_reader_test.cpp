@@ -1,4 +1,5 @@
 #include "format/BinaryReader.h"
+#include "format/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,64 @@ TEST(BinaryReader, LargeSequencesCrossChunkBoundaries) {
     EXPECT_EQ(values, expected);
     EXPECT_TRUE(reader.good());
     EXPECT_EQ(reader.available(), 0);
+}
+
+// Big-endian bulk copies swap straight out of (and into) a stream buffer's own bytes where it holds
+// them, and go through the stream where it does not: every kind of buffer, every unit size and every
+// tail length must give what coding the elements one by one gives.
+template <class T>
+void checkBigEndianBulkCopies(std::size_t count) {
+    SCOPED_TRACE(std::to_string(sizeof(T)) + "-byte units, " + std::to_string(count) + " elements");
+    std::vector<T> values(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        values[index] = static_cast<T>(0x0102030405060708ull * (index + 1));
+    }
+    std::ostringstream oneByOne;
+    BinaryWriter elementWriter(oneByOne, BigEndianByteOrder);
+    elementWriter << static_cast<std::uint32_t>(count);
+    for (const T value : values) elementWriter << value;
+    const std::string expected = oneByOne.str();
+
+    std::ostringstream growing;
+    BinaryWriter growingWriter(growing, BigEndianByteOrder);
+    growingWriter << values;
+    EXPECT_EQ(growing.str(), expected);
+    for (const std::size_t room : {expected.size(), expected.size() - 3}) {
+        std::string block(room, '\0');
+        MemoryOutputStream out(block.data(), static_cast<std::int64_t>(block.size()));
+        BinaryWriter writer(out, BigEndianByteOrder);
+        writer << values;
+        EXPECT_EQ(writer.fail(), room < expected.size()) << room;
+        EXPECT_EQ(block, expected.substr(0, room)) << room;
+    }
+
+    MemoryInputStream memory(expected.data(), static_cast<std::int64_t>(expected.size()));
+    std::istringstream text(expected);
+    TrickleBuffer trickleBuffer(expected);
+    std::istream trickle(&trickleBuffer);
+    for (std::istream* in :
+         {static_cast<std::istream*>(&memory), static_cast<std::istream*>(&text), &trickle}) {
+        BinaryReader reader(*in, BigEndianByteOrder);
+        std::vector<T> read;
+        reader >> read;
+        EXPECT_TRUE(reader.good());
+        EXPECT_EQ(read, values);
+    }
+    std::istringstream cut(expected.substr(0, expected.size() - 1));
+    BinaryReader cutReader(cut, BigEndianByteOrder);
+    std::vector<T> read;
+    cutReader >> read;
+    EXPECT_TRUE(cutReader.fail());
+    ASSERT_EQ(read.size(), count);  // the last one incomplete
+    EXPECT_EQ(std::vector<T>(read.begin(), read.end() - 1), std::vector<T>(values.begin(), values.end() - 1));
+}
+
+TEST(BinaryReader, BigEndianBulkCopiesMatchOneByOneCodingThroughEveryBuffer) {
+    for (const std::size_t count : {1u, 7u, 33u, 5000u}) {
+        checkBigEndianBulkCopies<std::uint16_t>(count);
+        checkBigEndianBulkCopies<std::uint32_t>(count);
+        checkBigEndianBulkCopies<std::uint64_t>(count);
+    }
 }
 
 TEST(BinaryReader, CountedMapsKeepTheLaterValueOfARepeatedKey) {

@@ -4,12 +4,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SceneGenerator.h"
 #include "SceneRecordEquality.h"
 #include "format/BinaryReader.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
+#include "format/MaterialLineSink.h"
+#include "util/StringConvert.h"
 
 namespace vrk {
 namespace {
@@ -141,6 +145,57 @@ TEST(SceneFileWriter, PrintsOneConsoleLinePerMaterial) {
                            " Category:Wood DiffuseMap: NormalMap: Specular:0.5 Shininess:0 Metal:0 "
                            "NormalIntensity:0 Rotation:0\n" +
                            defaultLine);
+}
+
+TEST(SceneFileWriter, MaterialLinesGoToTheSinkGivenInstead) {
+    FCRScene scene;
+    scene.Materials.resize(2);
+    scene.Materials[1].Category = u"Wood";
+    scene.Materials[1].Rotation = 1.0f / 3.0f;
+    const std::string bytes = serialized(scene);
+    const std::u16string woodLine =
+        u" Category:Wood DiffuseMap: NormalMap: Specular:0 Shininess:0 Metal:0 NormalIntensity:0 "
+        u"Rotation:0.333333";
+    EXPECT_EQ(materialConsoleLine(scene.Materials[1]), woodLine);
+
+    std::vector<std::u16string> lines;
+    std::ostringstream messages;
+    const std::vector<std::pair<const char*, MaterialLineSink>> sinks = {
+        {"callable", [&lines](const std::u16string& line) { lines.push_back(line); }},
+        {"stream", materialLinesTo(messages)},
+        {"none", nullptr},
+    };
+    for (const auto& [name, sink] : sinks) {
+        SCOPED_TRACE(name);
+        FCRSceneSerializer serializer(scene);
+        serializer.setMaterialLineSink(sink);
+        std::ostringstream out;
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(serializer.serialize(out));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "nothing on standard output";
+        EXPECT_EQ(out.str(), bytes);
+    }
+    EXPECT_EQ(lines, (std::vector<std::u16string>{materialConsoleLine(scene.Materials[0]), woodLine}));
+    EXPECT_EQ(messages.str(),
+              materialLineForConsole(lines[0]) + "\n" + materialLineForConsole(woodLine) + "\n");
+
+    // A writer of its own takes a sink too, and its copies keep it.
+    lines.clear();
+    std::ostringstream out;
+    FCRSceneWriter writer(out, NativeByteOrder);
+    writer.setMaterialLineSink([&lines](const std::u16string& line) { lines.push_back(line); });
+    FCRSceneWriter copy(writer);
+    copy << scene.Materials[1];
+    EXPECT_EQ(lines, std::vector<std::u16string>{woodLine});
+}
+
+// What the console cannot show costs only the characters it cannot show.
+TEST(SceneFileWriter, ConsoleLinesReplaceOnlyCharactersWithoutALocalForm) {
+    const std::u16string face = u"\U0001F600";  // outside every ANSI code page
+    const std::string localFace = StringConvert::wstringToLocal(face, StringConvert::userLocale());
+    const std::string expectedFace = localFace.empty() ? "?" : localFace;
+    EXPECT_EQ(materialLineForConsole(u" Category:a" + face + u"b"), " Category:a" + expectedFace + "b");
+    EXPECT_EQ(materialLineForConsole(u""), "");
 }
 
 TEST(SceneFileWriter, FileInMissingFolderGivesFalseAndCreatesNothing) {

@@ -55,6 +55,45 @@ TEST(Base64, DecodesTheLongestAcceptablePrefix) {
     }
 }
 
+TEST(Base64, PaddedGroupsRuleSkipsBlanksAndGoesOnAfterPadding) {
+    const std::vector<std::pair<std::string, std::string>> wellFormed = {
+        {"", ""},
+        {"Zm9vYmFy", "foobar"},
+        {" Zm9v\r\nYm\tFy ", "foobar"},  // blanks and line breaks anywhere are skipped
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zg==Zm8=", "ffo"},  // a padded group does not end the text
+        {"Zg=A", "f"},        // after a third '=' the fourth character gives nothing
+        {"AAAA", std::string("\0\0\0", 3)},
+        {"++8=", "\xFB\xEF"},
+    };
+    for (const auto& [text, bytes] : wellFormed) {
+        std::string decoded = "stale";
+        EXPECT_TRUE(Base64::base64Decode(text, Base64::DecodeRule::PaddedGroups, decoded)) << text;
+        EXPECT_EQ(decoded, bytes) << text;
+    }
+    // Each malformed text, with the groups decoded before the fault.
+    const std::vector<std::pair<std::string, std::string>> malformed = {
+        {"Zm9", ""},  // a last group of fewer than four
+        {"Zm9vY", "foo"},
+        {"Zm9v*mFy", "foo"},  // outside the alphabet
+        {"Zm9vYm*y", "foo"},
+        {"=m9v", ""},  // padding among the first two characters
+        {"Z=9v", ""},
+        {"Zg=*", ""},         // nor may the fourth be outside the alphabet
+        {"Zm9v-A==", "foo"},  // the URL-safe alphabet is not this one
+        {std::string("Zm\0v", 4), ""},
+    };
+    for (const auto& [text, bytes] : malformed) {
+        std::string decoded;
+        EXPECT_FALSE(Base64::base64Decode(text, Base64::DecodeRule::PaddedGroups, decoded)) << text;
+        EXPECT_EQ(decoded, bytes) << text;
+    }
+    std::string decoded;
+    EXPECT_TRUE(Base64::base64Decode("Zm9v\nYmFy", Base64::DecodeRule::LongestPrefix, decoded));
+    EXPECT_EQ(decoded, "foo");
+}
+
 TEST(Base64, RoundTripsEveryByteValue) {
     std::string bytes;
     for (int value = 0; value < 256; ++value) {

@@ -413,11 +413,6 @@ TEST(VrkToolRewrite, WriterFilesComeBackByteForByteAtEveryVersion) {
 }
 
 TEST(VrkToolRewrite, MaterialLinesGoToTheMessageStreamOnly) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "on Windows libvrk.dll carries its own copy of the C++ runtime and so its own "
-                    "std::cout, which vrktool's redirection of std::cout does not reach: the lines go to "
-                    "the process's standard error instead, not to the message stream under test";
-#endif
     for (std::uint32_t version = 1; version <= 6; ++version) {
         const std::string input =
             tempSceneFile("lines.vrk", vrk::testing::SceneGenerator(40 + version).scene(version));

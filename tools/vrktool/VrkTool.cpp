@@ -2,19 +2,18 @@
 
 #include <cerrno>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "FileOutputBuffer.h"
 #include "JsonWriter.h"
 #include "OutputFile.h"
 #include "RecordJson.h"
-#include "SceneIndices.h"
 #include "SystemFiles.h"
 #include "check/PackageCheck.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
 #include "format/FCRTaskDeserializer.h"
+#include "format/SceneIndices.h"
 #include "scene/FCRSceneOptimize.h"
 #include "util/MemoryStream.h"
 
@@ -186,39 +185,19 @@ int loadSceneForWriting(const std::string& path, const Options& options, std::is
         if (damaged != kExitSuccess) return damaged;
     }
     scene = std::move(reader.Scene);
-    raiseIndicesForWriting(scene);
+    vrk::raiseIndicesForWriting(scene);
     return kExitSuccess;
 }
-
-// The scene writer prints a line per material on standard output; vrktool keeps its standard output
-// for results and sends those lines, for as long as this object lives, to its message stream (on
-// Windows, where libvrk.dll's std::cout is out of reach, to the process's standard error).
-class StandardOutputRedirect {
-  public:
-    explicit StandardOutputRedirect(std::ostream& target)
-        : previous_(std::cout.rdbuf(target.rdbuf())), diverted_(divertStandardOutputToError()) {}
-    ~StandardOutputRedirect() {
-        restoreStandardOutput(diverted_);
-        std::cout.rdbuf(previous_);
-    }
-    StandardOutputRedirect(const StandardOutputRedirect&) = delete;
-    StandardOutputRedirect& operator=(const StandardOutputRedirect&) = delete;
-
-  private:
-    std::streambuf* previous_;
-    int diverted_;
-};
 
 // Writes the scene to OUT: a new file that replaces it only when complete, or in place when it is a
 // device or FIFO, or to standard output.
 int save(const vrk::FCRScene& scene, OutputFile& file, std::ostream& err) {
     const std::string& path = file.name();
     if (!file.open()) return fileError(err, "cannot write " + path + ": " + file.error());
-    bool written = false;
-    {
-        StandardOutputRedirect materialLines(err);
-        written = vrk::FCRSceneSerializer(scene).serialize(file.stream());
-    }
+    // Standard output carries only results: the material lines go with the messages.
+    vrk::FCRSceneSerializer serializer(scene);
+    serializer.setMaterialLineSink(vrk::materialLinesTo(err));
+    const bool written = serializer.serialize(file.stream());
     if (!written) {
         // No failed write means the serializer refused the scene itself.
         const std::string reason = !file.writeError().empty()

@@ -2,6 +2,7 @@
 #include <vrk/vrk.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,46 @@ void check(bool condition, const char* what) {
         std::printf("vrk consumer: FAILED %s\n", what);
         ++failures;
     }
+}
+
+// Reads a scene, changes one material and writes it back through the library alone; the material
+// lines go to the program's own sink.
+void rewriteScene() {
+    vrk::FCRScene scene;  // built for writing: indices 1-based
+    scene.Materials.resize(2);
+    scene.Materials[1].Category = u"Stone";
+    scene.Meshes.resize(1);
+    scene.Meshes[0].MaterialIndex = 2;
+    scene.SceneRoot.Children.resize(1);
+    scene.SceneRoot.Children[0].Indices = {1};
+
+    std::vector<std::u16string> lines;
+    const vrk::MaterialLineSink collect = [&lines](const std::u16string& line) { lines.push_back(line); };
+    const auto write = [&collect](const vrk::FCRScene& source, std::ostream& out) {
+        vrk::FCRSceneSerializer serializer(source);
+        serializer.setMaterialLineSink(collect);
+        return serializer.serialize(out);
+    };
+    const auto read = [](std::istream& in, vrk::FCRScene& target) {
+        vrk::FCRSceneDeserializer reader;
+        const bool complete = reader.deserialize(in) && !in.fail();
+        target = reader.Scene;
+        vrk::raiseIndicesForWriting(target);
+        return complete;
+    };
+
+    std::stringstream original;
+    vrk::FCRScene changed;
+    check(write(scene, original) && read(original, changed), "writing and reading a scene");
+    check(changed.Meshes.at(0).MaterialIndex == 2, "indices raised for writing");
+    changed.Materials.at(1).Category = u"Marble";
+    std::stringstream rewritten;
+    vrk::FCRScene again;
+    check(write(changed, rewritten) && read(rewritten, again), "rewriting the scene");
+    changed.Header = again.Header;  // section offsets follow the bytes written
+    check(vrk::fieldsEqual(changed, again), "the rewritten scene reads back equal");
+    check(lines.size() == 4 && lines[3] == vrk::materialConsoleLine(changed.Materials[1]),
+          "material lines reach the program's sink");
 }
 
 }  // namespace
@@ -47,6 +88,8 @@ int main() {
     const std::string encoded = vrk::Base64::base64Encode(reinterpret_cast<const unsigned char*>("vrk"), 3);
     check(encoded == "dnJr" && vrk::Base64::base64Decode(encoded) == "vrk", "Base64");
     check(vrk::StringUtil::normalizeFilePath("a/b/../c", false) == "a/c", "path normalisation");
+
+    rewriteScene();
 
     if (failures == 0) {
         std::printf("vrk consumer: ok\n");
