@@ -132,6 +132,7 @@ CallOutcome checkBeforeUpload(const std::string& accessToken, const std::string&
                 line = Poco::format(missingFormat, path);
                 break;
             case platform::FileState::NotReadableFile:
+            case platform::FileState::InUse:
                 kind = CallOutcome::FileUnreadable;
                 line = Poco::format(unreadableFormat, path);
                 break;
