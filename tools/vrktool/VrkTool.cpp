@@ -67,7 +67,7 @@ class InputFile {
         }
         name_ = path;
         errno = 0;
-        file_.open(path, std::ios::in | std::ios::binary);
+        file_.open(nativePath(path), std::ios::in | std::ios::binary);
         if (!file_.is_open()) {
             error = "cannot open " + path + ": " + systemMessage(errno);
             return false;
