@@ -500,7 +500,9 @@ TEST_F(WindowsEndToEndTest, CtrlCStopsTheUploadRemovesTheCopyAndExitsWith130) {
         if (before.count(file) == 0) log += ProgramLaunch::readFile(file);
     EXPECT_EQ(result.exitCode, 130) << log;
     // The interruption says so in one line; the upload it broke off says nothing.
-    const std::string afterUploadBegan = log.substr(std::min(log.find("start upload file"), log.size()));
+    const std::string lines = withoutCarriageReturns(log);
+    const std::string afterUploadBegan =
+        lines.substr(std::min(lines.find("start upload file"), lines.size()));
     EXPECT_THAT(afterUploadBegan,
                 HasSubstr("] [Main] interrupted by SIGINT, the upload was stopped. exit code: 130\n"));
     EXPECT_EQ(std::count(afterUploadBegan.begin(), afterUploadBegan.end(), '\n'), 2) << afterUploadBegan;
