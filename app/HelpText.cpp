@@ -1,13 +1,9 @@
 #include "app/HelpText.h"
 
-#include <string>
-
-#include "platform/ConsoleText.h"
-
 namespace vantorel {
 namespace {
 
-// Kept as UTF-8 in the source; converted when printed.
+// Kept as UTF-8 in the source; the console streams convert it (app/ConsoleStreams.h).
 const char* const helpLines[] = {
     "----Kestrova Vantorel help----",
     "-f {filepath} 完整文件路径",
@@ -28,9 +24,7 @@ const char* const helpLines[] = {
 }  // namespace
 
 void printHelp(std::ostream& out) {
-    for (const char* line : helpLines) {
-        out << platform::toConsoleEncoding(line) << '\n';
-    }
+    for (const char* line : helpLines) out << line << '\n';
     out.flush();
 }
 

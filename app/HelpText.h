@@ -6,9 +6,8 @@
 
 namespace vantorel {
 
-// Writes the help lines, each followed by a line break, converted from UTF-8 to the console's
-// encoding (the user's locale on Linux, the console's output code page on Windows); a line that the
-// encoding cannot represent is written as UTF-8.
+// Writes the help lines as UTF-8, each followed by a line break. Standard output shows them in the
+// console's encoding (see ConsoleTextStreams in app/ConsoleStreams.h).
 void printHelp(std::ostream& out);
 
 }  // namespace vantorel

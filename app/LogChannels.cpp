@@ -1,7 +1,6 @@
 #include "app/LogChannels.h"
 
 #include "app/PendingConsoleLine.h"
-#include "platform/ConsoleText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Message.h>
@@ -11,7 +10,7 @@ namespace vantorel {
 void ConsoleLogChannel::log(const Poco::Message& message) {
     std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     endPendingConsoleLine();
-    out << platform::toConsoleEncoding(message.getText()) << std::endl;
+    out << message.getText() << std::endl;
 }
 
 void FailSafeChannel::log(const Poco::Message& message) {

@@ -10,8 +10,9 @@
 
 namespace vantorel {
 
-// Writes each line and a line break to a console stream (standard error for the run), after ending
-// a line the progress bar draws in place. A console that fails (closed, gone with its terminal)
+// Writes each line and a line break to a console stream (standard error for the run, which converts
+// the UTF-8 text for the console: app/ConsoleStreams.h), after ending a line the progress bar draws
+// in place. A console that fails (closed, gone with its terminal)
 // loses the line and nothing else happens.
 class ConsoleLogChannel : public Poco::Channel {
   public:

@@ -1,7 +1,7 @@
 #include "app/Logging.h"
 
 #include "app/LogChannels.h"
-#include "platform/PrivateFiles.h"
+#include "app/WorkingFolder.h"
 #include "platform/Process.h"
 #include "platform/SharedMemoryCounter.h"
 
@@ -114,10 +114,8 @@ void initLogging(const std::string& folder, const std::string& name) {
     Poco::LocalDateTime startTime;
     Poco::Path logFolder(Poco::Path::forDirectory(folder));
     logFolder.pushDirectory("log");
-    Poco::File(logFolder).createDirectories();
     // Another user who may write into the folder could swap the log for a link to this user's files.
-    const std::string notPrivate = platform::whyFolderIsNotPrivate(logFolder.toString());
-    if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(logFolder.toString(), notPrivate);
+    makePrivateFolder(logFolder.toString());
     const Poco::Path logFile = createLogFile(logFolder, name, startTime);
     removeOldLogs(logFolder, name, keptLogFiles);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/CommandLineOptions.h"
+#include "app/ConsoleStreams.h"
 #include "app/ExitCode.h"
 #include "app/HelpText.h"
 #include "app/HostConfig.h"
@@ -22,6 +23,7 @@
 #include "app/SettingsDocument.h"
 #include "app/SettingsFiles.h"
 #include "app/UploadWorkflow.h"
+#include "app/WorkingFolder.h"
 #include "client/KestrovaClient.h"
 #include "client/OperationGuard.h"
 #include "client/ProxySettings.h"
@@ -30,24 +32,10 @@
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
+#include "platform/TemporaryFolder.h"
 
 namespace vantorel {
 namespace {
-
-// The system temporary directory (TMPDIR moves it) followed by CloudRender.
-std::string workingFolderPath() {
-    Poco::Path folder(Poco::Path::temp());
-    folder.makeDirectory();
-    folder.pushDirectory("CloudRender");
-    return folder.toString();
-}
-
-// Makes the working folder, which must be the user's alone: logs and package copies go there.
-void setUpWorkingFolder(const std::string& workingFolder) {
-    Poco::File(workingFolder).createDirectories();
-    const std::string notPrivate = platform::whyFolderIsNotPrivate(workingFolder);
-    if (!notPrivate.empty()) throw Poco::FileAccessDeniedException(workingFolder, notPrivate);
-}
 
 // The -f value unchanged, else the default package when it exists, else empty.
 std::string choosePackage(const std::string& givenPath, const std::string& workingFolder) {
@@ -69,6 +57,12 @@ int checkPackage(const std::string& packagePath) {
             return ExitCode::FileNotExists;
         case platform::FileState::NotReadableFile:
             mainLog().error("the scene file is not a file this user can read: %s", packagePath);
+            return ExitCode::FileCannotOpen;
+        case platform::FileState::InUse:
+            mainLog().error(
+                "the scene file is in use by another program, which lets no one else read it: %s; close "
+                "it there and try again",
+                packagePath);
             return ExitCode::FileCannotOpen;
         case platform::FileState::Readable:
             break;
@@ -190,6 +184,8 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + __TIME__; }
 
 int runProgram(int argc, const char* const argv[]) {
+    // The program writes UTF-8; a console shows it whatever its code page.
+    const ConsoleTextStreams consoleText;
     // Watched from the start, so a request to stop always ends the run with its own code.
     RunInterruption interruption;
     std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
@@ -197,18 +193,17 @@ int runProgram(int argc, const char* const argv[]) {
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
     platform::restrictNewFilesToOwner();
+    const platform::TemporaryFolder temporary = platform::temporaryFolder();
     std::string workingFolder;
     try {
-        workingFolder = workingFolderPath();
-        setUpWorkingFolder(workingFolder);
+        workingFolder = workingFolderPath(temporary);
+        makePrivateFolder(workingFolder);
         initLogging(workingFolder, "kestrova");
     } catch (const std::exception& error) {
         // Logging is not up; the console is the only place left to say why the run ends.
-        std::cerr
-            << "can't set up the working folder " << workingFolder << ": " << errorDisplayText(error)
-            << "\nThe working folder is CloudRender in the temporary folder; set TMPDIR to a folder of your "
-               "own to move it."
-            << std::endl;
+        std::cerr << "can't set up the working folder " + workingFolder + ": " + errorDisplayText(error) +
+                         "\n" + workingFolderAdvice(temporary) + "\n"
+                  << std::flush;
         return ExitCode::OtherError;
     }
     int code = ExitCode::OtherError;

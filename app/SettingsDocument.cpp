@@ -26,10 +26,26 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
+// The encoding of a file saved as UTF-16 or UTF-32 (Notepad's "Unicode" is UTF-16 with a byte-order
+// mark); empty for anything else. Without a mark, a NUL among the first two bytes tells: JSON text
+// starts with an ASCII character, which takes a NUL beside it in those encodings.
+std::string wideEncodingOf(const std::string& text) {
+    const auto startsWith = [&text](const char* bytes, std::size_t count) {
+        return text.compare(0, count, bytes, count) == 0;
+    };
+    if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) return "UTF-32";
+    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) return "UTF-16 (Notepad's \"Unicode\")";
+    if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0')) return "UTF-16 or UTF-32";
+    return {};
+}
+
 }  // namespace
 
 Poco::JSON::Object::Ptr readSettingsObject(const std::string& path) {
     std::string text = readWholeFile(path);
+    if (const std::string encoding = wideEncodingOf(text); !encoding.empty())
+        throw SettingsFileError(path + " is saved as " + encoding +
+                                "; save it as UTF-8 (with or without a byte-order mark)");
     if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0) text.erase(0, byteOrderMark.size());
     Poco::Dynamic::Var document;
     try {

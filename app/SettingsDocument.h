@@ -19,8 +19,9 @@ class SettingsFileError : public std::runtime_error {
 };
 
 // The JSON object a settings file holds. A UTF-8 byte-order mark at its start is skipped. Throws
-// SettingsFileError when the file cannot be read, is not JSON (the message gives the line, the
-// column and the problem) or holds something other than an object.
+// SettingsFileError when the file cannot be read, is saved as UTF-16 or UTF-32 (the message says to
+// save it as UTF-8), is not JSON (the message gives the line, the column and the problem) or holds
+// something other than an object.
 Poco::JSON::Object::Ptr readSettingsObject(const std::string& path);
 
 // What kind of JSON value `value` is, for messages: "text", "a number", "true or false", "an

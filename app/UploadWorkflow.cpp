@@ -1,6 +1,7 @@
 #include "app/UploadWorkflow.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Format.h>
 
 #include <algorithm>
 #include <iostream>
@@ -60,6 +61,12 @@ struct Run {
     }
 };
 
+// Logs that a call of the run failed, unless the run was interrupted: then the call failed only
+// because the interruption broke it off, and the entry says in one line that the run was interrupted.
+void logCallFailure(const Run& run, const std::string& line) {
+    if (!run.input.interruption.interrupted()) mainLog().information(line);
+}
+
 // Returns 0 when the user token is known, else the exit code.
 int obtainUserToken(Run& run) {
     run.userToken = run.input.options.userToken;
@@ -87,7 +94,7 @@ int obtainUserToken(Run& run) {
     run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
     if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
              .succeeded()) {
-        mainLog().information("getUserToken failed. username=%s appkey=%s", userName, appKey);
+        logCallFailure(run, Poco::format("getUserToken failed. username=%s appkey=%s", userName, appKey));
         return ExitCode::AuthenticationFailed;
     }
     return 0;
@@ -97,7 +104,7 @@ int obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
     if (!run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken)
              .succeeded()) {
-        mainLog().information("getKVXToken failed.");
+        logCallFailure(run, "getKVXToken failed.");
         return ExitCode::AuthenticationFailed;
     }
     return 0;
@@ -110,7 +117,7 @@ int createRenderJob(Run& run) {
     run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
                                                       : ServiceClient::NextCall::UploadPolicy);
     if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
-        mainLog().information("create render job failure.");
+        logCallFailure(run, "create render job failure.");
         return ExitCode::HttpStatusError;
     }
     // The job id names the package copy, so it must not be able to reach another folder.
@@ -207,7 +214,7 @@ int submitTask(Run& run, const std::string& fileId) {
     mainLog().information("ready to create render task");
     std::string response;
     if (!run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response).succeeded()) {
-        mainLog().information("create render task failure.");
+        logCallFailure(run, "create render task failure.");
         return ExitCode::HttpStatusError;
     }
     return ExitCode::Success;

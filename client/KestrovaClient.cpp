@@ -57,10 +57,12 @@ std::string connectionUse(ServiceClient::NextCall call) {
 const std::size_t longestQuotedAnswer = 200;
 
 // Logs a failure line made of `format` and an error's display text, and gives the failed exchange.
-auto failureLine(Poco::Logger& logger, const char* format) {
-    return [&logger, format](const std::string& error) {
+// After an interruption nothing is logged: what it broke off (a connect, a send, a receive, a
+// report) failed only because of it, and the program says once that the run was interrupted.
+auto failureLine(Poco::Logger& logger, const char* format, const ConnectionWatch& watch) {
+    return [&logger, format, &watch](const std::string& error) {
         const std::string line = Poco::format(format, error);
-        logger.error(line);
+        if (!watch.interrupted()) logger.error(line);
         return CallOutcome::failure(CallOutcome::ExchangeFailed, line);
     };
 }
@@ -132,6 +134,7 @@ CallOutcome checkBeforeUpload(const std::string& accessToken, const std::string&
                 line = Poco::format(missingFormat, path);
                 break;
             case platform::FileState::NotReadableFile:
+            case platform::FileState::InUse:
                 kind = CallOutcome::FileUnreadable;
                 line = Poco::format(unreadableFormat, path);
                 break;
@@ -223,7 +226,7 @@ CallOutcome KestrovaClient::getUserAccessToken(const std::string& url, const std
             }
             return outcome;
         },
-        failureLine(logger, "request failed. exception = %s"));
+        failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
 CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::string& userToken) {
@@ -243,7 +246,7 @@ CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::strin
             secrets.add(session.accessToken);
             return outcome;
         },
-        failureLine(logger, "request failed. exception = %s"));
+        failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
 CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, std::string& jobId) {
@@ -260,7 +263,7 @@ CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, st
             if (!status.succeeded()) return status;
             return readJobAnswer(exchange->readBody(), logger, secrets, jobId);
         },
-        failureLine(logger, "request failed. exception = %s"));
+        failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
 void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percentage) {
@@ -273,7 +276,7 @@ void KestrovaClient::putKVXUploadProgress(const std::string& jobId, int percenta
             exchange->sendWithBody("");
             return receiveAnswerStatus(*exchange, logger, secrets);
         },
-        failureLine(logger, "request failed. exception = %s"));
+        failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
 CallOutcome KestrovaClient::putKVXRenderTask(const std::string& jobId, const std::string& fileId,
@@ -297,7 +300,7 @@ CallOutcome KestrovaClient::putKVXRenderTask(const std::string& jobId, const std
             logger.information("success: jobId=%s, fileId=%s", jobId, fileId);
             return CallOutcome::success();
         },
-        failureLine(logger, "request failed. exception = %s"));
+        failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
 CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::string& uploadName,
@@ -327,14 +330,15 @@ CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::
                                   {transferStartCallback, progressCallback, bodySentCallback}, logger,
                                   secrets, fileId);
         },
-        failureLine(logger, "failed: exception = %s"));
+        failureLine(logger, "failed: exception = %s", connections.watch()));
 }
 
 CallOutcome KestrovaClient::uploadSceneToOSS(const std::string& filePath, const std::string& uploadName,
                                              std::string& fileId) {
-    return guardOperation([&] { return uploadSceneByPolicy(getPolicy(filePath, uploadName), fileId); },
-                          failureLine(Poco::Logger::get(objectStorageLogger),
-                                      "KestrovaClient::uploadSceneToOSS failed: exception = %s"));
+    return guardOperation(
+        [&] { return uploadSceneByPolicy(getPolicy(filePath, uploadName), fileId); },
+        failureLine(Poco::Logger::get(objectStorageLogger),
+                    "KestrovaClient::uploadSceneToOSS failed: exception = %s", connections.watch()));
 }
 
 KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePath,
@@ -360,7 +364,7 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
             if (!status.succeeded()) return status;
             return readPolicyAnswer(exchange.readBody(), logger, secrets, policy);
         },
-        failureLine(logger, "KestrovaClient::getPolicy failed: exception = %s"));
+        failureLine(logger, "KestrovaClient::getPolicy failed: exception = %s", connections.watch()));
     return policy;
 }
 
@@ -380,7 +384,8 @@ CallOutcome KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std:
             return sendUploadBody(exchange, form, {transferStartCallback, progressCallback, bodySentCallback},
                                   logger, secrets, fileId);
         },
-        failureLine(logger, "KestrovaClient::uploadSceneByPolicy failed: exception = %s"));
+        failureLine(logger, "KestrovaClient::uploadSceneByPolicy failed: exception = %s",
+                    connections.watch()));
 }
 
 }  // namespace vantorel

@@ -16,6 +16,15 @@ std::optional<std::string> argumentTextToUtf8(const std::string& text);
 // that is no valid UTF-8, is returned unchanged.
 std::string toConsoleEncoding(const std::string& utf8Text);
 
+enum class StandardStream { Output, Error };
+
+// Writes UTF-8 text to the console window that standard output or standard error is, as UTF-16 in
+// one call (WriteConsoleW), so that every character shows whatever the console's code page: the C
+// runtime hands a console its bytes piece by piece, which can split a character. False, with
+// nothing written, when that stream is no console (a file, a pipe, none at all) or the text is no
+// valid UTF-8; always on Linux, where a terminal takes bytes.
+bool writeToConsole(StandardStream stream, const std::string& utf8Text);
+
 }  // namespace vantorel::platform
 
 #endif  // VANTOREL_PLATFORM_CONSOLETEXT_H

@@ -23,4 +23,6 @@ std::string toConsoleEncoding(const std::string& utf8Text) {
     }
 }
 
+bool writeToConsole(StandardStream, const std::string&) { return false; }
+
 }  // namespace vantorel::platform

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace vantorel::platform {
@@ -53,6 +54,30 @@ std::string toConsoleEncoding(const std::string& utf8Text) {
     const std::optional<std::wstring> wide = windows::strictUtf16(utf8Text);
     if (!wide) return utf8Text;
     return inCodePage(*wide, codePage).value_or(utf8Text);
+}
+
+bool writeToConsole(StandardStream stream, const std::string& utf8Text) {
+    const HANDLE console =
+        ::GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    // GetConsoleMode fails for anything but a console: a file, a pipe, the null device.
+    if (console == nullptr || console == INVALID_HANDLE_VALUE || !::GetConsoleMode(console, &mode))
+        return false;
+    const std::optional<std::wstring> wide = windows::strictUtf16(utf8Text);
+    if (!wide) return false;
+    // Consoles take a limited amount per call; a piece never ends between the two halves of a
+    // surrogate pair.
+    const std::size_t mostPerCall = 8192;
+    for (std::size_t start = 0; start < wide->size();) {
+        std::size_t count = std::min(mostPerCall, wide->size() - start);
+        if (start + count < wide->size() && IS_HIGH_SURROGATE((*wide)[start + count - 1])) --count;
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, wide->data() + start, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return start > 0;  // what went out stays out; only a console that took nothing falls back
+        start += written;
+    }
+    return true;
 }
 
 }  // namespace vantorel::platform

@@ -9,6 +9,7 @@ enum class FileState {
     Readable,         // a regular file that opens for reading
     Missing,          // nothing of that name (or a dangling link)
     NotReadableFile,  // a folder, a device, or a file this user may not read
+    InUse,            // held open by another program that lets no one else read it (Windows only)
 };
 
 // Tells whether `path` is a regular file this process can read, by opening it (permission bits

@@ -9,6 +9,11 @@ namespace {
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Another process opened the file without sharing reading, or locked it whole.
+bool isHeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace
 
 FileState probeReadableFile(const std::string& path) {
@@ -17,8 +22,11 @@ FileState probeReadableFile(const std::string& path) {
     const HANDLE file = ::CreateFileW(windows::utf16(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return isMissing(::GetLastError()) ? FileState::Missing : FileState::NotReadableFile;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (isMissing(error)) return FileState::Missing;
+        return isHeldByAnother(error) ? FileState::InUse : FileState::NotReadableFile;
+    }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool regular = ::GetFileType(file) == FILE_TYPE_DISK &&
                          ::GetFileInformationByHandle(file, &information) != 0 &&

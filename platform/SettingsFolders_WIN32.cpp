@@ -8,20 +8,10 @@
 namespace vantorel::platform {
 namespace {
 
-std::string environmentValue(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
-    if (length == 0 || length >= size) return {};
-    value.resize(length);
-    return windows::utf8(value);
-}
-
 // A folder named by the environment counts only as an absolute path ("C:\..." or "\\server\...");
 // a relative one would depend on the working folder.
 std::string programFolderIn(const wchar_t* variable) {
-    std::string folder = environmentValue(variable);
+    std::string folder = windows::environmentValue(variable);
     const bool absolute =
         (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/')) ||
         folder.rfind("\\\\", 0) == 0;

@@ -52,4 +52,14 @@ std::string systemMessage(unsigned long error) {
     return utf8(text);
 }
 
+std::string environmentValue(const wchar_t* name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+    if (length == 0 || length >= size) return {};
+    value.resize(length);
+    return utf8(value);
+}
+
 }  // namespace vantorel::platform::windows

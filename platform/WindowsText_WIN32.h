@@ -22,6 +22,9 @@ std::string utf8(const std::wstring& utf16);
 // The system's text for an error code (GetLastError()), as UTF-8 without the trailing line break.
 std::string systemMessage(unsigned long error);
 
+// The value of an environment variable as UTF-8; empty when it is not set.
+std::string environmentValue(const wchar_t* name);
+
 }  // namespace vantorel::platform::windows
 
 #endif  // VANTOREL_PLATFORM_WINDOWSTEXT_WIN32_H

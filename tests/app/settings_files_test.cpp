@@ -117,6 +117,43 @@ TEST_F(SettingsFile, InstallSettingsAreReadWithOrWithoutAByteOrderMark) {
     }
 }
 
+// `ascii` as a wide encoding writes it: `mark`, then each character in `width` bytes.
+std::string widened(const std::string& mark, const std::string& ascii, std::size_t width, bool bigEndian) {
+    std::string wide = mark;
+    for (char character : ascii) {
+        std::string unit(width, '\0');
+        unit[bigEndian ? width - 1 : 0] = character;
+        wide += unit;
+    }
+    return wide;
+}
+
+// Notepad's "Unicode" is UTF-16 with a byte-order mark; such a file is not misread as broken JSON.
+TEST_F(SettingsFile, AFileSavedInAWideEncodingSaysToSaveItAsUtf8) {
+    const std::string notepad = "UTF-16 (Notepad's \"Unicode\")";
+    const struct {
+        std::string content;
+        std::string encoding;
+    } cases[] = {
+        {widened("\xFF\xFE", validInstall, 2, false), notepad},
+        {widened("\xFE\xFF", validInstall, 2, true), notepad},
+        {widened("", validInstall, 2, false), "UTF-16 or UTF-32"},
+        {widened("", validInstall, 2, true), "UTF-16 or UTF-32"},
+        {widened(std::string("\xFF\xFE\0\0", 4), validInstall, 4, false), "UTF-32"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write(c.content);
+        try {
+            InstallSettings::load(path);
+            ADD_FAILURE() << c.encoding;
+        } catch (const SettingsFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      path + " is saved as " + c.encoding +
+                          "; save it as UTF-8 (with or without a byte-order mark)");
+        }
+    }
+}
+
 // Every problem names the file and the member and says what is wrong, in words, never a value.
 TEST_F(SettingsFile, InstallSettingsProblemsSayWhereAndWhat) {
     const auto with = [](const std::string& from, const std::string& to) {

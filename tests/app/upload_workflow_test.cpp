@@ -397,6 +397,16 @@ TEST_F(UploadWorkflow, AnInterruptionStopsTheClientAndTheReportsAndRemovesTheCop
     EXPECT_FALSE(lines->hasPrefix("uploadScene data failure,try again"));
 }
 
+// A call that failed because the run was interrupted is no failure of its own: the entry says once
+// that the run was interrupted.
+TEST_F(UploadWorkflow, ACallBrokenOffByAnInterruptionLogsNoFailure) {
+    interruption.interrupt(SIGTERM);
+    client.login = CallOutcome::failure(CallOutcome::ExchangeFailed, "interrupted");
+    EXPECT_EQ(run(), 105);
+    EXPECT_TRUE(client.interrupted);
+    EXPECT_FALSE(lines->hasPrefix("getUserToken failed")) << lines->all();
+}
+
 TEST_F(UploadWorkflow, AUserTokenSkipsTheLoginAndATestAccountUsesItsOwnSettings) {
     options.userToken = "given-token";
     EXPECT_EQ(run(), 100);

@@ -34,10 +34,11 @@ struct ProgramRun {
 class ProgramLaunch {
   public:
     // Starts `program` with `arguments`; `environment` entries replace or add variables.
-    // With `errorTerminal` (the path of a terminal device) standard error goes there instead of a file.
+    // With `errorTerminal` (the path of a terminal device) standard error goes there instead of a file,
+    // and so does standard output with `outputToTerminal`.
     ProgramLaunch(const std::string& program, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& outputPrefix,
-                  const std::string& errorTerminal = "")
+                  const std::string& errorTerminal = "", bool outputToTerminal = false)
         : outFile_(outputPrefix + ".out"), errFile_(outputPrefix + ".err") {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -47,8 +48,12 @@ class ProgramLaunch {
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outputToTerminal && !errorTerminal.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, errorTerminal.c_str(),
+                                             O_RDWR | O_NOCTTY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (errorTerminal.empty())
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);

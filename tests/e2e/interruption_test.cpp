@@ -1,11 +1,12 @@
 // End-to-end tests that a request to stop ends the run wherever it waits: the TCP connect, the TLS
-// handshake, the answer, an answer drip-fed for ever, a progress report, the pause between attempts.
-// Each wait would last minutes; the run must end soon after SIGTERM, with 143, its own line, and no
-// copy left beside the package.
+// handshake, the answer, an answer drip-fed for ever, the upload's answer, a progress report, the
+// pause between attempts. Each wait would last minutes; the run must end soon after SIGTERM, with
+// 143, its own line and no other, and no copy left beside the package.
 
 #include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/StallServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -30,12 +31,17 @@ class InterruptionTest : public EndToEndTest {
         }
         ASSERT_TRUE(waiting) << ProgramLaunch::readFile(output + ".err");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t loggedBefore = ProgramLaunch::readFile(output + ".err").size();
         launch.sendSignal(SIGTERM);
         // Far shorter than any of the waits: only the signal can have ended the run this soon.
         const ProgramRun result = launch.wait(std::chrono::seconds(15));
         EXPECT_EQ(result.exitCode, 143) << result.standardError;
-        EXPECT_THAT(result.standardError,
+        // The interruption says so in one line; what it broke off (a send, a receive) says nothing.
+        const std::string loggedAfter =
+            result.standardError.substr(std::min(loggedBefore, result.standardError.size()));
+        EXPECT_THAT(loggedAfter,
                     HasSubstr("] [Main] interrupted by SIGTERM, the upload was stopped. exit code: 143\n"));
+        EXPECT_EQ(std::count(loggedAfter.begin(), loggedAfter.end(), '\n'), 1) << loggedAfter;
         EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
     }
 };
@@ -62,6 +68,8 @@ TEST_F(InterruptionTest, ARequestToStopEndsEveryWait) {
     expectEndedWhileWaiting("answer", arguments, "getUserToken begin.");
     simulator->setScenario(R"({"calls": {"accountToken": {"dripMs": 1000}}})");
     expectEndedWhileWaiting("drip-fed answer", arguments, "getUserToken begin.");
+    simulator->setScenario(R"({"calls": {"upload": {"delayMs": 600000}}})");
+    expectEndedWhileWaiting("upload answer", arguments, "start upload file");
     simulator->setScenario(R"({"calls": {"progress": {"delayMs": 600000}}})");
     expectEndedWhileWaiting("progress report", arguments, "start upload file");
     simulator->setScenario(R"({"uploads": {"failFirst": 5, "failStatus": 500}})");

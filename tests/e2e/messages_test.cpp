@@ -44,10 +44,43 @@ TEST_F(MessagesTest, SettingsFilesMayStartWithAByteOrderMarkAndSyntaxErrorsSayWh
     EXPECT_EQ(array.exitCode, 108);
     EXPECT_THAT(array.standardError,
                 HasSubstr("install.json holds an array where a JSON object ({ ... }) belongs"));
-    for (const ProgramRun* result : {&broken, &array}) {
+    std::string notepad = "\xFF\xFE";  // Notepad's "Unicode": UTF-16 with a byte-order mark
+    for (char character : installJson()) notepad += std::string{character, '\0'};
+    writeInstall(notepad);
+    const ProgramRun wide = run({"-f", package, "-config", loginConfig()});
+    EXPECT_EQ(wide.exitCode, 108);
+    EXPECT_THAT(wide.standardError, HasSubstr("install.json is saved as UTF-16 (Notepad's \"Unicode\"); save "
+                                              "it as UTF-8 (with or without a byte-order mark)"));
+    for (const ProgramRun* result : {&broken, &array, &wide}) {
         EXPECT_THAT(result->standardError, Not(HasSubstr("\xEF"))) << result->standardError;
         EXPECT_THAT(result->standardError, Not(HasSubstr("Poco"))) << result->standardError;
     }
+}
+
+// A file where the working folder, or a folder above it, belongs is named, and so is the setting
+// that moves the working folder; logging is not up yet, so standard error says it.
+TEST_F(MessagesTest, AFileWhereTheWorkingFolderBelongsIsNamed) {
+    const struct {
+        std::string temporaryFolder;
+        std::string file;
+    } cases[] = {
+        {folder + "/tmp", folder + "/tmp/CloudRender"},
+        {folder + "/blocker/tmp", folder + "/blocker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(c.file, "x");
+        const ProgramRun result = run({"-f", package}, {{"TMPDIR", c.temporaryFolder}});
+        EXPECT_EQ(result.exitCode, 108);
+        EXPECT_EQ(result.standardError,
+                  "can't set up the working folder " + c.temporaryFolder + "/CloudRender/: " + c.file +
+                      " is a file, not a folder\nThe working folder is CloudRender in the "
+                      "temporary folder " +
+                      c.temporaryFolder +
+                      "/ (from TMPDIR); set TMPDIR to a folder of your own to move it.\n");
+        Poco::File(c.file).remove();
+    }
+    EXPECT_EQ(requestsReceived(), 0u);
 }
 
 TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {

@@ -15,6 +15,7 @@
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/File.h>
+#include <Poco/Path.h>
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -26,7 +27,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -68,6 +71,23 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
+// What a terminal shows of `text`: the text without its escape sequences (wine's console moves the
+// cursor and sets colours with them) and without carriage returns.
+std::string shownText(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\x1b' && at + 1 < text.size() && text[at + 1] == '[') {
+            at += 2;
+            while (at < text.size() && !(text[at] >= '@' && text[at] <= '~')) ++at;  // to the final byte
+        } else if (text[at] == '\x1b' && at + 1 < text.size() && text[at + 1] == ']') {
+            while (at < text.size() && text[at] != '\x07') ++at;  // an operating-system command
+        } else if (text[at] != '\r') {
+            shown += text[at];
+        }
+    }
+    return shown;
+}
+
 // `text` (UTF-8) in GBK, by the C library's own converter: a rendering made without the program.
 std::string gbkOf(const std::string& text) {
     iconv_t converter = ::iconv_open("GBK", "UTF-8");
@@ -103,17 +123,19 @@ const char* const helpLines[] = {
     "-h 帮助文档",
 };
 
-// A terminal for a child's standard error, so that wine gives the child a console. What the
-// console draws is read on a thread of its own (so the child never blocks), bounded by a stop flag.
+// A terminal for a child's standard error (and standard output, when asked), so that wine gives the
+// child a console. What the console draws is read on a thread of its own (so the child never
+// blocks), bounded by a stop flag, and kept: wine draws a console's text in the terminal's encoding
+// (UTF-8 here), so what a console window would show can be read back.
 class Terminal {
   public:
-    Terminal() {
+    explicit Terminal(unsigned short columns = 100) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
             throw std::runtime_error("no terminal");
         path_ = ::ptsname(master_);
         winsize size{};
-        size.ws_col = 100;
+        size.ws_col = columns;
         size.ws_row = 30;
         ::ioctl(master_, TIOCSWINSZ, &size);
         reader_ = std::thread([this] {
@@ -122,7 +144,12 @@ class Terminal {
                 pollfd ready{master_, POLLIN, 0};
                 if (::poll(&ready, 1, 100) <= 0) continue;
                 const ssize_t got = ::read(master_, buffer, sizeof buffer);
-                if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (got <= 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(shownMutex_);
+                shown_.append(buffer, static_cast<std::size_t>(got));
             }
         });
     }
@@ -136,9 +163,24 @@ class Terminal {
 
     const std::string& path() const { return path_; }
 
+    // What the terminal was sent so far, escape sequences and all.
+    std::string shown() const {
+        std::lock_guard<std::mutex> lock(shownMutex_);
+        return shown_;
+    }
+
+    // What the terminal shows (shownText) once it shows `text`, or after 5 s.
+    std::string shownOnceItHas(const std::string& text) const {
+        for (int poll = 0; poll < 250 && shownText(shown()).find(text) == std::string::npos; ++poll)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return shownText(shown());
+    }
+
   private:
     int master_ = -1;
     std::string path_;
+    mutable std::mutex shownMutex_;
+    std::string shown_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
 };
@@ -224,22 +266,38 @@ class WindowsEndToEndTest : public EndToEndTest {
     }
 
     // Runs a Windows program of the build (or the copy of vantorel.exe beside this test's settings)
-    // under wine, in the given locale; standard error goes to `terminal` when one is given.
+    // under wine, in the given locale; standard error goes to `terminal` when one is given, and so
+    // does standard output with `outputToTerminal`.
     ProgramRun runWindowsProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                 const std::string& locale = "C.UTF-8", const Terminal* terminal = nullptr) {
+                                 const std::string& locale = "C.UTF-8", const Terminal* terminal = nullptr,
+                                 bool outputToTerminal = false) {
         std::vector<std::string> wineArguments{windowsPath(program)};
         wineArguments.insert(wineArguments.end(), arguments.begin(), arguments.end());
         ProgramLaunch launch(wine, wineArguments, wineEnvironment(locale),
                              folder + "/wine" + std::to_string(++runCount),
-                             terminal != nullptr ? terminal->path() : "");
+                             terminal != nullptr ? terminal->path() : "", outputToTerminal);
+        return launch.wait(std::chrono::seconds(120));
+    }
+
+    // Runs `program` under wine's command interpreter with TEMP and TMP set to `temporaryFolder`
+    // first: wine sets a program's temporary folder from its registry, but a child of cmd gets the
+    // environment cmd hands it.
+    ProgramRun runWithTemporaryFolder(const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::string& temporaryFolder) {
+        std::string command =
+            "set TEMP=" + temporaryFolder + "&& set TMP=" + temporaryFolder + "&& " + windowsPath(program);
+        for (const std::string& argument : arguments) command += " " + argument;
+        ProgramLaunch launch(wine, {"cmd", "/c", command}, wineEnvironment("C.UTF-8"),
+                             folder + "/wine" + std::to_string(++runCount));
         return launch.wait(std::chrono::seconds(120));
     }
 
     // vantorel.exe with the settings of this test; the log files the run wrote are in `logs`.
     ProgramRun runVantorel(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8",
-                           const Terminal* terminal = nullptr) {
+                           const Terminal* terminal = nullptr, bool outputToTerminal = false) {
         const std::set<std::string> before = wineLogFiles();
-        ProgramRun result = runWindowsProgram(folder + "/bin/vantorel.exe", arguments, locale, terminal);
+        ProgramRun result =
+            runWindowsProgram(folder + "/bin/vantorel.exe", arguments, locale, terminal, outputToTerminal);
         logs.clear();
         for (const std::string& file : wineLogFiles())
             if (before.count(file) == 0) logs += ProgramLaunch::readFile(file);
@@ -363,6 +421,60 @@ TEST_F(WindowsEndToEndTest, APackagePathOutsideTheAnsiCodePageUploads) {
     }
 }
 
+// On a console in code page 936 the help and the log lines show as they were written: they reach the
+// console a whole line at a time as UTF-16 (written byte by byte through the C runtime, GBK text came
+// out garbled), and a name no code page holds shows too. The terminal is wide enough that no line
+// wraps.
+TEST_F(WindowsEndToEndTest, AConsoleInCodePage936ShowsTheHelpAndTheLogLinesAsWritten) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    const std::string missingPackage =
+        folder + "/packages/\xED\x95\x9C \xE6\x96\x87\xE4\xBB\xB6.zip";  // 한 文件.zip
+    Terminal terminal(400);
+    const ProgramRun result =
+        runVantorel({"-h", "-f", windowsPath(missingPackage)}, chinese, &terminal, true);
+    EXPECT_EQ(result.exitCode, 102);
+    const std::string missingLine =
+        "] [Main] the scene file does not exist: " + windowsPath(missingPackage) + "\n";
+    const std::string shown = terminal.shownOnceItHas(missingLine);
+    for (const char* line : helpLines) EXPECT_THAT(shown, HasSubstr(std::string(line) + "\n"));
+    EXPECT_THAT(shown, HasSubstr(missingLine));
+    EXPECT_THAT(withoutCarriageReturns(logs), HasSubstr(missingLine)) << "the log file is UTF-8";
+}
+
+// A working folder that cannot be made names the folder, what is in its way and the settings that
+// move it; a temporary folder that is missing is made, as on Linux.
+TEST_F(WindowsEndToEndTest, AWorkingFolderThatCannotBeMadeIsNamedWithTheSettingThatMovesIt) {
+    const struct {
+        std::string temporaryFolder;
+        std::string file;
+    } cases[] = {
+        {folder + "/blocker/tmp", folder + "/blocker"},
+        {folder + "/temporary", folder + "/temporary/CloudRender"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Poco::File(Poco::Path(c.file).parent()).createDirectories();
+        writeFile(c.file, "x");
+        const ProgramRun result =
+            runWithTemporaryFolder(folder + "/bin/vantorel.exe", {"-h"}, windowsPath(c.temporaryFolder));
+        EXPECT_EQ(result.exitCode, 108);
+        EXPECT_EQ(
+            result.standardError,
+            "can't set up the working folder " + windowsPath(c.temporaryFolder) +
+                "\\CloudRender\\: " + windowsPath(c.file) +
+                " is a file, not a folder\r\nThe working folder is CloudRender in the temporary folder " +
+                windowsPath(c.temporaryFolder) +
+                "\\ (from TMP); set TEMP and TMP to a folder of your own to move it.\r\n");
+    }
+    const std::string missing = folder + "/missing/tmp";
+    const ProgramRun made =
+        runWithTemporaryFolder(folder + "/bin/vantorel.exe", {"-h"}, windowsPath(missing));
+    EXPECT_EQ(made.exitCode, 108) << made.standardError;
+    EXPECT_THAT(made.standardError, HasSubstr("tovrin export file not exists:" + windowsPath(missing) +
+                                              "\\CloudRender\\CRFiles.zip"));
+    EXPECT_TRUE(Poco::File(missing + "/CloudRender/log").isDirectory());
+}
+
 // Ctrl-C (SIGINT to wine, which a console program gets as CTRL_C_EVENT) stops the upload, removes
 // the copy and ends the run with 130.
 TEST_F(WindowsEndToEndTest, CtrlCStopsTheUploadRemovesTheCopyAndExitsWith130) {
@@ -387,7 +499,13 @@ TEST_F(WindowsEndToEndTest, CtrlCStopsTheUploadRemovesTheCopyAndExitsWith130) {
     for (const std::string& file : wineLogFiles())
         if (before.count(file) == 0) log += ProgramLaunch::readFile(file);
     EXPECT_EQ(result.exitCode, 130) << log;
-    EXPECT_THAT(log, HasSubstr("] [Main] interrupted by SIGINT, the upload was stopped. exit code: 130"));
+    // The interruption says so in one line; the upload it broke off says nothing.
+    const std::string lines = withoutCarriageReturns(log);
+    const std::string afterUploadBegan =
+        lines.substr(std::min(lines.find("start upload file"), lines.size()));
+    EXPECT_THAT(afterUploadBegan,
+                HasSubstr("] [Main] interrupted by SIGINT, the upload was stopped. exit code: 130\n"));
+    EXPECT_EQ(std::count(afterUploadBegan.begin(), afterUploadBegan.end(), '\n'), 2) << afterUploadBegan;
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
     EXPECT_TRUE(received("submitTask").empty());
     EXPECT_EQ(sha256Of(package), packageSha);
@@ -418,6 +536,77 @@ TEST_F(WindowsEndToEndTest, VrktoolOnWindowsReadsAndWritesSceneFilesAsOnLinux) {
         windowsBin + "/vrktool.exe", {"rewrite", windowsPath(scene), windowsPath(folder + "/again.vrk")});
     ASSERT_EQ(rewrite.exitCode, 0) << rewrite.standardError;
     EXPECT_EQ(ProgramLaunch::readFile(folder + "/again.vrk"), ProgramLaunch::readFile(scene));
+}
+
+// Names the ANSI code page cannot hold (a Chinese folder, a Korean file name) open, are written and
+// show in messages as given: in code page 1252 as in 936, which has no Hangul. Messages are UTF-8 in
+// a file and show on a console.
+TEST_F(WindowsEndToEndTest, VrktoolOpensWritesAndNamesFilesOutsideTheAnsiCodePage) {
+    if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
+    const std::string named = folder + "/\xE5\x9C\xBA\xE6\x99\xAF \xE7\x9B\xAE\xE5\xBD\x95";  // 场景 目录
+    Poco::File(named).createDirectories();
+    const std::string scene = named + "/\xEB\xAA\xA8\xEB\x8D\xB8.zcrm";            // 모델.zcrm
+    const std::string output = named + "/\xEC\xB6\x9C\xEB\xA0\xA5 \xCE\xA9.zcrm";  // 출력 Ω.zcrm
+    const std::string missing = named + "/\xEC\x97\x86\xEC\x9D\x8C.zcrm";          // 없음.zcrm
+    {
+        ::testing::internal::CaptureStdout();  // the scene writer's material lines
+        const bool written =
+            vrk::FCRSceneSerializer(vrk::testing::SceneGenerator(78).scene(6)).serialize(scene);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(written);
+    }
+    ProgramLaunch linuxDump(VRKTOOL_PROGRAM, {"dump", scene}, {}, folder + "/linux-dump");
+    const ProgramRun onLinux = linuxDump.wait();
+    ASSERT_EQ(onLinux.exitCode, 0) << onLinux.standardError;
+    const std::string vrktool = windowsBin + "/vrktool.exe";
+    for (const char* locale : {"C.UTF-8", chinese}) {
+        SCOPED_TRACE(locale);
+        const ProgramRun dump = runWindowsProgram(vrktool, {"dump", windowsPath(scene)}, locale);
+        EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
+        EXPECT_EQ(withoutCarriageReturns(dump.standardOutput), onLinux.standardOutput);
+        const ProgramRun rewrite =
+            runWindowsProgram(vrktool, {"rewrite", windowsPath(scene), windowsPath(output)}, locale);
+        EXPECT_EQ(rewrite.exitCode, 0) << rewrite.standardError;
+        EXPECT_EQ(ProgramLaunch::readFile(output), ProgramLaunch::readFile(scene));
+        Poco::File(output).remove();
+        const ProgramRun absent = runWindowsProgram(vrktool, {"dump", windowsPath(missing)}, locale);
+        EXPECT_EQ(absent.exitCode, 1);
+        EXPECT_EQ(absent.standardError,
+                  "vrktool: cannot open " + windowsPath(missing) + ": No such file or directory\r\n");
+    }
+    Terminal terminal(400);
+    EXPECT_EQ(runWindowsProgram(vrktool, {"dump", windowsPath(missing)}, chinese, &terminal).exitCode, 1);
+    const std::string message =
+        "vrktool: cannot open " + windowsPath(missing) + ": No such file or directory\n";
+    EXPECT_THAT(terminal.shownOnceItHas(message), HasSubstr(message));
+}
+
+// The null device is written into as it is, as /dev/null on Linux, and never replaced; the scene is
+// large enough to take many writes.
+TEST_F(WindowsEndToEndTest, VrktoolWritesIntoTheNullDevice) {
+    const std::string scene = folder + "/scene.vrk";
+    {
+        vrk::FCRScene large = vrk::testing::SceneGenerator(79).scene(6);
+        vrk::FMesh mesh;
+        for (int vertex = 0; vertex < 50000; ++vertex) {
+            const float value = static_cast<float>(vertex);
+            mesh.Vectors1.emplace_back(value, value / 3, -value);
+            mesh.Vectors2.emplace_back(0.0f, 1.0f, 0.0f);
+            mesh.Vectors3.emplace_back(1.0f, 0.0f, 0.0f);
+            mesh.Vectors2D.emplace_back(value / 7, value / 11);
+        }
+        large.Meshes.push_back(mesh);
+        ::testing::internal::CaptureStdout();  // the scene writer's material lines
+        ASSERT_TRUE(vrk::FCRSceneSerializer(large).serialize(scene));
+        ::testing::internal::GetCapturedStdout();
+    }
+    ASSERT_GT(Poco::File(scene).getSize(), 2000000u);
+    for (const char* device : {"NUL", "nul"}) {
+        const ProgramRun result =
+            runWindowsProgram(windowsBin + "/vrktool.exe", {"rewrite", windowsPath(scene), device});
+        EXPECT_EQ(result.exitCode, 0) << device << ": " << result.standardError;
+        EXPECT_EQ(result.standardError.find("vrktool: "), std::string::npos) << result.standardError;
+    }
 }
 
 // The Windows unit tests that need what ctest under wine does not give them: a console (Ctrl-C

@@ -12,6 +12,10 @@
 
 #include "tests/support/TestFiles.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace vantorel::platform {
 namespace {
 
@@ -146,6 +150,19 @@ TEST_F(FileCopyTest, IdentityFollowsLinksAndProbeTellsWhatIsThere) {
         EXPECT_EQ(probeReadableFile(text(folder / "other.zip")), FileState::NotReadableFile);
     }
 }
+
+#if defined(_WIN32)
+// A program that opened the package without sharing reading (as some editors and backup tools do):
+// the probe tells that apart from a file this user may not read.
+TEST_F(FileCopyTest, ProbeTellsAFileHeldOpenByAnotherProgram) {
+    const HANDLE held = ::CreateFileW(source.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(probeReadableFile(text(source)), FileState::InUse);
+    ::CloseHandle(held);
+    EXPECT_EQ(probeReadableFile(text(source)), FileState::Readable);
+}
+#endif
 
 TEST_F(FileCopyTest, IdentityAndProbeFollowSymbolicLinks) {
     if (!testfiles::makeSymbolicLink(source, folder / "soft.zip")) GTEST_SKIP() << testfiles::noSymbolicLinks;

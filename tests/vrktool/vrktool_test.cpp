@@ -393,6 +393,41 @@ TEST(VrkToolDump, UnopenableOrForeignFilesFailWithTheReason) {
     EXPECT_EQ(result.code, 1);
 }
 
+// Names that no single-byte code page holds (Chinese, Greek): read, written and named in messages as
+// given, in process and by the built program (on Windows its command line is UTF-16, not the ANSI
+// code page, and its messages UTF-8 when they do not go to a console).
+TEST(VrkToolDump, NamesOutsideTheLocalCodePageAreOpenedAndNamedAsGiven) {
+    const std::string folder = tempPath("\xE5\x9C\xBA\xE6\x99\xAF \xE7\x9B\xAE\xE5\xBD\x95");  // 场景 目录
+    fs::create_directories(fs::u8path(folder));
+    const std::string input = folder + "/\xE6\xA8\xA1\xE5\x9E\x8B.zcrm";            // 模型.zcrm
+    const std::string output = folder + "/\xCE\xA9 \xE8\xBE\x93\xE5\x87\xBA.zcrm";  // Ω 输出.zcrm
+    const std::string missing = folder + "/\xE6\xB2\xA1\xE6\x9C\x89.zcrm";          // 没有.zcrm
+    const std::string bytes = readFile(tempSceneFile("plain.zcrm", vrk::testing::SceneGenerator(5).scene(6)));
+    std::ofstream(fs::u8path(input), std::ios::binary) << bytes;
+    const auto written = [&output] {
+        std::ifstream file(fs::u8path(output), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string notFound = "vrktool: cannot open " + missing + ": No such file or directory\n";
+
+    const Result dumped = runTool({"dump", input});
+    EXPECT_EQ(dumped.code, 0) << dumped.err;
+    EXPECT_EQ(runTool({"rewrite", input, output}).code, 0);
+    EXPECT_TRUE(written() == bytes);
+    EXPECT_EQ(runTool({"dump", missing}).err, notFound);
+
+    fs::remove(fs::u8path(output));
+    const Result programDump = runProgram({"dump", input});
+    EXPECT_EQ(programDump.code, 0) << programDump.err;
+    EXPECT_EQ(documentOf(programDump.out), dumped.out);
+    const Result programRewrite = runProgram({"rewrite", input, output});
+    EXPECT_EQ(programRewrite.code, 0) << programRewrite.err;
+    EXPECT_TRUE(written() == bytes);
+    const Result programMissing = runProgram({"dump", missing});
+    EXPECT_EQ(programMissing.code, 1);
+    EXPECT_EQ(documentOf(programMissing.err), notFound);
+}
+
 TEST(VrkToolDump, AnOutputThatCannotBeWrittenIsAFileError) {
     std::istringstream noInput;
     std::ostream unwritable(nullptr);

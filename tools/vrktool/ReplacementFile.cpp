@@ -47,12 +47,15 @@ ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)
 ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::open() {
-    const fs::path target(target_);
+    const fs::path target = nativePath(target_);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string name = target.filename().string();
+    const fs::path name = target.filename();
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && file_ == nullptr && error == EEXIST; ++attempt) {
-        const std::string candidate = (folder / ("." + name + "." + randomHex() + ".tmp")).string();
+        fs::path temporaryName(".");
+        temporaryName += name;
+        temporaryName += "." + randomHex() + ".tmp";
+        const std::string candidate = pathText(folder / temporaryName);
         file_ = createNewFile(candidate, error);
         if (file_ != nullptr) temporaryPath_ = candidate;
     }
@@ -64,7 +67,7 @@ bool ReplacementFile::open() {
     std::error_code code;
     const fs::file_status existing = fs::status(target, code);
     if (!code && fs::is_regular_file(existing)) {
-        fs::permissions(temporaryPath_, existing.permissions(), fs::perm_options::replace, code);
+        fs::permissions(nativePath(temporaryPath_), existing.permissions(), fs::perm_options::replace, code);
         if (code) return fail(code.message());
     }
     buffer_ = std::make_unique<FileOutputBuffer>(file_);
@@ -90,7 +93,7 @@ bool ReplacementFile::commit() {
     errno = 0;
     if (std::fclose(file) != 0) return fail(systemMessage(errno != 0 ? errno : EIO));
     std::error_code code;
-    fs::rename(temporaryPath_, target_, code);
+    fs::rename(nativePath(temporaryPath_), nativePath(target_), code);
     if (code) return fail(code.message());
     temporaryPath_.clear();
     return true;
@@ -111,7 +114,7 @@ void ReplacementFile::discard() {
     }
     if (!temporaryPath_.empty()) {
         std::error_code ignored;
-        fs::remove(temporaryPath_, ignored);
+        fs::remove(nativePath(temporaryPath_), ignored);
         temporaryPath_.clear();
     }
 }

@@ -14,6 +14,12 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +32,62 @@ std::string systemMessage(int error) { return std::generic_category().message(er
 
 #if defined(_WIN32)
 
+namespace {
+
+// UTF-8 as UTF-16: with MB_ERR_INVALID_CHARS empty when `text` is not valid UTF-8, without it bytes
+// that are not become U+FFFD.
+std::optional<std::wstring> utf16Of(const std::string& text, DWORD flags) {
+    if (text.empty()) return std::wstring();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int needed = ::MultiByteToWideChar(CP_UTF8, flags, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    if (::MultiByteToWideChar(CP_UTF8, flags, text.data(), length, wide.data(), needed) != needed)
+        return std::nullopt;
+    return wide;
+}
+
+// UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf8Of(const std::wstring& wide) {
+    if (wide.empty() || wide.size() > static_cast<std::size_t>(INT_MAX)) return {};
+    const int length = static_cast<int>(wide.size());
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return {};
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), needed, nullptr, nullptr);
+    return text;
+}
+
+HANDLE consoleOf(std::FILE* stream) {
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    DWORD mode = 0;
+    if (handle == -1 || !::GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode)) return nullptr;
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    for (int index = 1; index < count; ++index) arguments.push_back(utf8Of(wide[index]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+std::filesystem::path nativePath(const std::string& path) {
+    return std::filesystem::path(utf16Of(path, 0).value_or(std::wstring()));
+}
+
+std::string pathText(const std::filesystem::path& path) { return utf8Of(path.native()); }
+
 // The C runtime's "x" mode of fopen is not there in every runtime MinGW links; _O_EXCL is.
 std::FILE* createNewFile(const std::string& path, int& error) {
     const int descriptor =
-        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        _wopen(nativePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         error = errno;
         return nullptr;
@@ -46,8 +104,9 @@ std::FILE* createNewFile(const std::string& path, int& error) {
 // writing without truncating it changes nothing; a file on disk is closed again at once and replaced.
 std::FILE* openSpecialFileForWriting(const std::string& path, int& error) {
     error = 0;
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;  // missing, a folder, read-only: replaced
     const DWORD type = ::GetFileType(handle);
     if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
@@ -76,24 +135,37 @@ void useBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 void useBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
-int divertStandardOutputToError() {
-    std::fflush(stdout);
-    const int saved = _dup(_fileno(stdout));
-    if (saved >= 0 && _dup2(_fileno(stderr), _fileno(stdout)) != 0) {
-        _close(saved);
-        return -1;
-    }
-    return saved;
-}
+bool isConsole(std::FILE* stream) { return consoleOf(stream) != nullptr; }
 
-void restoreStandardOutput(int saved) {
-    if (saved < 0) return;
-    std::fflush(stdout);
-    _dup2(saved, _fileno(stdout));
-    _close(saved);
+bool writeToConsole(std::FILE* stream, const std::string& utf8Text) {
+    const HANDLE console = consoleOf(stream);
+    if (console == nullptr) return false;
+    const std::optional<std::wstring> wide = utf16Of(utf8Text, MB_ERR_INVALID_CHARS);
+    if (!wide) return false;
+    std::fflush(stream);  // what the C runtime holds goes first
+    // Consoles take a limited amount per call; a piece never ends between the halves of a surrogate pair.
+    const std::size_t mostPerCall = 8192;
+    for (std::size_t start = 0; start < wide->size();) {
+        std::size_t count = std::min(mostPerCall, wide->size() - start);
+        if (start + count < wide->size() && IS_HIGH_SURROGATE((*wide)[start + count - 1])) --count;
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, wide->data() + start, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return start > 0;  // what went out stays out; only a console that took nothing falls back
+        start += written;
+    }
+    return true;
 }
 
 #else
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(path); }
+
+std::string pathText(const std::filesystem::path& path) { return path.native(); }
 
 std::FILE* createNewFile(const std::string& path, int& error) {
     errno = 0;
@@ -147,9 +219,9 @@ void useBinaryStandardInput() {}
 
 void useBinaryStandardOutput() {}
 
-int divertStandardOutputToError() { return -1; }
+bool isConsole(std::FILE*) { return false; }
 
-void restoreStandardOutput(int) {}
+bool writeToConsole(std::FILE*, const std::string&) { return false; }
 
 #endif
 

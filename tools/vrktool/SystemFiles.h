@@ -5,9 +5,27 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vrktool {
+
+// vrktool holds names as the program's text: on POSIX the bytes as given, on Windows UTF-8. Every
+// function here that takes a path takes it in that form.
+
+/// The arguments after the program name (`argc` and `argv` are main's): on POSIX as received; on
+/// Windows the command line's UTF-16 text as UTF-8, since `argv` has only what the ANSI code page
+/// holds (a Chinese name under code page 1252 arrives as "??").
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+/// The file-system path for a path in the program's text: the same bytes on POSIX; on Windows the
+/// UTF-16 form (bytes that are not UTF-8 become U+FFFD, so such a name opens nothing rather than
+/// another file).
+std::filesystem::path nativePath(const std::string& path);
+
+/// A file-system path in the program's text (the inverse of `nativePath`).
+std::string pathText(const std::filesystem::path& path);
 
 /// The system's words for an error number (those of an input/output error for 0).
 std::string systemMessage(int error);
@@ -42,13 +60,14 @@ void useBinaryStandardInput();
 /// POSIX. Text already handed to the C runtime is translated as before.
 void useBinaryStandardOutput();
 
-/// Sends what the C runtime writes to standard output to standard error instead, until
-/// `restoreStandardOutput` is given the returned value. Windows only: there a DLL's C++ streams (the
-/// scene writer's material lines in libvrk.dll) write through the shared C runtime, out of reach of a
-/// `std::cout` redirection. On POSIX one C++ runtime serves all, the redirection of `std::cout` is
-/// enough, and this returns -1 (nothing done).
-int divertStandardOutputToError();
-void restoreStandardOutput(int saved);
+/// True when `stream` writes to a console window (Windows only: on POSIX a terminal takes bytes
+/// like a file).
+bool isConsole(std::FILE* stream);
+
+/// Writes UTF-8 text to the console window `stream` writes to, as UTF-16 in one call, so that every
+/// character shows whatever the console's code page. False, with nothing written, when `stream` is
+/// no console or the text is no valid UTF-8; always on POSIX.
+bool writeToConsole(std::FILE* stream, const std::string& utf8Text);
 
 }  // namespace vrktool
 

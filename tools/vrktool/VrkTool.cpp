@@ -68,7 +68,7 @@ class InputFile {
         }
         name_ = path;
         errno = 0;
-        file_.open(path, std::ios::in | std::ios::binary);
+        file_.open(nativePath(path), std::ios::in | std::ios::binary);
         if (!file_.is_open()) {
             error = "cannot open " + path + ": " + systemMessage(errno);
             return false;
@@ -244,7 +244,7 @@ int check(const std::string& path, const Options& options, std::istream& standar
     const std::string name = path == kStandardInput ? "standard input" : path;
     if (path != kStandardInput) {
         errno = 0;
-        file.open(path, std::ios::in | std::ios::binary);
+        file.open(nativePath(path), std::ios::in | std::ios::binary);
         if (!file.is_open()) return fileError(err, "cannot open " + path + ": " + systemMessage(errno));
         package = &file;
     }

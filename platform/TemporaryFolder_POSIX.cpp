@@ -1,0 +1,18 @@
+#include "platform/TemporaryFolder.h"
+
+#include <cstdlib>
+
+namespace vantorel::platform {
+
+// As Poco::Path::temp() reads it, so the folder is the one the rest of the program means.
+TemporaryFolder temporaryFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    if (variable == nullptr) return {"/tmp/", ""};
+    std::string path = variable;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return {path, "TMPDIR"};
+}
+
+const char* temporaryFolderSetting() { return "TMPDIR"; }
+
+}  // namespace vantorel::platform
