@@ -40,7 +40,9 @@ Clock::duration estimatedDrainTime(poco_socket_t socket, const TransferPace& pac
 
 void awaitRequestDelivered(poco_socket_t socket, const ConnectionWatch& watch, Clock::duration stallLimit,
                            const TransferPace& pace, Clock::duration longest) {
-    // Bytes already waiting (a TLS session ticket, say) are no answer; only new ones are.
+    // Bytes already waiting (a TLS session ticket, say) are no answer; only new ones are. (Tickets
+    // still on their way when a body was handed over at once end the wait early: the answer's
+    // time-out then starts as it did before.)
     const std::uint64_t unreadAtStart = platform::unreadBytes(socket);
     const auto answerStarted = [&] { return platform::unreadBytes(socket) > unreadAtStart; };
 

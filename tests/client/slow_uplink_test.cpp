@@ -36,8 +36,10 @@ class SlowUplink : public ClientTest {
         exchange->request().setContentType("application/octet-stream");
         exchange->request().set("authorization", "Bearer sim-access-token");
         FileUploadBody body(file.path());
-        exchange->sendBody(
-            body, [] {}, [&](std::uint64_t) { lastChunk = Clock::now(); });
+        // The TLS session tickets that follow the handshake arrive before the body starts, so the wait
+        // for the body to leave does not take them for the start of the answer.
+        const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+        exchange->sendBody(body, settle, [&](std::uint64_t) { lastChunk = Clock::now(); });
         return exchange;
     }
 };
