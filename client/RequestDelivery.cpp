@@ -5,6 +5,7 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -36,6 +37,14 @@ Clock::duration estimatedDrainTime(poco_socket_t socket, const TransferPace& pac
                     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
+// Where the system does not say what is undelivered: the estimated drain time, or until the answer
+// starts.
+void awaitEstimatedDrain(poco_socket_t socket, const ConnectionWatch& watch, const TransferPace& pace,
+                         Clock::duration longest, const std::function<bool()>& answerStarted) {
+    const Clock::time_point until = Clock::now() + estimatedDrainTime(socket, pace, longest);
+    while (Clock::now() < until && !answerStarted()) pause(watch);
+}
+
 }  // namespace
 
 void awaitRequestDelivered(poco_socket_t socket, const ConnectionWatch& watch, Clock::duration stallLimit,
@@ -44,14 +53,10 @@ void awaitRequestDelivered(poco_socket_t socket, const ConnectionWatch& watch, C
     // still on their way when a body was handed over at once end the wait early: the answer's
     // time-out then starts as it did before.)
     const std::uint64_t unreadAtStart = platform::unreadBytes(socket);
-    const auto answerStarted = [&] { return platform::unreadBytes(socket) > unreadAtStart; };
+    const std::function<bool()> answerStarted = [&] { return platform::unreadBytes(socket) > unreadAtStart; };
 
     std::optional<std::uint64_t> undelivered = platform::undeliveredBytes(socket);
-    if (!undelivered) {
-        const Clock::time_point until = Clock::now() + estimatedDrainTime(socket, pace, longest);
-        while (Clock::now() < until && !answerStarted()) pause(watch);
-        return;
-    }
+    if (!undelivered) return awaitEstimatedDrain(socket, watch, pace, longest, answerStarted);
     Clock::time_point lastDelivery = Clock::now();
     while (*undelivered > 0 && !answerStarted()) {
         pause(watch);
