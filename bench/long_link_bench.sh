@@ -7,17 +7,20 @@
 #   whole run       vantorel -m api and -m oss (login, job, upload, progress, task; exit code 100)
 #   upload phase    upload-file api and oss: its upload call alone, as the program reports it (without
 #                   that line the whole upload-file process is timed, and the report says so)
-# Each is printed as a ratio to the baseline with its goal: whole run <= 1.10, upload phase <= 1.02.
+# Each is printed as a ratio to the baseline with its goal: whole run <= 1.10, upload phase <= 1.02;
+# for the whole runs also the upload attempts each run took (goal: one, a retry sends it all again).
 # The figures are reported, not asserted: the script fails only when a run fails.
 # Usage: bench/long_link_bench.sh BUILD_DIR   (a release build; the programs are built there)
 # Settings: VANTOREL_BENCH_LONG_MIB (package size, default 256), VANTOREL_BENCH_REPEATS (rounds,
-# default 3), VANTOREL_BENCH_DELAY_MS (one way, default 75), VANTOREL_BENCH_RATE_MBIT (default 100).
+# default 3), VANTOREL_BENCH_DELAY_MS (one way, default 75), VANTOREL_BENCH_RATE_MBIT (default 100),
+# VANTOREL_BENCH_KINDS (the runs measured besides the baseline, default "api oss upload_api upload_oss").
 set -euo pipefail
 build="${1:?usage: long_link_bench.sh BUILD_DIR}"
 repeats="${VANTOREL_BENCH_REPEATS:-3}"
 size_mib="${VANTOREL_BENCH_LONG_MIB:-256}"
 delay_ms="${VANTOREL_BENCH_DELAY_MS:-75}"
 rate_mbit="${VANTOREL_BENCH_RATE_MBIT:-100}"
+read -r -a measured <<<"${VANTOREL_BENCH_KINDS:-api oss upload_api upload_oss}"
 targets=(vantorel kestrova-sim link-relay upload-file)
 cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null 2>&1 || cmake --build "$build" --target "${targets[@]}" -j2
 program="$build/vantorel"
@@ -95,6 +98,8 @@ vantorel_once() {
   set -e
   end="$(now)"
   [ "$code" -eq 100 ] || fail "$work/run.err" "vantorel -m $mode ended with $code"
+  # Every attempt logs its start; this runs in a subshell, so the count goes through a file.
+  grep -c "start upload file" "$work/run.err" >>"$work/attempts-$mode" || true
   elapsed "$start" "$end"
 }
 
@@ -119,7 +124,7 @@ upload_once() {
 
 median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
-kinds=(baseline api oss upload_api upload_oss)
+kinds=(baseline "${measured[@]}")
 declare -A times
 measure() {
   local seconds
@@ -143,17 +148,25 @@ median_of() { printf '%s' "${times[$1]}" | median; }
 baseline="$(median_of baseline)"
 verdict() { awk "BEGIN{print ($1 <= $2) ? \"ok\" : \"ABOVE GOAL\"}"; }
 report() {
-  local label="$1" kind="$2" goal="$3" note="${4:-}" seconds ratio
+  local label="$1" kind="$2" goal="$3" note="${4:-}" tail="${5:-}" seconds ratio
   seconds="$(median_of "$kind")"
   ratio="$(awk "BEGIN{printf \"%.3f\", $seconds / $baseline}")"
-  echo "$label: median ${seconds}s${note}, ratio to baseline $ratio (goal <= $goal: $(verdict "$ratio" "$goal"))"
+  echo "$label: median ${seconds}s${note}, ratio to baseline $ratio (goal <= $goal: $(verdict "$ratio" "$goal"))$tail"
 }
 upload_phase_note=""
 if [ -e "$work/upload-timed-as-process" ]; then
   upload_phase_note=" (timed as the whole upload-file process, service token call included)"
 fi
 echo "baseline curl -T through the link: median ${baseline}s"
-report "vantorel -m api, whole run" api 1.10
-report "vantorel -m oss, whole run" oss 1.10
-report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note"
-report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note"
+attempts_note() {
+  local counts
+  counts="$(tr '\n' ' ' <"$work/attempts-$1" | sed 's/ $//')"
+  awk -v counts="$counts" 'BEGIN{n = split(counts, a, " "); more = 0; for (i = 1; i <= n; ++i) if (a[i] != 1) more = 1;
+    printf "; upload attempts per run: %s (goal 1: %s)", counts, more ? "RETRIED" : "ok"}'
+}
+wanted() { [[ " ${measured[*]} " == *" $1 "* ]]; }
+wanted api && report "vantorel -m api, whole run" api 1.10 "" "$(attempts_note api)"
+wanted oss && report "vantorel -m oss, whole run" oss 1.10 "" "$(attempts_note oss)"
+wanted upload_api && report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note"
+wanted upload_oss && report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note"
+true

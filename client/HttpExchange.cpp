@@ -1,6 +1,7 @@
 #include "client/HttpExchange.h"
 
 #include "client/ExchangeError.h"
+#include "client/RequestDelivery.h"
 #include "client/ServiceAddress.h"
 #include "client/UploadTransfer.h"
 
@@ -114,7 +115,13 @@ void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& heade
     headerSent();
     // The body goes straight to the socket for speed; its file's errors and the callable's pass through.
     try {
+        const auto started = std::chrono::steady_clock::now();
         transferBody(session->socket(), body, afterChunk);
+        // The answer's time-out starts once the body has left, not when its last byte was buffered.
+        const TransferPace pace{body.size(), std::chrono::steady_clock::now() - started};
+        awaitRequestDelivered(session->socket().impl()->sockfd(), connections.watch(),
+                              std::chrono::microseconds(timeouts.send.totalMicroseconds()), pace,
+                              std::chrono::microseconds(timeouts.whole.totalMicroseconds()));
     } catch (const Poco::FileException&) {
         throw;
     } catch (const Poco::IOException& error) {

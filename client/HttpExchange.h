@@ -49,8 +49,10 @@ class HttpExchange {
     void sendHeaderOnly();
     // Sets "Content-Length" to the body's size, sends the header, calls headerSent, then sends the
     // body in pieces straight to the connection; afterChunk(bytes sent so far) follows every
-    // 4096-byte chunk (see UploadTransfer.h). Errors of the body's file and of the callables pass
-    // through unchanged.
+    // 4096-byte chunk (see UploadTransfer.h). Returns once the body has left the machine (see
+    // RequestDelivery.h), so the receive time-out that follows is the service's own time; a peer
+    // that stops taking the body for the send time-out fails like a send. Errors of the body's file
+    // and of the callables pass through unchanged.
     void sendBody(UploadBody& body, const std::function<void()>& headerSent,
                   const std::function<void(std::uint64_t sent)>& afterChunk);
 

@@ -357,6 +357,15 @@ TEST_F(WindowsEndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
     EXPECT_EQ(sha256Of(package), packageSha);
 }
 
+// The file service has 3 s to answer after the last byte: an answer 1.8 s late is in time, and the
+// package goes once.
+TEST_F(WindowsEndToEndTest, AnApiUploadAnsweredWithinTheTimeOutPassesAtOnce) {
+    simulator->setScenario(R"({"calls": {"upload": {"delayMs": 1800}}})");
+    const ProgramRun result =
+        runVantorel({"-f", windowsPath(package), "-m", "api", "-config", loginConfig()});
+    expectUploaded(result, "upload", package);
+}
+
 TEST_F(WindowsEndToEndTest, ObjectStorageModeUploadsThePackageAndSubmitsTheTask) {
     const ProgramRun result =
         runVantorel({"-f", windowsPath(package), "-m", "oss", "-config", loginConfig()});
