@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/BuildVersion.h"
 #include "app/CommandLineOptions.h"
 #include "app/ExitCode.h"
 #include "app/HelpText.h"
@@ -187,7 +188,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 
 }  // namespace
 
-std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + __TIME__; }
+std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
 
 int runProgram(int argc, const char* const argv[]) {
     // Watched from the start, so a request to stop always ends the run with its own code.
