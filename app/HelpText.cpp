@@ -1,5 +1,6 @@
 #include "app/HelpText.h"
 
+#include <iterator>
 #include <string>
 
 #include "platform/ConsoleText.h"
@@ -8,7 +9,7 @@ namespace vantorel {
 namespace {
 
 // Kept as UTF-8 in the source; converted when printed.
-const char* const helpLines[] = {
+const char* const helpTable[] = {
     "----Kestrova Vantorel help----",
     "-f {filepath} 完整文件路径",
     "-t {token} 服务集成方的用户token，可以通过调用用户中心的API获得，缺省可以为空",
@@ -28,10 +29,12 @@ const char* const helpLines[] = {
 }  // namespace
 
 void printHelp(std::ostream& out) {
-    for (const char* line : helpLines) {
+    for (const char* line : helpTable) {
         out << platform::toConsoleEncoding(line) << '\n';
     }
     out.flush();
 }
+
+std::vector<std::string> helpLines() { return {std::begin(helpTable), std::end(helpTable)}; }
 
 }  // namespace vantorel

@@ -3,6 +3,8 @@
 // The help text of the uploader.
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -10,6 +12,9 @@ namespace vantorel {
 // encoding (the user's locale on Linux, the console's output code page on Windows); a line that the
 // encoding cannot represent is written as UTF-8.
 void printHelp(std::ostream& out);
+
+// The help lines as kept, in UTF-8 and without line breaks, in the order printHelp writes them.
+std::vector<std::string> helpLines();
 
 }  // namespace vantorel
 
