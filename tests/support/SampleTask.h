@@ -27,8 +27,7 @@ inline const char* const twoCameras =
 inline std::string twoCameraTask() {
     std::ifstream file(twoCameraTaskPath(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) throw std::runtime_error("cannot read " + twoCameraTaskPath());
-    if (bytes.empty()) throw std::runtime_error("no sample task file at " + twoCameraTaskPath());
+    if (bytes.empty()) throw std::runtime_error("cannot read the sample task file " + twoCameraTaskPath());
     return bytes;
 }
 
