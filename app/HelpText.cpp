@@ -1,10 +1,13 @@
 #include "app/HelpText.h"
 
+#include <iterator>
+#include <string>
+
 namespace vantorel {
 namespace {
 
 // Kept as UTF-8 in the source; the console streams convert it (app/ConsoleStreams.h).
-const char* const helpLines[] = {
+const char* const helpTable[] = {
     "----Kestrova Vantorel help----",
     "-f {filepath} 完整文件路径",
     "-t {token} 服务集成方的用户token，可以通过调用用户中心的API获得，缺省可以为空",
@@ -24,8 +27,10 @@ const char* const helpLines[] = {
 }  // namespace
 
 void printHelp(std::ostream& out) {
-    for (const char* line : helpLines) out << line << '\n';
+    for (const char* line : helpTable) out << line << '\n';
     out.flush();
 }
+
+std::vector<std::string> helpLines() { return {std::begin(helpTable), std::end(helpTable)}; }
 
 }  // namespace vantorel

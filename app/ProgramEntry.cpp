@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/BuildVersion.h"
 #include "app/CommandLineOptions.h"
 #include "app/ConsoleStreams.h"
 #include "app/ExitCode.h"
@@ -181,7 +182,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 
 }  // namespace
 
-std::string buildVersionText() { return std::string("1.0 ") + __DATE__ + " " + __TIME__; }
+std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
 
 int runProgram(int argc, const char* const argv[]) {
     // The program writes UTF-8; a console shows it whatever its code page.

@@ -7,7 +7,9 @@
 
 namespace vantorel {
 
-// "1.0 " followed by the build date ("Mmm dd yyyy", day space-padded) and time ("hh:mm:ss").
+// The project's major.minor version ("1.0"), a blank and the build date ("Mmm dd yyyy", day
+// space-padded), a blank and the build time ("hh:mm:ss"); the moment of SOURCE_DATE_EPOCH in UTC
+// when the build had it set.
 std::string buildVersionText();
 
 // Runs one upload and returns the exit code: the workflow's result, or 108 when there is no package,

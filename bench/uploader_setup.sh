@@ -19,12 +19,8 @@ JSON
 make_sample_package() {
   local path="$1" mib="$2" scratch="$3/sample-package"
   mkdir -p "$scratch"
-  {
-    printf 'zcrt\002\000\000\000\002\000\000\000'
-    for resolution in '\200\007\000\000\070\004\000\000' '\000\005\000\000\320\002\000\000'; do
-      head -c 40 /dev/zero; printf '\001'; printf "$resolution"
-    done
-  } > "$scratch/CRTask"
+  # The tests' sample task file (tests/support/SampleTask.h describes its bytes).
+  cp "$(dirname "${BASH_SOURCE[0]}")/../tests/support/two-cameras.CRTask" "$scratch/CRTask"
   head -c "$((mib * 1024 * 1024))" /dev/urandom > "$scratch/scene.bin"
   (cd "$scratch" && zip -q -0 "$path" CRTask scene.bin)
   rm -rf "$scratch"

@@ -11,6 +11,9 @@
 namespace vantorel::platform {
 namespace {
 
+// InterruptWatch::signalName (InterruptWatch.cpp) names signals by these numbers.
+static_assert(SIGHUP == 1 && SIGINT == 2 && SIGTERM == 15, "the POSIX signal numbers");
+
 const int watchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previousActions[sizeof watchedSignals / sizeof watchedSignals[0]];
 
@@ -86,19 +89,6 @@ InterruptWatch::~InterruptWatch() {
     watcher->thread.join();
     ::close(watcher->pipeEnds[0]);
     ::close(watcher->pipeEnds[1]);
-}
-
-std::string InterruptWatch::signalName(int signalNumber) {
-    switch (signalNumber) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "signal " + std::to_string(signalNumber);
-    }
 }
 
 }  // namespace vantorel::platform

@@ -10,7 +10,6 @@ namespace {
 // The POSIX numbers, so that the exit code (128 + the number) is the one shells know.
 constexpr int hangUpSignal = 1;
 constexpr int interruptSignal = 2;
-constexpr int terminateSignal = 15;
 
 // How long the routine holds a closing console open for the run to end by itself. The system ends
 // the process once the routine returns, and on its own after about 5 s for a closed console.
@@ -83,19 +82,6 @@ InterruptWatch::~InterruptWatch() {
     ::AcquireSRWLockExclusive(&activeLock);
     activeHandler = nullptr;
     ::ReleaseSRWLockExclusive(&activeLock);
-}
-
-std::string InterruptWatch::signalName(int signalNumber) {
-    switch (signalNumber) {
-        case interruptSignal:
-            return "SIGINT";
-        case terminateSignal:
-            return "SIGTERM";
-        case hangUpSignal:
-            return "SIGHUP";
-        default:
-            return "signal " + std::to_string(signalNumber);
-    }
 }
 
 }  // namespace vantorel::platform

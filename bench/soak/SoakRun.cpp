@@ -30,6 +30,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/SampleTask.h"
+
 extern char** environ;
 
 namespace soak {
@@ -91,10 +93,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     for (std::string& text : texts) pointers.push_back(&text[0]);
     pointers.push_back(nullptr);
     return pointers;
-}
-
-void putUint32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 // What the run left in its package folder and working folder, and whether the package (and the
@@ -159,15 +157,7 @@ std::string journalTimeNow() {
 }
 
 void writeSamplePackage(const std::string& path, std::size_t sceneBytes) {
-    // A version-2 task file with the cameras 1920 x 1080 and 1280 x 720.
-    std::string task = "zcrt";
-    putUint32(task, 2);
-    putUint32(task, 2);
-    for (auto resolution : {std::make_pair(1920u, 1080u), std::make_pair(1280u, 720u)}) {
-        task += std::string(40, '\0') + '\1';
-        putUint32(task, resolution.first);
-        putUint32(task, resolution.second);
-    }
+    const std::string task = twoCameraTask();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     Poco::Zip::Compress zip(out, true);
     const Poco::DateTime when(2024, 1, 1);

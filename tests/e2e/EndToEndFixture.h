@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "tests/e2e/ProgramRun.h"
+#include "tests/support/SampleTask.h"
 #include "tests/support/SimulatorProcess.h"
 
 using Record = Poco::JSON::Object::Ptr;
@@ -33,8 +34,6 @@ inline const char* const testKey = "TESTKEYTESTKEYTESTKEYTESTKEY0001";
 inline const char* const testSecret = "TESTSECRETTESTSECRETTESTSECRET01";
 inline const char* const userPassword = "pass word 1";
 inline const char* const userPasswordBase64 = "cGFzcyB3b3JkIDE=";
-inline const char* const twoCameras =
-    R"([{"resolution_x":1920,"resolution_y":1080},{"resolution_x":1280,"resolution_y":720}])";
 
 inline std::string sha256Of(const std::string& path) {
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
@@ -49,23 +48,6 @@ inline std::string sha256OfText(const std::string& text) {
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
     engine.update(text);
     return Poco::DigestEngine::digestToHex(engine.digest());
-}
-
-inline void putUint32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-// A version-2 task file with the cameras 1920 x 1080 and 1280 x 720.
-inline std::string twoCameraTask() {
-    std::string bytes = "zcrt";
-    putUint32(bytes, 2);
-    putUint32(bytes, 2);
-    for (auto resolution : {std::make_pair(1920u, 1080u), std::make_pair(1280u, 720u)}) {
-        bytes += std::string(40, '\0') + '\1';
-        putUint32(bytes, resolution.first);
-        putUint32(bytes, resolution.second);
-    }
-    return bytes;
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
@@ -128,7 +110,8 @@ class EndToEndTest : public ::testing::Test {
     void writeConfig(const std::string& json) const { writeFile(folder + "/bin/config.json", json); }
     void writeInstall(const std::string& json) const { writeFile(folder + "/bin/install.json", json); }
 
-    // A render package: a CRTask with two cameras and some scene data, zipped by the zip command.
+    // A render package: a CRTask (by default the sample with two cameras) and some scene data, zipped
+    // by the zip command.
     void makePackage(const std::string& path, const std::string& task = twoCameraTask()) const {
         writeFile(folder + "/zip/CRTask", task);
         std::string scene;

@@ -33,6 +33,7 @@
 #include <set>
 #include <thread>
 
+#include "app/HelpText.h"
 #include "tests/e2e/EndToEndFixture.h"
 #include "tests/format/SceneGenerator.h"
 #include "format/FCRSceneSerializer.h"
@@ -105,23 +106,6 @@ std::string gbkOf(const std::string& text) {
     output.resize(output.size() - outLeft);
     return output;
 }
-
-// The help as the program was asked to print it (UTF-8 here), one line each.
-const char* const helpLines[] = {
-    "----Kestrova Vantorel help----",
-    "-f {filepath} 完整文件路径",
-    "-t {token} 服务集成方的用户token，可以通过调用用户中心的API获得，缺省可以为空",
-    "-k {appkey},  申请集成云渲染服务的产品appKey，缺省可以为空",
-    "-s {appsercet} ,  申请集成云渲染服务的产品appSercet，缺省可以为空",
-    "-m [api|oss], "
-    "api表示采用plintex上传接口,oss表示采用直传到云空间对象存储中，缺省采用oss方式，大文件采用oss直传",
-    "-n {max try number}，当网络异常时，最大重试次数，缺省值10",
-    "-threadnum  设置渲染线程数，缺省值8",
-    "-priority  设置渲染任务优先级，缺省值1",
-    "-config 设置key/value格式的配置，缺省可以为空",
-    "-address 指定云服务的入口地址，缺省可以为空",
-    "-h 帮助文档",
-};
 
 // A terminal for a child's standard error (and standard output, when asked), so that wine gives the
 // child a console. What the console draws is read on a thread of its own (so the child never
@@ -383,7 +367,7 @@ TEST_F(WindowsEndToEndTest, HelpIsPrintedInTheConsolesCodePage936) {
     const ProgramRun result = runVantorel({"-h"}, chinese, &terminal);
     EXPECT_EQ(result.exitCode, 108) << "no package: the run goes on after the help and ends";
     std::string expected;
-    for (const char* line : helpLines) expected += gbkOf(line) + "\r\n";
+    for (const std::string& line : vantorel::helpLines()) expected += gbkOf(line) + "\r\n";
     const std::size_t versionEnd = result.standardOutput.find("\r\n");
     ASSERT_NE(versionEnd, std::string::npos) << result.standardOutput;
     EXPECT_EQ(result.standardOutput.substr(0, versionEnd).rfind("Vantorel Version: 1.0 ", 0), 0u);
@@ -396,7 +380,7 @@ TEST_F(WindowsEndToEndTest, HelpIsPrintedInTheConsolesCodePage936) {
 TEST_F(WindowsEndToEndTest, HelpTheConsoleCannotShowStaysUtf8) {
     if (chineseLocaleMissing()) GTEST_SKIP() << ChineseLocale::get().failure;
     std::string expected;
-    for (const char* line : helpLines) expected += std::string(line) + "\r\n";
+    for (const std::string& line : vantorel::helpLines()) expected += line + "\r\n";
     {
         Terminal terminal;
         const ProgramRun onConsole = runVantorel({"-h"}, "C.UTF-8", &terminal);
@@ -445,7 +429,7 @@ TEST_F(WindowsEndToEndTest, AConsoleInCodePage936ShowsTheHelpAndTheLogLinesAsWri
     const std::string missingLine =
         "] [Main] the scene file does not exist: " + windowsPath(missingPackage) + "\n";
     const std::string shown = terminal.shownOnceItHas(missingLine);
-    for (const char* line : helpLines) EXPECT_THAT(shown, HasSubstr(std::string(line) + "\n"));
+    for (const std::string& line : vantorel::helpLines()) EXPECT_THAT(shown, HasSubstr(line + "\n"));
     EXPECT_THAT(shown, HasSubstr(missingLine));
     EXPECT_THAT(withoutCarriageReturns(logs), HasSubstr(missingLine)) << "the log file is UTF-8";
 }

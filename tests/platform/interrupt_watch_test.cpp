@@ -70,13 +70,6 @@ TEST(InterruptWatch, CtrlBreakIsSigintToo) {
     EXPECT_EQ(received, 2);
 }
 
-TEST(InterruptWatch, NamesArePosixSignalNames) {
-    EXPECT_EQ(InterruptWatch::signalName(1), "SIGHUP");
-    EXPECT_EQ(InterruptWatch::signalName(2), "SIGINT");
-    EXPECT_EQ(InterruptWatch::signalName(15), "SIGTERM");
-    EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
-}
-
 #else
 
 TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
@@ -102,11 +95,17 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
         InterruptWatch watch([](int) {});
     }
     EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
-    EXPECT_EQ(InterruptWatch::signalName(SIGTERM), "SIGTERM");
-    EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
 }
 
 #endif
+
+// The POSIX numbers on both systems (Windows gives its console events these numbers).
+TEST(InterruptWatch, NamesArePosixSignalNames) {
+    EXPECT_EQ(InterruptWatch::signalName(1), "SIGHUP");
+    EXPECT_EQ(InterruptWatch::signalName(2), "SIGINT");
+    EXPECT_EQ(InterruptWatch::signalName(15), "SIGTERM");
+    EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
+}
 
 }  // namespace
 }  // namespace vantorel::platform
