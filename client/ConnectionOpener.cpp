@@ -1,6 +1,7 @@
 #include "client/ConnectionOpener.h"
 
 #include "client/ExchangeError.h"
+#include "platform/SocketTimeouts.h"
 
 #include <Poco/Error.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
@@ -202,8 +203,9 @@ std::string durationText(const Poco::Timespan& span) {
 }
 
 void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& timeouts) {
-    socket.setSendTimeout(Poco::Timespan(timeouts.send.totalMicroseconds() / 2));
-    socket.setReceiveTimeout(Poco::Timespan(timeouts.receive.totalMicroseconds() / 2));
+    const int waits = platform::tlsWaitsPerSocketTimeout();
+    socket.setSendTimeout(Poco::Timespan(timeouts.send.totalMicroseconds() / waits));
+    socket.setReceiveTimeout(Poco::Timespan(timeouts.receive.totalMicroseconds() / waits));
 }
 
 Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,

@@ -44,8 +44,9 @@ struct ConnectionRoute {
 Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
                                                 const ConnectionTimeouts& timeouts, ConnectionWatch& watch);
 
-// Gives a connected TLS socket the send and receive time-outs. POCO's TLS socket waits once in
-// the blocking call and once more in its retry poll, so each is given half the time-out.
+// Gives a connected TLS socket the send and receive time-outs. Where POCO's TLS socket waits once
+// in the blocking call and once more in its retry poll (see platform/SocketTimeouts.h), each wait
+// is given half the time-out.
 void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& timeouts);
 
 // Text for a time-out in failure lines: "300 ms", "3 s".
