@@ -1,5 +1,6 @@
 #include "app/ConsoleStreams.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace vantorel {
@@ -16,6 +17,8 @@ ConsoleTextBuffer::int_type ConsoleTextBuffer::overflow(int_type character) {
 
 std::streamsize ConsoleTextBuffer::xsputn(const char* data, std::streamsize count) {
     pending.append(data, static_cast<std::size_t>(count));
+    // Only the text just added can end a line: text without a break waits without being searched again.
+    if (std::memchr(data, '\n', static_cast<std::size_t>(count)) == nullptr) return count;
     return handOnLines() ? count : 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "SystemFiles.h"
 
+#include <cstring>
+
 namespace vrktool {
 
 ConsoleTextBuffer::ConsoleTextBuffer(std::FILE* file) : file_(file) {}
@@ -17,6 +19,8 @@ ConsoleTextBuffer::int_type ConsoleTextBuffer::overflow(int_type character) {
 
 std::streamsize ConsoleTextBuffer::xsputn(const char* data, std::streamsize count) {
     pending_.append(data, static_cast<std::size_t>(count));
+    // Only the text just added can end a line: text without a break waits without being searched again.
+    if (std::memchr(data, '\n', static_cast<std::size_t>(count)) == nullptr) return count;
     return handOnLines() ? count : 0;
 }
 

@@ -1,4 +1,4 @@
-// vrktool: looks into scene and task files (dump as JSON, rewrite, optimize).
+// vrktool: looks into scene and task files (dump as JSON, rewrite, optimize) and checks render packages.
 #include <cstdio>
 #include <iostream>
 #include <memory>

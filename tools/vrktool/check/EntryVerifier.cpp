@@ -21,6 +21,11 @@ std::string hex32(std::uint32_t value) {
     return text;
 }
 
+// A size field of a data descriptor: 8 bytes after a zip64 local header, 4 otherwise.
+std::uint64_t readSizeField(const unsigned char* bytes, std::size_t sizeBytes) {
+    return sizeBytes == 8 ? readLE64(bytes) : readLE32(bytes);
+}
+
 std::uint32_t crc32Of(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
     return static_cast<std::uint32_t>(crc32_z(crc, bytes, count));
 }
@@ -173,9 +178,8 @@ void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content
             if (bytes[position] != 'P' || readLE32(bytes + position) != kDataDescriptorSignature) continue;
             const std::uint64_t length = content.bytes() + position;
             const unsigned char* fields = bytes + position + 4;
-            const std::uint64_t compressed = sizeBytes == 8 ? readLE64(fields + 4) : readLE32(fields + 4);
-            const std::uint64_t uncompressed =
-                sizeBytes == 8 ? readLE64(fields + 4 + sizeBytes) : readLE32(fields + 4 + sizeBytes);
+            const std::uint64_t compressed = readSizeField(fields + 4, sizeBytes);
+            const std::uint64_t uncompressed = readSizeField(fields + 4 + sizeBytes, sizeBytes);
             if (compressed != length || uncompressed != length) continue;
             if (crc32Of(content.crc(), bytes, position) != readLE32(fields)) continue;
             content.take(bytes, position);
@@ -300,9 +304,8 @@ bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t 
         return false;
     }
     data.recordedCrc = readLE32(bytes + start);
-    data.recordedCompressedSize = sizeBytes == 8 ? readLE64(bytes + start + 4) : readLE32(bytes + start + 4);
-    data.recordedUncompressedSize =
-        sizeBytes == 8 ? readLE64(bytes + start + 4 + sizeBytes) : readLE32(bytes + start + 4 + sizeBytes);
+    data.recordedCompressedSize = readSizeField(bytes + start + 4, sizeBytes);
+    data.recordedUncompressedSize = readSizeField(bytes + start + 4 + sizeBytes, sizeBytes);
     source_.consume(start + 4 + 2 * sizeBytes);
     if (data.recordedCompressedSize != consumed) {
         report_.error("size", header.name,

@@ -30,11 +30,13 @@ ContentProblem problem(const std::string& code, const std::string& message, std:
     return {severity, code, message, offset};
 }
 
-// A section of the scene file: its name and where the header keeps its offset.
+// A section of the scene file: its name, where the header keeps its offset, and the first version
+// that has it.
 struct Section {
     const char* name;
     std::uint32_t offset;
     std::uint64_t offsetField;
+    std::uint32_t sinceVersion;
 };
 
 class SceneReading {
@@ -71,14 +73,14 @@ class SceneReading {
 
   private:
     std::optional<ContentProblem> checkOffsets() const {
-        const std::array<Section, 6> sections{{{"scene node", header_.SceneNodeOffset, 12},
-                                               {"model", header_.ModelOffset, 20},
-                                               {"light", header_.LightOffset, 28},
-                                               {"geometry", header_.GeometryOffset, 36},
-                                               {"material", header_.MaterialOffset, 44},
-                                               {"property", header_.PropertyOffset, 52}}};
+        const std::array<Section, 6> sections{{{"scene node", header_.SceneNodeOffset, 12, 1},
+                                               {"model", header_.ModelOffset, 20, 1},
+                                               {"light", header_.LightOffset, 28, 1},
+                                               {"geometry", header_.GeometryOffset, 36, 1},
+                                               {"material", header_.MaterialOffset, 44, 1},
+                                               {"property", header_.PropertyOffset, 52, 3}}};
         for (const Section& section : sections) {
-            if (section.offset == 0 || (section.offsetField == 52 && header_.Version < 3)) continue;
+            if (section.offset == 0 || header_.Version < section.sinceVersion) continue;
             const std::string what =
                 std::string(section.name) + " section offset " + std::to_string(section.offset);
             if (section.offset < headerBytes_) {
