@@ -38,7 +38,8 @@ class FCRSceneSerializer {
     virtual ~FCRSceneSerializer();
 
     /// Sends the console line of every material written from now on to `sink` instead of standard
-    /// output (see `MaterialLineSink`; an empty sink drops them).
+    /// output (see `MaterialLineSink`; an empty sink drops them). Without a sink of the caller's, a
+    /// scene written to standard output (`std::cout`) sends its lines to standard error instead.
     void setMaterialLineSink(MaterialLineSink sink) { materialLines_ = std::move(sink); }
 
     /// Writes the scene to the file at `path`, replacing its content. False when the file cannot be

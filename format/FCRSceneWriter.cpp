@@ -84,8 +84,20 @@ FCRSceneWriter& FCRSceneWriter::operator<<(const FMaterial& material) {
     *this << material.Shininess << material.Metal << material.Specular << material.NormalIntensity;
     *this << material.Value3 << material.Value4 << material.Value5 << material.Value6 << material.Value7
           << material.Value8;
-    if (materialLines_) materialLines_(materialConsoleLine(material));
+    writeMaterialLine(material);
     return *this;
+}
+
+// A scene written to standard output keeps its bytes to itself: the default lines go to standard
+// error then.
+void FCRSceneWriter::writeMaterialLine(const FMaterial& material) {
+    if (!materialLines_) return;
+    const std::u16string line = materialConsoleLine(material);
+    if (isStandardOutputSink(materialLines_) && writesToStandardOutput(stream())) {
+        standardErrorMaterialLines()(line);
+    } else {
+        materialLines_(line);
+    }
 }
 
 FCRSceneWriter& FCRSceneWriter::operator<<(const FModel& model) {

@@ -22,7 +22,9 @@ namespace vrk {
 /// held: a scene built for writing holds them 1-based with 0 for none.
 ///
 /// Each material written also hands its console line (see `MaterialLineSink`) to the writer's sink:
-/// by default a line on the process's standard output (`standardOutputMaterialLines`).
+/// by default a line on the process's standard output (`standardOutputMaterialLines`), or on standard
+/// error while the writer's own stream is standard output (`writesToStandardOutput`), so that the
+/// lines never land between the scene's bytes.
 ///
 /// Failure: nothing is checked or raised here; write failures only set the stream's flags. The writer
 /// borrows its stream (see `BinaryWriter`).
@@ -72,6 +74,7 @@ class FCRSceneWriter : public BinaryWriter {
 
   private:
     bool versionAtLeast(int threshold) const { return version >= threshold; }
+    void writeMaterialLine(const FMaterial& material);
 
     MaterialLineSink materialLines_ = standardOutputMaterialLines();
 };

@@ -4,7 +4,12 @@
 #include <cwchar>
 #include <iostream>
 #include <locale>
+#include <mutex>
 #include <sstream>
+#if defined(__GLIBCXX__)
+#include <ext/stdio_filebuf.h>
+#include <ext/stdio_sync_filebuf.h>
+#endif
 
 #include "util/StringConvert.h"
 
@@ -48,13 +53,29 @@ std::wstring toWideCharacters(const std::u16string& line) {
     return wide;
 }
 
-void printOnStandardOutput(const std::u16string& line) {
-    if (std::fwide(stdout, 0) > 0) {
-        std::wcout << toWideCharacters(line) << std::endl;
+// The line and its end of line go out in one write under the shared lock, so lines of writers on
+// other threads never land inside it.
+void printOn(std::FILE* cStream, std::ostream& narrow, std::wostream& wide, const std::u16string& line) {
+    if (std::fwide(cStream, 0) > 0) {
+        std::wstring text = toWideCharacters(line);
+        text.push_back(L'\n');
+        const std::lock_guard<std::mutex> lock(materialLineLock());
+        wide.write(text.data(), static_cast<std::streamsize>(text.size()));
+        wide.flush();
     } else {
-        std::cout << materialLineForConsole(line) << std::endl;
+        std::string text = materialLineForConsole(line);
+        text.push_back('\n');
+        const std::lock_guard<std::mutex> lock(materialLineLock());
+        narrow.write(text.data(), static_cast<std::streamsize>(text.size()));
+        narrow.flush();
     }
 }
+
+void printOnStandardOutput(const std::u16string& line) { printOn(stdout, std::cout, std::wcout, line); }
+
+void printOnStandardError(const std::u16string& line) { printOn(stderr, std::cerr, std::wcerr, line); }
+
+using LineFunction = void (*)(const std::u16string&);
 
 }  // namespace
 
@@ -80,5 +101,34 @@ std::string materialLineForConsole(const std::u16string& line) {
 }
 
 MaterialLineSink standardOutputMaterialLines() { return printOnStandardOutput; }
+
+MaterialLineSink standardErrorMaterialLines() { return printOnStandardError; }
+
+bool isStandardOutputSink(const MaterialLineSink& sink) {
+    const LineFunction* function = sink.target<LineFunction>();
+    return function != nullptr && *function == &printOnStandardOutput;
+}
+
+// A program's std::cout and the one of another module's copy of the C++ library (libvrk.dll on
+// Windows) are different objects, but both write through the C library's one stdout.
+bool writesToStandardOutput(const std::ostream& stream) {
+    std::streambuf* buffer = stream.rdbuf();
+    if (buffer == nullptr) return false;
+    if (buffer == std::cout.rdbuf()) return true;
+#if defined(__GLIBCXX__)
+    if (const auto* synced = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(buffer)) {
+        return const_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(synced)->file() == stdout;
+    }
+    if (const auto* file = dynamic_cast<__gnu_cxx::stdio_filebuf<char>*>(buffer)) {
+        return const_cast<__gnu_cxx::stdio_filebuf<char>*>(file)->file() == stdout;
+    }
+#endif
+    return false;
+}
+
+std::mutex& materialLineLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 }  // namespace vrk

@@ -2,6 +2,7 @@
 #define VRK_FORMAT_MATERIALLINESINK_H
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -17,6 +18,11 @@ namespace vrk {
 ///
 /// A writer starts with `standardOutputMaterialLines()`; `materialLinesTo(stream)` sends the lines to
 /// a stream of the caller's, and any callable will do. An empty sink drops the lines.
+///
+/// The lines never land between a scene's bytes: while a writer writes to the process's standard
+/// output (see `writesToStandardOutput`), the standard-output sink sends its lines to standard error
+/// instead. The sinks made here write each line whole (line and end of line in one write, under a
+/// lock shared by all of them), so writers on several threads never interleave their lines.
 using MaterialLineSink = std::function<void(const std::u16string& line)>;
 
 /// The console line of `material` (see `MaterialLineSink`).
@@ -33,11 +39,32 @@ std::string materialLineForConsole(const std::u16string& line);
 /// silently drops the other.
 MaterialLineSink standardOutputMaterialLines();
 
+/// The same on the process's standard error (wide when standard error was made wide).
+MaterialLineSink standardErrorMaterialLines();
+
+/// True when `sink` is (a copy of) the sink `standardOutputMaterialLines()` returns.
+bool isStandardOutputSink(const MaterialLineSink& sink);
+
+/// True when `stream` writes to the process's standard output: it shares the buffer of `std::cout`, or
+/// its buffer is a C++ library buffer over the C library's `stdout` (as `std::cout`'s own is, also the
+/// copy of the C++ library in another module). A file stream opened on a name of standard output
+/// (`/dev/stdout`) is not recognised.
+bool writesToStandardOutput(const std::ostream& stream);
+
+/// The lock under which the sinks of this header write a line.
+std::mutex& materialLineLock();
+
 /// A sink that writes each line in the console's encoding (`materialLineForConsole`), then an end of
-/// line that flushes, to `stream`, which must outlive the sink. Inline, so that the stream is written
-/// by the caller's own C++ library (on Windows libvrk.dll carries a copy of its own).
+/// line that flushes, to `stream`, which must outlive the sink; whole, under `materialLineLock()`.
+/// Inline, so that the stream is written by the caller's own C++ library (on Windows libvrk.dll
+/// carries a copy of its own).
 inline MaterialLineSink materialLinesTo(std::ostream& stream) {
-    return [&stream](const std::u16string& line) { stream << materialLineForConsole(line) << std::endl; };
+    return [&stream](const std::u16string& line) {
+        const std::string text = materialLineForConsole(line) + "\n";
+        const std::lock_guard<std::mutex> lock(materialLineLock());
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        stream.flush();
+    };
 }
 
 }  // namespace vrk

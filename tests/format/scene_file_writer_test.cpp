@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,80 @@ TEST(SceneFileWriter, MaterialLinesGoToTheSinkGivenInstead) {
     FCRSceneWriter copy(writer);
     copy << scene.Materials[1];
     EXPECT_EQ(lines, std::vector<std::u16string>{woodLine});
+}
+
+// Standard output and standard error swapped for buffers of the test's while it lives.
+class StandardStreamsCaptured {
+  public:
+    StandardStreamsCaptured()
+        : output_(std::cout.rdbuf(outputBuffer_.rdbuf())), error_(std::cerr.rdbuf(errorBuffer_.rdbuf())) {}
+    ~StandardStreamsCaptured() {
+        std::cout.rdbuf(output_);
+        std::cerr.rdbuf(error_);
+    }
+    std::string output() const { return outputBuffer_.str(); }
+    std::string error() const { return errorBuffer_.str(); }
+
+  private:
+    std::ostringstream outputBuffer_;
+    std::ostringstream errorBuffer_;
+    std::streambuf* output_;
+    std::streambuf* error_;
+};
+
+TEST(SceneFileWriter, SceneOnStandardOutputSendsItsLinesToStandardError) {
+    FCRScene scene;
+    scene.Materials.resize(2);
+    scene.Materials[1].Category = u"Wood";
+    const std::string bytes = serialized(scene);
+    std::string output;
+    std::string error;
+    {
+        StandardStreamsCaptured captured;
+        EXPECT_TRUE(FCRSceneSerializer(scene).serialize(std::cout));
+        output = captured.output();
+        error = captured.error();
+    }
+    EXPECT_EQ(output, bytes) << "nothing but the scene on standard output";
+    EXPECT_EQ(error, materialLineForConsole(materialConsoleLine(scene.Materials[0])) + "\n" +
+                         materialLineForConsole(materialConsoleLine(scene.Materials[1])) + "\n");
+    EXPECT_TRUE(writesToStandardOutput(std::cout));
+    std::ostringstream other;
+    EXPECT_FALSE(writesToStandardOutput(other));
+}
+
+// Writers on several threads print whole lines: none is cut by another's.
+TEST(SceneFileWriter, MaterialLinesOfThreadsDoNotInterleave) {
+    constexpr int kThreads = 8;
+    constexpr int kMaterials = 300;
+    std::vector<FCRScene> scenes(kThreads);
+    std::vector<std::string> expectedLines;
+    for (int t = 0; t < kThreads; ++t) {
+        scenes[t].Materials.resize(kMaterials);
+        for (FMaterial& material : scenes[t].Materials) {
+            material.Category = u"thread" + std::u16string(static_cast<std::size_t>(t + 1), u'x');
+        }
+        expectedLines.push_back(materialLineForConsole(materialConsoleLine(scenes[t].Materials[0])));
+    }
+    std::string output;
+    {
+        StandardStreamsCaptured captured;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&scenes, t] {
+                std::ostringstream out;
+                FCRSceneSerializer(scenes[t]).serialize(out);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        output = captured.output();
+    }
+    std::istringstream lines(output);
+    std::map<std::string, int> seen;
+    for (std::string line; std::getline(lines, line);) ++seen[line];
+    std::map<std::string, int> expected;
+    for (const std::string& line : expectedLines) expected[line] = kMaterials;
+    EXPECT_EQ(seen, expected);
 }
 
 // What the console cannot show costs only the characters it cannot show.
