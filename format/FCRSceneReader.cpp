@@ -21,8 +21,6 @@ FCRSceneReader::~FCRSceneReader() = default;
 
 void FCRSceneReader::SetVersion(int newVersion) { version = newVersion; }
 
-void FCRSceneReader::markFailed() { stream().setstate(std::ios_base::failbit); }
-
 FCRSceneReader& FCRSceneReader::operator>>(FVector& value) {
     *this >> value.X >> value.Y >> value.Z;
     return *this;
@@ -121,32 +119,50 @@ FCRSceneReader& FCRSceneReader::operator>>(FProperty& property) {
 }
 
 FCRSceneReader& FCRSceneReader::operator>>(FSceneNode& node) {
-    readSceneNode(node, 1);
+    readSceneTree(node);
     return *this;
 }
 
-void FCRSceneReader::readSceneNode(FSceneNode& node, int depth) {
-    if (depth > kMaxSceneNodeDepth) {
-        markFailed();
-        return;
-    }
+// A node's transform and indices; false when the stream failed before its child count was read.
+bool FCRSceneReader::readSceneNodeFields(FSceneNode& node, std::uint32_t& childCount) {
     *this >> node.Transform;
     std::uint32_t indexCount = 0;
     *this >> indexCount;
-    if (!good()) return;
+    if (!good()) return false;
     node.Indices.reserve(node.Indices.size() + boundedCount(indexCount, kIndexBytes));
     for (std::uint32_t i = 0; i < indexCount && good(); ++i) {
         std::uint32_t storedIndex = 0;
         *this >> storedIndex;
         node.Indices.push_back(static_cast<std::int32_t>(storedIndex - 1u));
     }
-    std::uint32_t childCount = 0;
+    childCount = 0;
     *this >> childCount;
-    if (!good()) return;
+    if (!good()) return false;
     node.Children.reserve(node.Children.size() + boundedCount(childCount, kSceneNodeBytes));
-    for (std::uint32_t i = 0; i < childCount && good(); ++i) {
-        node.Children.emplace_back();
-        readSceneNode(node.Children.back(), depth + 1);
+    return true;
+}
+
+// Depth first, each node before its children, with the path from the root on a list of its own
+// rather than on the call stack, so any depth the stream holds is read. Each entry is a node whose
+// children are being read and how many are still to come; a node's address stays valid while it
+// is on the list, because its parent's list of children grows only once the node's subtree is done.
+void FCRSceneReader::readSceneTree(FSceneNode& root) {
+    struct Pending {
+        FSceneNode* node;
+        std::uint32_t childrenLeft;
+    };
+    std::uint32_t childCount = 0;
+    if (!readSceneNodeFields(root, childCount)) return;
+    std::vector<Pending> path{{&root, childCount}};
+    while (!path.empty()) {
+        Pending& top = path.back();
+        if (top.childrenLeft == 0 || !good()) {
+            path.pop_back();
+            continue;
+        }
+        --top.childrenLeft;
+        FSceneNode& child = top.node->Children.emplace_back();
+        if (readSceneNodeFields(child, childCount)) path.push_back({&child, childCount});
     }
 }
 

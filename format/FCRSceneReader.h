@@ -33,15 +33,13 @@ namespace vrk {
 ///
 /// Failure: nothing is raised here; a short read leaves the stream failed and the record holding what
 /// its fields held before the failed reads. Lists stop at the first failure. Counts taken from the
-/// stream never reserve more than the stream can still deliver, and a node tree nested deeper than
-/// `kMaxSceneNodeDepth` sets the stream's failure flag instead of being read.
+/// stream never reserve more than the stream can still deliver. A node tree is read to any depth the
+/// stream holds (the path from the root is kept on the heap, never on the call stack), so the depth
+/// is bounded only by the stream's length and memory; a tree cut short leaves the stream failed.
 ///
 /// The reader borrows its stream (see `BinaryReader`).
 class FCRSceneReader : public BinaryReader {
   public:
-    /// Deepest node tree read: the root is depth 1.
-    static constexpr int kMaxSceneNodeDepth = 1024;
-
     /// Binds `input`; `version` starts at 1.
     FCRSceneReader(std::istream& input, StreamByteOrder order);
     /// Same stream, byte order and version.
@@ -67,7 +65,7 @@ class FCRSceneReader : public BinaryReader {
     FCRSceneReader& operator>>(FMaterial& material);
     FCRSceneReader& operator>>(FModel& model);
     FCRSceneReader& operator>>(FProperty& property);
-    /// The node, then depth first its subtree.
+    /// The node, then depth first its subtree, appending to the node's indices and children.
     FCRSceneReader& operator>>(FSceneNode& node);
     FCRSceneReader& operator>>(FLightPoint& light);
     /// The trailing byte gives `Value4` 2.0 when non-zero, 1.0 when zero, at every version.
@@ -95,11 +93,10 @@ class FCRSceneReader : public BinaryReader {
   private:
     template <class Record>
     void readRecordSequence(std::vector<Record>& records, std::uint64_t minimumRecordBytes);
-    void readSceneNode(FSceneNode& node, int depth);
+    void readSceneTree(FSceneNode& root);
+    bool readSceneNodeFields(FSceneNode& node, std::uint32_t& childCount);
     bool versionAtLeast(int threshold) const { return version >= threshold; }
 
-    /// Sets the stream's failure flag (used for input the reader refuses, such as an overly deep tree).
-    void markFailed();
 };
 
 }  // namespace vrk

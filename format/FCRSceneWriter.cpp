@@ -1,5 +1,7 @@
 #include "format/FCRSceneWriter.h"
 
+#include <vector>
+
 namespace vrk {
 namespace {
 
@@ -114,11 +116,32 @@ FCRSceneWriter& FCRSceneWriter::operator<<(const FProperty& property) {
     return *this;
 }
 
-FCRSceneWriter& FCRSceneWriter::operator<<(const FSceneNode& node) {
+// A node's transform, indices and child count; false when the count does not fit in 32 bits.
+bool FCRSceneWriter::writeSceneNodeFields(const FSceneNode& node) {
     *this << node.Transform;
     *this << node.Indices;
-    if (!writeCount(node.Children.size())) return *this;
-    for (const FSceneNode& child : node.Children) *this << child;
+    return writeCount(node.Children.size());
+}
+
+// Depth first, each node before its children, with the path from the root on a list of its own
+// rather than on the call stack, so a tree of any depth is written.
+FCRSceneWriter& FCRSceneWriter::operator<<(const FSceneNode& node) {
+    struct Pending {
+        const FSceneNode* node;
+        std::size_t nextChild;
+    };
+    if (!writeSceneNodeFields(node)) return *this;
+    std::vector<Pending> path{{&node, 0}};
+    while (!path.empty()) {
+        Pending& top = path.back();
+        if (top.nextChild == top.node->Children.size()) {
+            path.pop_back();
+            continue;
+        }
+        const FSceneNode& child = top.node->Children[top.nextChild++];
+        if (!writeSceneNodeFields(child)) return *this;
+        if (!child.Children.empty()) path.push_back({&child, 0});
+    }
     return *this;
 }
 

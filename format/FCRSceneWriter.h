@@ -57,7 +57,7 @@ class FCRSceneWriter : public BinaryWriter {
     FCRSceneWriter& operator<<(const FMaterial& material);
     FCRSceneWriter& operator<<(const FModel& model);
     FCRSceneWriter& operator<<(const FProperty& property);
-    /// The node, then depth first its subtree.
+    /// The node, then depth first its subtree, to any depth (no call per level).
     FCRSceneWriter& operator<<(const FSceneNode& node);
     FCRSceneWriter& operator<<(const FLightPoint& light);
     /// `Value4` is stored as one byte: 0 for 1.0, 1 for any other value.
@@ -75,6 +75,7 @@ class FCRSceneWriter : public BinaryWriter {
   private:
     bool versionAtLeast(int threshold) const { return version >= threshold; }
     void writeMaterialLine(const FMaterial& material);
+    bool writeSceneNodeFields(const FSceneNode& node);
 
     MaterialLineSink materialLines_ = standardOutputMaterialLines();
 };

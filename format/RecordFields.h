@@ -90,6 +90,11 @@ bool fieldsEqual(const Value& a, const Value& b) {
     }
 }
 
+/// Node trees compare node by node from a list of their own, so trees of any depth compare without
+/// a call per level.
+template <>
+bool fieldsEqual<FSceneNode>(const FSceneNode& a, const FSceneNode& b);
+
 // Value records.
 template <>
 struct RecordFields<FVector> {

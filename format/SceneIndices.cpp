@@ -1,6 +1,7 @@
 #include "format/SceneIndices.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vrk {
 namespace {
@@ -10,9 +11,15 @@ std::int32_t raised(std::int32_t index) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
 }
 
-void raiseNodeIndices(FSceneNode& node) {
-    for (std::int32_t& index : node.Indices) index = raised(index);
-    for (FSceneNode& child : node.Children) raiseNodeIndices(child);
+// Node by node from a list of its own, so that a tree of any depth is raised.
+void raiseNodeIndices(FSceneNode& root) {
+    std::vector<FSceneNode*> pending{&root};
+    while (!pending.empty()) {
+        FSceneNode* node = pending.back();
+        pending.pop_back();
+        for (std::int32_t& index : node->Indices) index = raised(index);
+        for (FSceneNode& child : node->Children) pending.push_back(&child);
+    }
 }
 
 }  // namespace

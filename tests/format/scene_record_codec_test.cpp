@@ -285,20 +285,30 @@ std::string nestedNodes(int depth) {
     return bytes.bytes();
 }
 
-TEST(SceneRecordCodec, NodeTreeDepthIsBounded) {
+// The reader follows the tree as deep as the stream goes; a tree cut short leaves the stream failed.
+TEST(SceneRecordCodec, NodeTreesOfAnyDepthRead) {
+    constexpr int kDepth = 5000;
+    const std::string bytes = nestedNodes(kDepth);
     {
-        std::istringstream in(nestedNodes(FCRSceneReader::kMaxSceneNodeDepth));
+        std::istringstream in(bytes);
         FCRSceneReader reader(in, NativeByteOrder);
         FSceneNode root;
         reader >> root;
-        EXPECT_FALSE(reader.fail()) << "the deepest allowed tree reads";
+        EXPECT_FALSE(reader.fail());
+        int depth = 1;
+        for (const FSceneNode* node = &root; !node->Children.empty(); node = &node->Children[0]) ++depth;
+        EXPECT_EQ(depth, kDepth);
+        std::ostringstream out;
+        FCRSceneWriter writer(out, NativeByteOrder);
+        writer << root;
+        EXPECT_EQ(out.str(), bytes);
     }
     {
-        std::istringstream in(nestedNodes(FCRSceneReader::kMaxSceneNodeDepth + 1));
+        std::istringstream in(bytes.substr(0, bytes.size() - 1));
         FCRSceneReader reader(in, NativeByteOrder);
         FSceneNode root;
         reader >> root;
-        EXPECT_TRUE(reader.fail()) << "one level more makes the stream fail";
+        EXPECT_TRUE(reader.fail()) << "a tree cut short fails";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,7 +175,10 @@ void JsonWriter::appendQuoted(const std::u16string& text) {
     append(scratch_.data(), scratch_.size());
 }
 
+// Indentation stops growing at kMaxIndentedDepth, so that a deeply nested tree does not make the
+// output grow with the square of its depth.
 void JsonWriter::newLine(std::size_t depth) {
+    depth = std::min(depth, kMaxIndentedDepth);
     if (lineStart_.size() < 1 + 2 * depth) {
         lineStart_ = '\n';
         lineStart_.append(2 * depth + 32, ' ');

@@ -16,7 +16,7 @@ namespace vrktool {
 /// Writes a JSON document to a stream, value by value. Objects and arrays are opened and closed
 /// explicitly; inside an object every value is preceded by `key`. Containers opened as compact are
 /// written on one line (used for small value records), others one member per line, indented by two
-/// spaces.
+/// spaces per level up to `kMaxIndentedDepth` levels (deeper levels keep that indentation).
 ///
 /// The text is gathered in a buffer of its own (64 KiB) and handed to the stream whenever it fills,
 /// by `flush` and `finish`, and when the writer is destroyed; the document is never held whole. The
@@ -30,6 +30,8 @@ namespace vrktool {
 /// - a byte string (and a narrow key) is written byte by byte as the characters U+0000 to U+00FF.
 class JsonWriter {
   public:
+    static constexpr std::size_t kMaxIndentedDepth = 64;
+
     explicit JsonWriter(std::ostream& output);
     /// Hands what is still buffered to the stream.
     ~JsonWriter();

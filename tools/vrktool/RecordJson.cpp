@@ -68,9 +68,49 @@ void writeEntries(JsonWriter& json, const std::map<std::u16string, std::uint32_t
     json.endObject();
 }
 
+// A node's own fields and the opening of its children's array.
+void openSceneNode(JsonWriter& json, const vrk::FSceneNode& node) {
+    json.beginObject();
+    json.key("Transform");
+    write(json, node.Transform);
+    json.key("Indices");
+    write(json, node.Indices);
+    json.key("Children");
+    json.beginArray();
+}
+
+void closeSceneNode(JsonWriter& json) {
+    json.endArray();
+    json.endObject();
+}
+
+// The same members as the field list gives, depth first, with the path from the root on a list of
+// its own rather than on the call stack, so a tree of any depth is written.
+void writeSceneTree(JsonWriter& json, const vrk::FSceneNode& root) {
+    struct Pending {
+        const vrk::FSceneNode* node;
+        std::size_t nextChild;
+    };
+    openSceneNode(json, root);
+    std::vector<Pending> path{{&root, 0}};
+    while (!path.empty()) {
+        Pending& top = path.back();
+        if (top.nextChild == top.node->Children.size()) {
+            closeSceneNode(json);
+            path.pop_back();
+            continue;
+        }
+        const vrk::FSceneNode& child = top.node->Children[top.nextChild++];
+        openSceneNode(json, child);
+        path.push_back({&child, 0});
+    }
+}
+
 template <class Value>
 void write(JsonWriter& json, const Value& value) {
-    if constexpr (IsRecord<Value>::value) {
+    if constexpr (std::is_same<Value, vrk::FSceneNode>::value) {
+        writeSceneTree(json, value);
+    } else if constexpr (IsRecord<Value>::value) {
         writeRecord(json, value);
     } else if constexpr (std::is_array<Value>::value) {
         json.bytesValue(std::string_view(value, sizeof(value)));  // a magic: four bytes

@@ -101,10 +101,7 @@ class SceneReading {
         FSceneNode root;
         reader_ >> root;
         if (reader_.fail()) {
-            return problem("cut-off",
-                           "scene node tree runs past the end or is nested deeper than " +
-                               std::to_string(FCRSceneReader::kMaxSceneNodeDepth) + " levels",
-                           header_.SceneNodeOffset);
+            return problem("cut-off", "scene node tree runs past the end", header_.SceneNodeOffset);
         }
         return std::nullopt;
     }
