@@ -35,6 +35,8 @@ bool decodeGroup(const char group[4], std::string& bytes) {
     if (values[0] < 0 || values[1] < 0 || values[2] == kNotInAlphabet || values[3] == kNotInAlphabet) {
         return false;
     }
+    // "xx=y": padding ends the group, so nothing may follow it inside the group.
+    if (values[2] == kPadding && values[3] != kPadding) return false;
     bytes.push_back(static_cast<char>((values[0] << 2) | (values[1] >> 4)));
     if (values[2] == kPadding) return true;
     bytes.push_back(static_cast<char>(((values[1] & 15) << 4) | (values[2] >> 2)));

@@ -33,7 +33,8 @@ class Base64 {
         /// blanks, tabs, carriage returns and line feeds anywhere are skipped; a group whose third
         /// character is `=` gives one byte, one whose fourth is `=` two, any other three, and decoding
         /// goes on with the next group after a padded one ("YQ==YWI=" gives "aab"). A character outside
-        /// the alphabet and `=`, a `=` among a group's first two characters, or a last group of fewer
+        /// the alphabet and `=`, a `=` among a group's first two characters, a third `=` followed by
+        /// anything but `=` ("YQ=a"), or a last group of fewer
         /// than four characters makes the text malformed. The empty text gives no bytes.
         PaddedGroups,
     };

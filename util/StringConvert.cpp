@@ -131,6 +131,18 @@ std::vector<std::uint32_t> codePoints(const std::u16string& text) {
     return points;
 }
 
+bool hasUnpairedSurrogate(const std::u16string& text) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index];
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (index + 1 == text.size() || text[index + 1] < 0xDC00 || text[index + 1] > 0xDFFF) return true;
+            ++index;
+        }
+    }
+    return false;
+}
+
 // The "C"/"POSIX" character handling only knows ASCII; such a locale stands for the system's own
 // local encoding (see classicLocalToWstring).
 bool hasClassicCharacterHandling(const std::locale& locale) {
@@ -272,6 +284,8 @@ std::u16string StringConvert::localToWstring(const std::string& text, const std:
 }
 
 std::string StringConvert::wstringToLocal(const std::u16string& text, const std::locale& locale) {
+    // Half a pair is no character at all: no encoding has a form for it (UTF-8 least of all).
+    if (hasUnpairedSurrogate(text)) return std::string();
     if (hasClassicCharacterHandling(locale)) {
         return wstringToClassicLocal(text);
     }

@@ -43,7 +43,8 @@ class StringConvert {
     static std::u16string localToWstring(const std::string& text, const std::locale& locale);
 
     /// Converts `text` to the encoding of `locale`. The result ends at the first zero byte. Returns
-    /// the empty string when the text cannot be converted completely.
+    /// the empty string when the text cannot be converted completely, among others when it holds
+    /// half a surrogate pair (which no encoding can show).
     static std::string wstringToLocal(const std::u16string& text, const std::locale& locale);
 
     /// `wstringToUtf8(localToWstring(text, locale))`.

@@ -63,7 +63,6 @@ TEST(Base64, PaddedGroupsRuleSkipsBlanksAndGoesOnAfterPadding) {
         {"Zg==", "f"},
         {"Zm8=", "fo"},
         {"Zg==Zm8=", "ffo"},  // a padded group does not end the text
-        {"Zg=A", "f"},        // after a third '=' the fourth character gives nothing
         {"AAAA", std::string("\0\0\0", 3)},
         {"++8=", "\xFB\xEF"},
     };
@@ -81,6 +80,9 @@ TEST(Base64, PaddedGroupsRuleSkipsBlanksAndGoesOnAfterPadding) {
         {"=m9v", ""},  // padding among the first two characters
         {"Z=9v", ""},
         {"Zg=*", ""},         // nor may the fourth be outside the alphabet
+        {"YQ=a", ""},         // a padded third character pads the fourth too
+        {"Zg=A", ""},
+        {"Zm9vYQ=a", "foo"},
         {"Zm9v-A==", "foo"},  // the URL-safe alphabet is not this one
         {std::string("Zm\0v", 4), ""},
     };

@@ -201,6 +201,7 @@ TEST(StringConvert, LocalTextUnderTheCLocaleIsTheAnsiCodePage) {
     EXPECT_EQ(StringConvert::localToWstring("", classic), u"");
     EXPECT_EQ(StringConvert::wstringToLocal(std::u16string(u"ab\0cd", 5), classic), "ab");
     EXPECT_EQ(StringConvert::wstringToLocal(u"\U0001F600", classic), "");  // in no ANSI code page
+    EXPECT_EQ(StringConvert::wstringToLocal(u"a\xD83D" u"b", classic), "");  // half a pair: no character
     switch (::GetACP()) {
         case 1252:
             EXPECT_EQ(StringConvert::localToWstring("caf\xE9 \x80", classic), u"caf\u00E9 \u20AC");
@@ -231,6 +232,10 @@ TEST(StringConvert, LocalTextUnderTheCLocaleIsUtf8) {
     EXPECT_EQ(StringConvert::localToWstring("", classic), u"");
     EXPECT_EQ(StringConvert::wstringToLocal(u"h\u00E9\u4E2D", classic), "h\xC3\xA9\xE4\xB8\xAD");
     EXPECT_EQ(StringConvert::wstringToLocal(std::u16string(u"ab\0cd", 5), classic), "ab");
+    // Half a pair is no character: it has no UTF-8 form.
+    EXPECT_EQ(StringConvert::wstringToLocal(u"a\xD83D" u"b", classic), "");
+    EXPECT_EQ(StringConvert::wstringToLocal(u"a\xDE00", classic), "");
+    EXPECT_EQ(StringConvert::wstringToLocal(u"\xD83D\xDE00", classic), "\xF0\x9F\x98\x80");
     EXPECT_EQ(StringConvert::localToUtf8("project \xE4\xB8\xAD\xE6\x96\x87", classic),
               "project \xE4\xB8\xAD\xE6\x96\x87");
 }
