@@ -116,6 +116,78 @@ TEST(ValueRecords, MatrixTransformsRowVectorsLikeScaleRotateTranslate) {
     }
 }
 
+void expectTransformNear(const FTransform& expected, const FTransform& actual, float tolerance) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(actual.Translation[i], expected.Translation[i], tolerance) << "translation " << i;
+        EXPECT_NEAR(actual.Scale[i], expected.Scale[i], tolerance) << "scale " << i;
+    }
+    // q and -q are the same rotation; the decomposition gives the one with W >= 0.
+    const float sign = (expected.Rotation.W < 0) ? -1.0f : 1.0f;
+    EXPECT_NEAR(actual.Rotation.W, sign * expected.Rotation.W, tolerance);
+    EXPECT_NEAR(actual.Rotation.X, sign * expected.Rotation.X, tolerance);
+    EXPECT_NEAR(actual.Rotation.Y, sign * expected.Rotation.Y, tolerance);
+    EXPECT_NEAR(actual.Rotation.Z, sign * expected.Rotation.Z, tolerance);
+}
+
+FQuaternion unitQuaternion(float x, float y, float z, float w) {
+    const float size = std::sqrt(x * x + y * y + z * z + w * w);
+    return FQuaternion(x / size, y / size, z / size, w / size);
+}
+
+void expectMatricesNear(const CMatrix4<float>& expected, const CMatrix4<float>& actual, float tolerance) {
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.Elements[i], expected.Elements[i], tolerance) << i;
+}
+
+// A matrix made by toVRKMatrix decomposes into the transform it came from, through either constructor.
+TEST(ValueRecords, MatrixConstructorsDecomposeWhatToVRKMatrixMade) {
+    const FTransform transforms[] = {
+        {{1, 2, 3}, {1, 1, 1}, FQuaternion()},
+        {{-4, 0.5f, 9}, {2, 3, 0.25f}, unitQuaternion(0.1f, 0.2f, 0.3f, 0.9f)},
+        {{0, 0, 0}, {5, 5, 5}, unitQuaternion(1, 0, 0, 0)},  // half a turn about X: W = 0
+        {{7, 8, 9}, {0.5f, 4, 1}, unitQuaternion(-0.3f, 0.8f, 0.1f, -0.5f)},  // W < 0 comes back as -q
+        {{1, 1, 1}, {1, 2, -3}, unitQuaternion(0.2f, -0.4f, 0.4f, 0.8f)},  // mirrored on Z
+    };
+    for (const FTransform& transform : transforms) {
+        SCOPED_TRACE(::testing::Message() << "scale " << transform.Scale.X << " " << transform.Scale.Y << " "
+                                          << transform.Scale.Z);
+        const CMatrix4<float> matrix = transform.toVRKMatrix();
+        const FTransform fromMatrix4(matrix);
+        expectTransformNear(transform, fromMatrix4, 1e-5f);
+        const float rotationLength = std::sqrt(fromMatrix4.Rotation.W * fromMatrix4.Rotation.W +
+                                               fromMatrix4.Rotation.X * fromMatrix4.Rotation.X +
+                                               fromMatrix4.Rotation.Y * fromMatrix4.Rotation.Y +
+                                               fromMatrix4.Rotation.Z * fromMatrix4.Rotation.Z);
+        EXPECT_NEAR(rotationLength, 1.0f, 1e-6f);
+        expectMatricesNear(matrix, fromMatrix4.toVRKMatrix(), 1e-5f);
+
+        FMatrix3 block(FMatrix3::Zero);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) block.M[3 * i + j] = matrix.Elements[4 * i + j];
+        }
+        expectTransformNear(transform, FTransform(block, transform.Translation), 1e-5f);
+    }
+}
+
+// What is no scaled rotation gives the documented nearest transform.
+TEST(ValueRecords, MatrixConstructorsOnShearAndZeroScale) {
+    // Zero scale (the default transform's matrix): zero scale and the identity rotation.
+    const FTransform zero{FTransform().toVRKMatrix()};
+    expectTransformNear(FTransform(), zero, 0.0f);
+
+    // One zero row: its scale is 0 and the rotation is the one of the other rows.
+    const FTransform flat({1, 2, 3}, {2, 0, 3}, unitQuaternion(0.1f, 0.2f, 0.3f, 0.9f));
+    expectTransformNear(flat, FTransform(flat.toVRKMatrix()), 1e-5f);
+
+    // Shear: Y leans along X. X keeps its direction, Y loses its part along X; lengths stay.
+    CMatrix4<float> sheared = CMatrix4<float>::Identity();
+    sheared.Elements[4] = 1.0f;  // row Y = (1, 1, 0)
+    const FTransform unsheared(sheared);
+    EXPECT_NEAR(unsheared.Scale.X, 1.0f, 1e-6f);
+    EXPECT_NEAR(unsheared.Scale.Y, std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(unsheared.Scale.Z, 1.0f, 1e-6f);
+    expectTransformNear(FTransform({0, 0, 0}, unsheared.Scale, FQuaternion()), unsheared, 1e-6f);
+}
+
 TEST(ValueRecords, Matrix3OfNegatedQuaternionTakesTheAngleReplacement) {
     // (W -1) is the identity rotation, but the rotation matrix recovers (W 1): the angle path turns
     // by 6.2832 - 0, which is the identity up to the constant's distance from 2 pi.
