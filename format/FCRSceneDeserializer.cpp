@@ -32,9 +32,21 @@ bool FCRSceneDeserializer::deserialize(const std::string& path) {
     return deserialize(file);
 }
 
+// The scene starts where the stream stands, as the serializer writes it; a stream with nothing left
+// to read (one that was read to its end before) is read again from its first byte.
 bool FCRSceneDeserializer::deserialize(std::istream& stream) {
     stream.clear();
-    stream.seekg(0);
+    start_ = stream.tellg();
+    if (start_ < 0) {
+        // No position: the stream cannot seek (a pipe), and the sections cannot be visited.
+        stream.setstate(std::ios_base::failbit);
+        return false;
+    }
+    if (std::istream::traits_type::eq_int_type(stream.peek(), std::istream::traits_type::eof())) {
+        stream.clear();
+        start_ = 0;
+    }
+    stream.seekg(start_);
     FCRSceneReader reader(stream, NativeByteOrder);
     reader >> Scene.Header;
     reader.SetVersion(static_cast<int>(Scene.Header.Version));
@@ -66,7 +78,7 @@ bool FCRSceneDeserializer::seekToSection(FCRSceneReader& reader, std::uint32_t o
         return false;
     }
     stream.clear();
-    stream.seekg(offset);
+    stream.seekg(start_ + static_cast<std::streamoff>(offset));
     return true;
 }
 

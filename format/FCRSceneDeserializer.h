@@ -12,8 +12,8 @@ namespace vrk {
 /// Reads a whole scene file into `Scene`.
 ///
 /// Scene file layout (little-endian): the header (`FHeader`, 52 bytes, 60 from version 3 on, starting
-/// with the magic "zcrm") at byte 0, then sections at the offsets the header gives, in any physical
-/// order (the size fields are not used):
+/// with the magic "zcrm") at byte 0 of the scene, then sections at the offsets the header gives,
+/// counted from the header's first byte, in any physical order (the size fields are not used):
 ///   - scene nodes: the root `FSceneNode` with its subtree;
 ///   - geometry: a 32-bit mesh count, then the `FMesh` records;
 ///   - lights: a 32-bit light count, then per light a 16-bit kind tag and the record: 1 `FLightPoint`,
@@ -31,9 +31,9 @@ namespace vrk {
 /// already holds. Index fields come out 0-based (-1 for none): mesh material indices, node indices,
 /// and line and mesh light indices (lowered by 1 here).
 ///
-/// Failure: `deserialize` returns false only for a file that cannot be opened or a stream that does
-/// not start with a complete header whose magic is "zcrm". A damaged or truncated file still gives
-/// true; `Scene` then holds what could be read, every section is still tried, and the stream is left
+/// Failure: `deserialize` returns false only for a file that cannot be opened, a stream that cannot
+/// seek, or a stream that does not start with a complete header whose magic is "zcrm". A damaged or
+/// truncated file still gives true; `Scene` then holds what could be read, every section is still tried, and the stream is left
 /// failed. Counts never reserve more than the stream can deliver and the node tree's depth is bounded
 /// (`FCRSceneReader::kMaxSceneNodeDepth`), so damaged input never exhausts memory or the call stack.
 class FCRSceneDeserializer {
@@ -48,7 +48,13 @@ class FCRSceneDeserializer {
     /// Opens the file at `path` for binary reading and reads it; false, with `Scene` untouched, when it
     /// cannot be opened. The file is closed before returning.
     bool deserialize(const std::string& path);
-    /// Reads a scene starting at the stream's position 0, whatever its current position or flags.
+    /// Reads a scene whose header starts at the stream's current position, whatever its flags (they
+    /// are cleared first): the scene that `FCRSceneSerializer::serialize(stream)` wrote there, also
+    /// inside a larger stream. A stream with nothing left to read at its position (one read to its
+    /// end) is read from its position 0.
+    /// The stream must be able to seek: one that cannot (a pipe, standard input; `tellg()` gives -1)
+    /// gives false with its failure flag set, nothing read and `Scene` untouched; gather such input
+    /// into memory first (`MemoryInputStream`, `std::istringstream`).
     /// Meant for a fresh deserializer: on one that already holds a scene, some lists are replaced and
     /// others appended to (see the section readers below).
     bool deserialize(std::istream& stream);
@@ -79,6 +85,8 @@ class FCRSceneDeserializer {
 
     /// Set when a section ended with the stream failed; a later section still gets its chance.
     bool sectionFailed_ = false;
+    /// The stream position of the header's first byte; section offsets count from it.
+    std::streamoff start_ = 0;
 };
 
 }  // namespace vrk

@@ -1,6 +1,7 @@
 #include "format/FCRSceneSerializer.h"
 #include "format/SceneLightTag.h"
 
+#include <cstdio>
 #include <fstream>
 #include <limits>
 
@@ -18,7 +19,11 @@ void writeTaggedLights(FCRSceneWriter& writer, std::uint16_t tag, const std::vec
 template <class Record>
 void writeCountedRecords(FCRSceneWriter& writer, const std::vector<Record>& records) {
     if (!writer.writeCount(records.size())) return;
-    for (const Record& record : records) writer << record;
+    for (const Record& record : records) {
+        // A failed stream takes nothing more: the remaining records are not even formatted.
+        if (writer.stream().fail()) return;
+        writer << record;
+    }
 }
 
 FHeader headerWithoutSections(const FHeader& sceneHeader) {
@@ -35,19 +40,27 @@ FCRSceneSerializer::FCRSceneSerializer(const FCRScene& scene) : scene_(scene) {}
 
 FCRSceneSerializer::~FCRSceneSerializer() = default;
 
+// A file that could not be written whole is removed: what it would hold is no scene.
 bool FCRSceneSerializer::serialize(const std::string& path) {
+    if (!scene_.Header.isVaild()) return false;
     std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         return false;
     }
     const bool written = serialize(file);
     file.close();
-    return written && !file.fail();
+    if (written && !file.fail()) return true;
+    std::remove(path.c_str());
+    return false;
 }
 
 // The header goes first with empty offsets, so that the sections never start beyond the end of a
 // stream that cannot seek there; it is written again once every section is measured.
 bool FCRSceneSerializer::serialize(std::ostream& stream) {
+    if (!scene_.Header.isVaild()) {
+        stream.setstate(std::ios_base::failbit);
+        return false;
+    }
     start_ = stream.tellp();
     if (start_ < 0) {
         stream.setstate(std::ios_base::failbit);
@@ -64,11 +77,29 @@ bool FCRSceneSerializer::serialize(std::ostream& stream) {
     serializeMaterialSection(writer, header);
     serializeModelSection(writer, header);
     serializePropertySection(writer, header);
+    if (stream.fail()) {
+        spoilMagic(stream);
+        return false;
+    }
     const std::streampos end = stream.tellp();
     serializeHeaderSection(writer, header);
     stream.seekp(end);
     stream.flush();
     return stream.good();
+}
+
+// After a failure the header still holds the magic with empty offsets, which a reader would take for
+// an empty scene: the magic is overwritten with zero bytes (where the stream still takes them), and
+// the stream is left failed.
+void FCRSceneSerializer::spoilMagic(std::ostream& stream) const {
+    const std::ios_base::iostate state = stream.rdstate();
+    stream.clear();
+    stream.seekp(start_);
+    const char zeros[4] = {0, 0, 0, 0};
+    stream.write(zeros, sizeof(zeros));
+    stream.flush();
+    stream.clear();
+    stream.setstate(state | std::ios_base::failbit);
 }
 
 std::uint32_t FCRSceneSerializer::sectionPosition(FCRSceneWriter& writer) {
@@ -80,10 +111,14 @@ std::uint32_t FCRSceneSerializer::sectionPosition(FCRSceneWriter& writer) {
     return static_cast<std::uint32_t>(position);
 }
 
+// Once the stream has failed (a write failed, or the 32-bit offsets ran out) no further section is
+// written, so a scene too large for the format stops growing the output at the section that crossed.
 template <class WriteBody>
 void FCRSceneSerializer::writeSection(FCRSceneWriter& writer, std::uint32_t& offset, std::uint32_t& size,
                                       WriteBody writeBody) {
+    if (writer.stream().fail()) return;
     offset = sectionPosition(writer);
+    if (writer.stream().fail()) return;
     writeBody();
     size = sectionPosition(writer) - offset;
 }

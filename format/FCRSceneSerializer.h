@@ -42,12 +42,22 @@ class FCRSceneSerializer {
     /// scene written to standard output (`std::cout`) sends its lines to standard error instead.
     void setMaterialLineSink(MaterialLineSink sink) { materialLines_ = std::move(sink); }
 
-    /// Writes the scene to the file at `path`, replacing its content. False when the file cannot be
-    /// created or opened (nothing is written), or when writing failed (the file then holds what the
-    /// stream accepted).
+    /// Writes the scene to the file at `path`, replacing its content. False, with no file created or
+    /// changed, when the scene's header has a magic other than "zcrm" or the file cannot be created or
+    /// opened. False when writing failed (see the stream form): the file is then removed (its old
+    /// content is gone already: it was replaced from the start).
     bool serialize(const std::string& path);
-    /// Writes the scene to `stream`, the header at the stream's current position. False when writing
-    /// failed, including a scene too large for the 32-bit offsets of the header.
+    /// Writes the scene to `stream`, the header at the stream's current position, all offsets counted
+    /// from there (`FCRSceneDeserializer::deserialize(stream)` reads it back from that position).
+    /// False, with the stream's failure flag set, when:
+    ///   - the scene's header has a magic other than "zcrm" (nothing is written: no reader would take
+    ///     the result for a scene);
+    ///   - the stream cannot tell its position (`tellp()` gives -1: a pipe, standard output on a
+    ///     pipe; nothing is written): gather the bytes in a seekable stream first;
+    ///   - writing failed, or the scene grows beyond the 4 GiB that the header's 32-bit offsets and
+    ///     sizes can locate. Writing stops at the section during which that happened (at most that
+    ///     section's bytes lie beyond the limit), and the header keeps empty offsets with its magic
+    ///     overwritten by four zero bytes, so that what the stream holds reads as no scene at all.
     bool serialize(std::ostream& stream);
 
   protected:
@@ -65,6 +75,7 @@ class FCRSceneSerializer {
     /// The current write position relative to the start of the header, or 0 after setting the
     /// stream's failure flag when it does not fit in 32 bits.
     std::uint32_t sectionPosition(FCRSceneWriter& writer);
+    void spoilMagic(std::ostream& stream) const;
     template <class WriteBody>
     void writeSection(FCRSceneWriter& writer, std::uint32_t& offset, std::uint32_t& size,
                       WriteBody writeBody);

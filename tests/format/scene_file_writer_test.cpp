@@ -266,6 +266,129 @@ TEST(SceneFileWriter, MaterialLinesOfThreadsDoNotInterleave) {
     EXPECT_EQ(seen, expected);
 }
 
+// A scene stored inside a larger stream is read back from where it was written.
+TEST(SceneFileWriter, SceneAtAnOffsetReadsBackFromThere) {
+    testing::SceneGenerator generator(7);
+    const FCRScene scene = generator.scene(6);
+    std::stringstream container;
+    container << "something before the scene";
+    const std::streamoff start = container.tellp();
+    FCRSceneSerializer serializer(scene);
+    serializer.setMaterialLineSink(nullptr);
+    ASSERT_TRUE(serializer.serialize(container));
+    container << "and after it";
+    EXPECT_EQ(container.str().substr(static_cast<std::size_t>(start), 4), "zcrm");
+    container.seekg(start);
+    FCRSceneDeserializer reader;
+    ASSERT_TRUE(reader.deserialize(container));
+    EXPECT_FALSE(container.fail());
+    expectScenesEqual(testing::expectedAfterReading(scene, reader.Scene.Header), reader.Scene);
+}
+
+// Neither end works without seeking: both refuse such a stream visibly and touch nothing.
+class UnseekableBuffer : public std::stringbuf {
+  public:
+    using std::stringbuf::stringbuf;
+
+  protected:
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return -1; }
+    pos_type seekpos(pos_type, std::ios_base::openmode) override { return -1; }
+};
+
+TEST(SceneFileWriter, StreamsThatCannotSeekAreRefusedVisibly) {
+    FCRScene scene;
+    scene.Materials.resize(1);
+    UnseekableBuffer outputBuffer;
+    std::ostream output(&outputBuffer);
+    FCRSceneSerializer serializer(scene);
+    serializer.setMaterialLineSink(nullptr);
+    EXPECT_FALSE(serializer.serialize(output));
+    EXPECT_TRUE(output.fail());
+    EXPECT_EQ(outputBuffer.str(), "") << "nothing written";
+
+    UnseekableBuffer inputBuffer(serialized(scene));
+    std::istream input(&inputBuffer);
+    FCRSceneDeserializer reader;
+    reader.Scene.Models.resize(3);
+    EXPECT_FALSE(reader.deserialize(input));
+    EXPECT_TRUE(input.fail());
+    EXPECT_EQ(reader.Scene.Models.size(), 3u) << "scene untouched";
+    EXPECT_EQ(reader.Scene.Materials.size(), 0u);
+}
+
+// A header its own reader would refuse is not written at all.
+TEST(SceneFileWriter, HeaderWithAnotherMagicIsRefused) {
+    FCRScene scene;
+    scene.Header.Magic[3] = 't';
+    std::ostringstream out;
+    EXPECT_FALSE(FCRSceneSerializer(scene).serialize(out));
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ(out.str(), "");
+    const std::string path = ::testing::TempDir() + "scene_file_writer_bad_magic.crm";
+    std::remove(path.c_str());
+    EXPECT_FALSE(FCRSceneSerializer(scene).serialize(path));
+    EXPECT_FALSE(std::ifstream(path).is_open()) << "no file created";
+}
+
+// Positions that run a thousand times faster than the bytes: a scene of a few megabytes crosses the
+// 4 GiB the header can locate, without a 4 GiB file. Keeps the first bytes (the header).
+class FastPositionBuffer : public std::streambuf {
+  public:
+    static constexpr std::uint64_t kBytesPerByte = 1024;
+    std::uint64_t written = 0;
+    std::string head;
+
+  protected:
+    int_type overflow(int_type character) override {
+        if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+        const char byte = traits_type::to_char_type(character);
+        xsputn(&byte, 1);
+        return character;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i, ++position_) {
+            if (position_ < 64) {
+                if (head.size() <= position_) head.resize(position_ + 1);
+                head[position_] = data[i];
+            }
+        }
+        written += static_cast<std::uint64_t>(count);
+        return count;
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override {
+        if (direction == std::ios_base::cur && offset == 0) {
+            return static_cast<off_type>(position_ * kBytesPerByte);
+        }
+        return -1;
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        position_ = static_cast<std::uint64_t>(static_cast<off_type>(position)) / kBytesPerByte;
+        return position;
+    }
+
+  private:
+    std::uint64_t position_ = 0;
+};
+
+TEST(SceneFileWriter, SceneBeyondTheOffsetsLimitStopsAndLeavesNoScene) {
+    FCRScene scene;
+    // About 4.8 "GiB" of meshes at 1024 positions per byte, and materials after them.
+    scene.Meshes.resize(5);
+    for (FMesh& mesh : scene.Meshes) mesh.Values1.resize(250000);
+    scene.Materials.resize(1000);
+    FastPositionBuffer buffer;
+    std::ostream out(&buffer);
+    std::size_t lines = 0;
+    FCRSceneSerializer serializer(scene);
+    serializer.setMaterialLineSink([&lines](const std::u16string&) { ++lines; });
+    EXPECT_FALSE(serializer.serialize(out));
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ(lines, 0u) << "nothing written after the section that crossed the limit";
+    EXPECT_LT(buffer.written, 5u * 1000000u + 64u * 1024u);
+    ASSERT_GE(buffer.head.size(), 4u);
+    EXPECT_EQ(buffer.head.substr(0, 4), std::string(4, '\0')) << "the magic is gone";
+}
+
 // What the console cannot show costs only the characters it cannot show.
 TEST(SceneFileWriter, ConsoleLinesReplaceOnlyCharactersWithoutALocalForm) {
     const std::u16string face = u"\U0001F600";  // outside every ANSI code page

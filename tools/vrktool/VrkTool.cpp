@@ -92,6 +92,9 @@ class InputFile {
             return false;
         }
         kind = text == kSceneMagic ? FileKind::Scene : text == kTaskMagic ? FileKind::Task : FileKind::Other;
+        // The readers take the file from where the stream stands.
+        stream_->clear();
+        stream_->seekg(0);
         return true;
     }
 
