@@ -55,16 +55,31 @@ bool FCRSceneDeserializer::deserialize(std::istream& stream) {
         return false;
     }
     sectionFailed_ = false;
+    damagedSection_.clear();
+    damagedSectionOffset_ = 0;
     deSerializeSceneNodeSection(reader);
+    noteDamage(reader, "scene node", Scene.Header.SceneNodeOffset);
     deSerializeGeometrySection(reader);
+    noteDamage(reader, "geometry", Scene.Header.GeometryOffset);
     deSerializeLightSection(reader);
+    noteDamage(reader, "light", Scene.Header.LightOffset);
     deSerializeMaterialSection(reader);
+    noteDamage(reader, "material", Scene.Header.MaterialOffset);
     deSerializeModelSection(reader);
+    noteDamage(reader, "model", Scene.Header.ModelOffset);
     deSerializPropertiesSection(reader);
+    noteDamage(reader, "property", Scene.Header.PropertyOffset);
     if (sectionFailed_ || stream.fail()) {
         stream.setstate(std::ios_base::failbit);
     }
     return true;
+}
+
+// The first section after which the stream had failed is the one named.
+void FCRSceneDeserializer::noteDamage(FCRSceneReader& reader, const char* section, std::uint32_t offset) {
+    if (!reader.stream().fail() || !damagedSection_.empty()) return;
+    damagedSection_ = section;
+    damagedSectionOffset_ = offset;
 }
 
 // Sections are independent: a damaged one must not hide the others, so the stream's flags are

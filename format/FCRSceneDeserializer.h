@@ -59,6 +59,13 @@ class FCRSceneDeserializer {
     /// others appended to (see the section readers below).
     bool deserialize(std::istream& stream);
 
+    /// Where the last `deserialize` that returned true found the file damaged: the first section
+    /// whose reading left the stream failed ("scene node", "geometry", "light", "material", "model"
+    /// or "property"; cut short, or an offset beyond the end), and that section's offset from the
+    /// header's first byte. Empty and 0 when every section read whole.
+    const std::string& damagedSection() const { return damagedSection_; }
+    std::uint32_t damagedSectionOffset() const { return damagedSectionOffset_; }
+
   protected:
     /// Each section reader positions the stream at its section and reads it into `Scene`; it returns
     /// false without reading when the section is absent (offset 0, or below version 3 for properties).
@@ -82,11 +89,14 @@ class FCRSceneDeserializer {
   private:
     bool seekToSection(FCRSceneReader& reader, std::uint32_t offset);
     void readLight(FCRSceneReader& reader, std::uint16_t tag);
+    void noteDamage(FCRSceneReader& reader, const char* section, std::uint32_t offset);
 
     /// Set when a section ended with the stream failed; a later section still gets its chance.
     bool sectionFailed_ = false;
     /// The stream position of the header's first byte; section offsets count from it.
     std::streamoff start_ = 0;
+    std::string damagedSection_;
+    std::uint32_t damagedSectionOffset_ = 0;
 };
 
 }  // namespace vrk

@@ -432,7 +432,8 @@ TEST(VrkToolDump, AnOutputThatCannotBeWrittenIsAFileError) {
     std::istringstream noInput;
     std::ostream unwritable(nullptr);
     std::ostringstream err;
-    EXPECT_EQ(run({"dump", tempSceneFile("unwritten.vrk", vrk::FCRScene())}, noInput, unwritable, err), 1);
+    EXPECT_EQ(run({"dump", tempSceneFile("unwritten.vrk", vrk::FCRScene())}, noInput, unwritable, err),
+              kExitWriteError);
     EXPECT_NE(err.str().find("cannot write the JSON document"), std::string::npos) << err.str();
 }
 
@@ -471,7 +472,7 @@ TEST(VrkToolRewrite, RefusesTaskFilesAndSaysWhyOutputCannotBeWritten) {
     EXPECT_EQ(result.code, 1);
     const std::string input = tempSceneFile("in2.vrk", vrk::FCRScene());
     result = runTool({"rewrite", input, tempPath("missing-dir/out.vrk")});
-    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.code, kExitWriteError);
     EXPECT_NE(
         result.err.find("cannot write " + tempPath("missing-dir/out.vrk") + ": No such file or directory"),
         std::string::npos)
@@ -562,7 +563,7 @@ TEST(VrkToolRewrite, OutputIsReplacedOnlyWhenCompletelyWritten) {
              ReplacementCase{"rewrite-in-place", OutputBefore::SameAsInput, std::nullopt, 0, ""},
              ReplacementCase{"new-output", OutputBefore::Absent, std::nullopt, 0, ""},
              ReplacementCase{"replace-other", OutputBefore::OtherFile, std::nullopt, 0, ""},
-             ReplacementCase{"output-is-folder", OutputBefore::Folder, std::nullopt, 1, "cannot write"},
+             ReplacementCase{"output-is-folder", OutputBefore::Folder, std::nullopt, 4, "cannot write"},
          }) {
         checkReplacement(testCase);
     }
@@ -573,9 +574,9 @@ TEST(VrkToolRewrite, AFullDiskLeavesInputAndOutputAsTheyWere) {
     GTEST_SKIP() << "Windows has no per-process file size limit (RLIMIT_FSIZE) to stand in for a full disk";
 #endif
     for (const ReplacementCase& testCase : {
-             ReplacementCase{"full-in-place", OutputBefore::SameAsInput, kFullDisk, 1, "File too large"},
-             ReplacementCase{"full-new-output", OutputBefore::Absent, kFullDisk, 1, "File too large"},
-             ReplacementCase{"full-other", OutputBefore::OtherFile, kFullDisk, 1, "File too large"},
+             ReplacementCase{"full-in-place", OutputBefore::SameAsInput, kFullDisk, 4, "File too large"},
+             ReplacementCase{"full-new-output", OutputBefore::Absent, kFullDisk, 4, "File too large"},
+             ReplacementCase{"full-other", OutputBefore::OtherFile, kFullDisk, 4, "File too large"},
          }) {
         checkReplacement(testCase);
     }
@@ -757,7 +758,7 @@ TEST(VrkToolProgram, WriteFailuresNameTheSystemsReason) {
     for (const Case& testCase : cases) {
         const std::string line = ::testing::PrintToString(testCase.arguments);
         const Result result = runProgram(testCase.arguments, "", std::nullopt, testCase.standardOutput);
-        EXPECT_EQ(result.code, 1) << line << ": " << result.err;
+        EXPECT_EQ(result.code, kExitWriteError) << line << ": " << result.err;
         EXPECT_NE(result.err.find(testCase.message + "\n"), std::string::npos) << line << ": " << result.err;
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(fullDevice))) << line;
     }
@@ -789,20 +790,115 @@ TEST(VrkToolCommandLine, HelpAndUsageErrors) {
         const Result result = runTool({help});
         EXPECT_EQ(result.code, 0);
         EXPECT_NE(result.out.find("dump FILE"), std::string::npos);
-        EXPECT_NE(result.out.find("3 damaged file with --strict"), std::string::npos);
+        EXPECT_NE(result.out.find("3 damaged file with"), std::string::npos);
+        EXPECT_NE(result.out.find("4 cannot write"), std::string::npos);
     }
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
-                                                      {"dump"},
-                                                      {"dump", "a", "b"},
-                                                      {"rewrite", "a"},
-                                                      {"optimize"},
-                                                      {"frobnicate"},
-                                                      {"--frobnicate", "dump", "a"}}) {
+    const Result version = runTool({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("vrktool ", 0), 0u) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
+    const std::string scene = tempSceneFile("usage.vrk", vrk::FCRScene());
+    // Each usage error is one line naming what is wrong, with the hint to see --help.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+        {{}, "missing command"},
+        {{"dump"}, "dump takes one FILE"},
+        {{"dump", "a", "b"}, "dump takes one FILE"},
+        {{"rewrite", "a"}, "rewrite takes IN and OUT"},
+        {{"optimize"}, "optimize takes IN and OUT"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--frobnicate", "dump", "a"}, "unknown option '--frobnicate'"},
+        {{"dump", "--json", scene}, "--json does not apply to dump"},
+        {{"rewrite", "--json", scene, tempPath("never.vrk")}, "--json does not apply to rewrite"},
+        {{"check", "--strict", scene}, "--strict does not apply to check"},
+    };
+    for (const auto& [arguments, message] : errors) {
         const Result result = runTool(arguments);
-        EXPECT_EQ(result.code, 2);
-        EXPECT_EQ(result.err.rfind("vrktool: ", 0), 0u);
-        EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+        const std::string line = ::testing::PrintToString(arguments);
+        EXPECT_EQ(result.code, kExitUsageError) << line;
+        EXPECT_EQ(result.err, "vrktool: " + message + " (see 'vrktool --help')\n") << line;
+        EXPECT_EQ(result.out, "") << line;
     }
+    EXPECT_FALSE(fs::exists(tempPath("never.vrk")));
+}
+
+// Damage is named with its place: the section that runs past the end, and where it starts.
+TEST(VrkToolDump, DamageIsNamedWithItsPlace) {
+    vrk::FCRScene scene;
+    scene.Materials.resize(2);
+    std::string bytes = readFile(tempSceneFile("whole.vrk", scene));
+    vrk::FCRSceneDeserializer whole;
+    std::istringstream wholeInput(bytes);
+    ASSERT_TRUE(whole.deserialize(wholeInput));
+    const std::uint32_t materialOffset = whole.Scene.Header.MaterialOffset;
+    bytes.resize(materialOffset + 10);  // cut inside the first material
+    const std::string cut = writeTempFile("cut-material.vrk", bytes);
+    const Result warned = runTool({"dump", cut});
+    EXPECT_EQ(warned.code, 0);
+    const std::string place = "its material section at byte " + std::to_string(materialOffset) + " runs past the end";
+    EXPECT_EQ(warned.err, "vrktool: warning: " + cut + " is damaged (" + place + "); using what could be read\n");
+    const Result strict = runTool({"rewrite", "--strict", cut, tempPath("out.vrk")});
+    EXPECT_EQ(strict.code, kExitDamagedFile);
+    EXPECT_EQ(strict.err, "vrktool: " + cut + " is damaged: " + place + "\n");
+}
+
+// A tree far deeper than the call stack goes through dump and rewrite whole.
+TEST(VrkToolRewrite, DeepNodeTreesAreKeptWhole) {
+    vrk::FCRScene scene;
+    vrk::FSceneNode* node = &scene.SceneRoot;
+    for (int level = 0; level < 5000; ++level) node = &node->Children.emplace_back();
+    const std::string input = tempSceneFile("deep.vrk", scene);
+    const std::string output = tempPath("deep-out.vrk");
+    const Result rewritten = runTool({"rewrite", "--strict", input, output});
+    EXPECT_EQ(rewritten.code, 0) << rewritten.err;
+    EXPECT_EQ(rewritten.err, "");
+    EXPECT_TRUE(readFile(output) == readFile(input));
+    const Result dumped = runTool({"dump", "--strict", input});
+    EXPECT_EQ(dumped.code, 0) << dumped.err;
+    std::size_t nodes = 0;
+    for (std::size_t at = dumped.out.find("\"Children\""); at != std::string::npos;
+         at = dumped.out.find("\"Children\"", at + 1)) {
+        ++nodes;
+    }
+    EXPECT_EQ(nodes, 5001u);
+}
+
+// A package that cannot be read still gives the program reading --json a document, saying why.
+TEST(VrkToolCheck, JsonSaysWhyAPackageCannotBeChecked) {
+    const std::string missing = tempPath("no-such-package.zip");
+    const Result result = runTool({"check", "--json", missing});
+    EXPECT_EQ(result.code, kExitFileError);
+    const std::string message = "cannot open " + missing + ": No such file or directory";
+    EXPECT_EQ(result.err, "vrktool: " + message + "\n");
+    const Poco::JSON::Object::Ptr document =
+        Poco::JSON::Parser().parse(result.out).extract<Poco::JSON::Object::Ptr>();
+    EXPECT_EQ(document->getValue<std::string>("package"), missing);
+    EXPECT_FALSE(document->getValue<bool>("ok"));
+    EXPECT_EQ(document->getValue<std::string>("error"), message);
+    EXPECT_EQ(runTool({"check", missing}).out, "") << "without --json no document";
+}
+
+// Replacing another user's file gives the new file that user's owner and group (the test runs as
+// root, the only user who may give a file away; others keep the group where they belong to it).
+TEST(VrkToolRewrite, TheNewFileKeepsTheOwnerAndGroupOfTheOneItReplaces) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows files have no POSIX owner and group";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const std::string input = tempSceneFile("owned-in.vrk", vrk::testing::SceneGenerator(3).scene(6));
+    const std::string output = writeTempFile("owned-out.vrk", "old");
+    const uid_t otherUser = 65534;
+    const gid_t otherGroup = 65533;
+    ASSERT_EQ(::chown(output.c_str(), otherUser, otherGroup), 0);
+    ASSERT_EQ(::chmod(output.c_str(), 0640), 0);
+    const Result result = runTool({"rewrite", input, output});
+    ASSERT_EQ(result.code, 0) << result.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(output.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, otherUser);
+    EXPECT_EQ(after.st_gid, otherGroup);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(output), readFile(input));
+#endif
 }
 
 TEST(VrkToolProgram, ExitCodesOfTheBuiltProgram) {

@@ -63,7 +63,10 @@ bool ReplacementFile::open() {
     // Unbuffered: the stream buffer below gathers the bytes, and every system write error reaches it.
     std::setvbuf(file_, nullptr, _IONBF, 0);
 
-    // The replacement keeps the access rights of the file it replaces (a private file stays private).
+    // The replacement keeps the owner, group and access rights of the file it replaces (a private
+    // file stays private, another user's stays theirs); the owner first, since giving it away clears
+    // the set-user and set-group bits.
+    takeOwnerOf(file_, target_);
     std::error_code code;
     const fs::file_status existing = fs::status(target, code);
     if (!code && fs::is_regular_file(existing)) {

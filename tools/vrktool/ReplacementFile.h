@@ -19,7 +19,8 @@ namespace vrktool {
 /// - `commit` flushes, syncs and closes the temporary file and renames it over the target. The rename
 ///   replaces the target's directory entry: a symbolic link is replaced by the new file, never written
 ///   through, and other hard links to the old file keep the old content. The new file takes the
-///   permissions of the file it replaces.
+///   permissions of the file it replaces, and its owner and group where the system allows
+///   (`takeOwnerOf`).
 /// - Until `commit` succeeds the target is untouched. Any failure, and destroying the object without a
 ///   successful `commit`, removes the temporary file.
 ///

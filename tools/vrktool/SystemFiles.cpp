@@ -131,6 +131,8 @@ bool seekFile(std::FILE* file, std::int64_t offset) { return _fseeki64(file, off
 
 bool syncFile(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
+void takeOwnerOf(std::FILE*, const std::string&) {}
+
 void useBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 void useBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
@@ -214,6 +216,18 @@ bool seekFile(std::FILE* file, std::int64_t offset) {
 }
 
 bool syncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+// Owner and group where the system lets the program give them (root: both; another user: a group
+// of its own), the group alone when the owner cannot be given; nothing otherwise.
+void takeOwnerOf(std::FILE* file, const std::string& path) {
+    struct stat target {};
+    struct stat own {};
+    if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return;
+    if (::fstat(fileno(file), &own) != 0) return;
+    if (own.st_uid == target.st_uid && own.st_gid == target.st_gid) return;
+    if (::fchown(fileno(file), target.st_uid, target.st_gid) == 0) return;
+    if (own.st_gid != target.st_gid) (void)::fchown(fileno(file), static_cast<uid_t>(-1), target.st_gid);
+}
 
 void useBinaryStandardInput() {}
 

@@ -53,6 +53,12 @@ bool seekFile(std::FILE* file, std::int64_t offset);
 /// set, on failure.
 bool syncFile(std::FILE* file);
 
+/// Gives `file` (new, written by this program) the owner and group of the regular file `path` where
+/// the system allows it: both when the program may (root), else the group when the program's user
+/// belongs to it; otherwise, and on Windows, the file keeps the program's own. Nothing is reported:
+/// a file that cannot take them is still written, as the user running the program's.
+void takeOwnerOf(std::FILE* file, const std::string& path);
+
 /// Makes standard input deliver its bytes unchanged (no line-end translation); nothing to do on POSIX.
 void useBinaryStandardInput();
 

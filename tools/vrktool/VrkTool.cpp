@@ -16,6 +16,7 @@
 #include "format/SceneIndices.h"
 #include "scene/FCRSceneOptimize.h"
 #include "util/MemoryStream.h"
+#include "util/StringConvert.h"
 
 namespace vrktool {
 namespace {
@@ -29,6 +30,10 @@ struct Options {
     bool json = false;
 };
 
+#if !defined(VRKTOOL_VERSION)
+#define VRKTOOL_VERSION "unknown"
+#endif
+
 enum class FileKind { Scene, Task, Other };
 
 int fileError(std::ostream& err, const std::string& message) {
@@ -36,8 +41,15 @@ int fileError(std::ostream& err, const std::string& message) {
     return kExitFileError;
 }
 
+// Something could not be written: OUT, the JSON document, the report, standard output.
+int writeError(std::ostream& err, const std::string& message) {
+    err << "vrktool: " << message << '\n';
+    return kExitWriteError;
+}
+
+// One line, with where to look: the whole usage would bury what went wrong.
 int usageError(std::ostream& err, const std::string& message) {
-    err << "vrktool: " << message << "\n\n" << usage();
+    err << "vrktool: " << message << " (see 'vrktool --help')\n";
     return kExitUsageError;
 }
 
@@ -46,13 +58,20 @@ std::string notAFileMessage(const std::string& name, bool taskAllowed) {
            (taskAllowed ? " or a task file (magic \"zcrt\")" : "");
 }
 
-// Says that a file is damaged: a warning, or with --strict an error that ends the command.
-int reportDamage(std::ostream& err, const std::string& name, const Options& options) {
+// Where a scene file is damaged, in the reader's words.
+std::string sceneDamagePlace(const vrk::FCRSceneDeserializer& reader) {
+    if (reader.damagedSection().empty()) return "it is cut short";
+    return "its " + reader.damagedSection() + " section at byte " +
+           std::to_string(reader.damagedSectionOffset()) + " runs past the end";
+}
+
+// Says that a file is damaged and where: a warning, or with --strict an error that ends the command.
+int reportDamage(std::ostream& err, const std::string& name, const std::string& place, const Options& options) {
     if (options.strict) {
-        err << "vrktool: " << name << " is damaged\n";
+        err << "vrktool: " << name << " is damaged: " << place << '\n';
         return kExitDamagedFile;
     }
-    err << "vrktool: warning: " << name << " is damaged; using what could be read\n";
+    err << "vrktool: warning: " << name << " is damaged (" << place << "); using what could be read\n";
     return kExitSuccess;
 }
 
@@ -155,7 +174,9 @@ int dump(const std::string& path, const Options& options, std::istream& standard
                               ? sceneReader.deserialize(input.stream()) && !input.stream().fail()
                               : taskReader.deserialize(input.stream()) && !input.stream().fail();
     input.release();
-    if (!complete && options.strict) return reportDamage(err, input.name(), options);
+    const std::string place =
+        kind == FileKind::Scene ? sceneDamagePlace(sceneReader) : "its camera list from byte 8 runs past the end";
+    if (!complete && options.strict) return reportDamage(err, input.name(), place, options);
     {
         JsonWriter json(out);
         if (kind == FileKind::Scene) {
@@ -166,10 +187,10 @@ int dump(const std::string& path, const Options& options, std::istream& standard
         json.finish();
     }
     if (!out.flush()) {
-        return fileError(err, "cannot write the JSON document of " + input.name() + ": " +
-                                  writeFailureReason(out, "the output refused it"));
+        return writeError(err, "cannot write the JSON document of " + input.name() + ": " +
+                                   writeFailureReason(out, "the output refused it"));
     }
-    return complete ? kExitSuccess : reportDamage(err, input.name(), options);
+    return complete ? kExitSuccess : reportDamage(err, input.name(), place, options);
 }
 
 // Reads a scene file and brings it into the form a scene is held in for writing.
@@ -184,7 +205,7 @@ int loadSceneForWriting(const std::string& path, const Options& options, std::is
     const bool headerRead = reader.deserialize(input.stream());
     if (!headerRead) return fileError(err, input.name() + " ends inside its header");
     if (input.stream().fail()) {
-        const int damaged = reportDamage(err, input.name(), options);
+        const int damaged = reportDamage(err, input.name(), sceneDamagePlace(reader), options);
         if (damaged != kExitSuccess) return damaged;
     }
     scene = std::move(reader.Scene);
@@ -196,7 +217,7 @@ int loadSceneForWriting(const std::string& path, const Options& options, std::is
 // device or FIFO, or to standard output.
 int save(const vrk::FCRScene& scene, OutputFile& file, std::ostream& err) {
     const std::string& path = file.name();
-    if (!file.open()) return fileError(err, "cannot write " + path + ": " + file.error());
+    if (!file.open()) return writeError(err, "cannot write " + path + ": " + file.error());
     // Standard output carries only results: the material lines go with the messages.
     vrk::FCRSceneSerializer serializer(scene);
     serializer.setMaterialLineSink(vrk::materialLinesTo(err));
@@ -206,9 +227,9 @@ int save(const vrk::FCRScene& scene, OutputFile& file, std::ostream& err) {
         const std::string reason = !file.writeError().empty()
                                        ? file.writeError()
                                        : "the scene does not fit the format's 32-bit counts and offsets";
-        return fileError(err, "cannot write " + path + ": " + reason);
+        return writeError(err, "cannot write " + path + ": " + reason);
     }
-    if (!file.commit()) return fileError(err, "cannot write " + path + ": " + file.error());
+    if (!file.commit()) return writeError(err, "cannot write " + path + ": " + file.error());
     return kExitSuccess;
 }
 
@@ -239,6 +260,34 @@ int optimize(const std::string& input, const std::string& output, const Options&
     return saved;
 }
 
+// Names and messages are bytes: UTF-8 text goes out as text, anything else byte by byte.
+void writeJsonText(JsonWriter& json, const std::string& text) {
+    if (text.find('\0') == std::string::npos && vrk::StringConvert::isUtf8(text.c_str())) {
+        json.value(vrk::StringConvert::utf8ToWstring(text));
+    } else {
+        json.bytesValue(text);
+    }
+}
+
+// A package that cannot be checked: the message, and with --json also a document that says so,
+// {"package": NAME, "ok": false, "error": MESSAGE}, so that a program reading the report gets one.
+int uncheckable(const std::string& name, const std::string& message, const Options& options, std::ostream& out,
+                std::ostream& err) {
+    if (options.json) {
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("package");
+        writeJsonText(json, name);
+        json.key("ok");
+        json.value(false);
+        json.key("error");
+        writeJsonText(json, message);
+        json.endObject();
+        json.finish();
+    }
+    return fileError(err, message);
+}
+
 // Reads the package once, front to back (standard input too, which is never gathered into memory).
 int check(const std::string& path, const Options& options, std::istream& standardInput, std::ostream& out,
           std::ostream& err) {
@@ -248,13 +297,15 @@ int check(const std::string& path, const Options& options, std::istream& standar
     if (path != kStandardInput) {
         errno = 0;
         file.open(nativePath(path), std::ios::in | std::ios::binary);
-        if (!file.is_open()) return fileError(err, "cannot open " + path + ": " + systemMessage(errno));
+        if (!file.is_open()) {
+            return uncheckable(name, "cannot open " + path + ": " + systemMessage(errno), options, out, err);
+        }
         package = &file;
     }
     CheckReport report;
     int readError = 0;
     if (!checkPackage(*package, report, CheckLimits(), &readError)) {
-        return fileError(err, "cannot read " + name + ": " + systemMessage(readError));
+        return uncheckable(name, "cannot read " + name + ": " + systemMessage(readError), options, out, err);
     }
     if (options.json) {
         report.writeJson(out, name);
@@ -262,8 +313,8 @@ int check(const std::string& path, const Options& options, std::istream& standar
         report.writeText(out, name);
     }
     if (!out.flush()) {
-        return fileError(err, "cannot write the report on " + name + ": " +
-                                  writeFailureReason(out, "the output refused it"));
+        return writeError(err, "cannot write the report on " + name + ": " +
+                                   writeFailureReason(out, "the output refused it"));
     }
     return report.hasErrors() ? kExitDamagedFile : kExitSuccess;
 }
@@ -282,10 +333,14 @@ std::string usage() {
            "                     entry's data and checksum, the task and scene files inside; one line\n"
            "                     per problem, then a summary\n"
            "  --help             show this text\n"
+           "  --version          show the version\n"
            "\n"
-           "Options (anywhere on the line; \"--\" ends them):\n"
-           "  --strict           a damaged file is an error (exit 3): nothing is printed or written\n"
-           "  --json             check: the report as one JSON document\n"
+           "Options (anywhere on the line; \"--\" ends them; an option a command has no use for is a\n"
+           "usage error):\n"
+           "  --strict           dump, rewrite, optimize: a damaged file is an error (exit 3): nothing is\n"
+           "                     printed or written\n"
+           "  --json             check: the report as one JSON document (also when the package cannot\n"
+           "                     be read: {\"package\", \"ok\": false, \"error\"})\n"
            "\n"
            "FILE, IN or PACKAGE \"-\" reads standard input; OUT \"-\" writes to standard output (optimize's\n"
            "count then goes to standard error). Otherwise OUT is written beside itself under a temporary\n"
@@ -297,12 +352,26 @@ std::string usage() {
            "error; standard output carries only the results (the JSON document, optimize's count, the\n"
            "scene file for OUT \"-\").\n"
            "\n"
-           "Exit status: 0 success (also for a damaged file, with a warning), 1 file error (the reason is\n"
-           "printed), 2 usage error, 3 damaged file with --strict. check: 0 nothing wrong (warnings\n"
-           "allowed), 1 the package cannot be read, 3 a problem was found.\n";
+           "A damaged file is named with the place of the damage. A file OUT replaced by rewrite or\n"
+           "optimize keeps the mode of the file it replaces, and its owner and group where the system\n"
+           "allows (root: always); other hard links to the old file keep the old content.\n"
+           "\n"
+           "Exit status: 0 success (also for a damaged file, with a warning), 1 cannot read (a file that\n"
+           "cannot be opened or read, or is no scene or task file), 2 usage error, 3 damaged file with\n"
+           "--strict, 4 cannot write (OUT, the JSON document, the report or standard output). check: 0\n"
+           "nothing wrong (warnings allowed), 1 the package cannot be read, 3 a problem was found.\n";
 }
 
 namespace {
+
+// An option given to a command that has no use for it is refused rather than silently ignored.
+int refuseForeignOption(const std::string& command, const Options& options, std::ostream& err) {
+    const bool takesStrict = command != "check";
+    const bool takesJson = command == "check";
+    if (options.strict && !takesStrict) return usageError(err, "--strict does not apply to " + command);
+    if (options.json && !takesJson) return usageError(err, "--json does not apply to " + command);
+    return kExitSuccess;
+}
 
 int runCommand(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
                std::ostream& err) {
@@ -322,6 +391,9 @@ int runCommand(const std::vector<std::string>& arguments, std::istream& input, s
         } else if (argument == "--help" || argument == "-h") {
             out << usage();
             return kExitSuccess;
+        } else if (argument == "--version") {
+            out << "vrktool " << VRKTOOL_VERSION << '\n';
+            return kExitSuccess;
         } else {
             return usageError(err, "unknown option '" + argument + "'");
         }
@@ -332,6 +404,11 @@ int runCommand(const std::vector<std::string>& arguments, std::istream& input, s
     if (command == "help") {
         out << usage();
         return kExitSuccess;
+    }
+    const bool known = command == "dump" || command == "check" || command == "rewrite" || command == "optimize";
+    if (known) {
+        const int refused = refuseForeignOption(command, options, err);
+        if (refused != kExitSuccess) return refused;
     }
     if (command == "dump") {
         if (count != 1) return usageError(err, "dump takes one FILE");
@@ -356,8 +433,8 @@ int run(const std::vector<std::string>& arguments, std::istream& input, std::ost
     const int code = runCommand(arguments, input, out, err);
     // Results that could not be written (the usage, optimize's count) fail the command too.
     if (code == kExitSuccess && !out.flush()) {
-        return fileError(err,
-                         "cannot write standard output: " + writeFailureReason(out, "it refused the text"));
+        return writeError(err,
+                          "cannot write standard output: " + writeFailureReason(out, "it refused the text"));
     }
     return code;
 }
