@@ -2,7 +2,7 @@
 
 #include "app/SettingsDocument.h"
 #include "client/ServiceAddress.h"
-#include "util/StringUtil.h"
+#include "vrk/util/StringUtil.h"
 
 #include <Poco/String.h>
 #include <Poco/URI.h>

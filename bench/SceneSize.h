@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "format/FCRScene.h"
+#include "vrk/format/FCRScene.h"
 
 // The bytes a scene's records occupy in memory (list contents, not spare capacity): the reference
 // for the memory figures.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "format/BinaryReader.h"
-#include "format/BinaryWriter.h"
-#include "format/FVector.h"
-#include "util/MemoryStream.h"
+#include "vrk/format/BinaryReader.h"
+#include "vrk/format/BinaryWriter.h"
+#include "vrk/format/FVector.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace {
 

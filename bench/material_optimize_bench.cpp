@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "format/FCRScene.h"
-#include "scene/FCRSceneOptimize.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/scene/FCRSceneOptimize.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
-#include "util/MemoryStream.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
+#include "vrk/util/MemoryStream.h"
 
 #include "HeapCounter.h"
 #include "SceneSize.h"

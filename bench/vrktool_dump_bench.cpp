@@ -24,7 +24,7 @@
 #include "JsonWriter.h"
 #include "RecordJson.h"
 #include "VrkTool.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 #include "HeapCounter.h"
 #include "SceneSize.h"

@@ -2,7 +2,7 @@
 
 #include <Poco/Exception.h>
 
-#include "util/Base64.h"
+#include "vrk/util/Base64.h"
 
 namespace vantorel {
 

@@ -2,7 +2,7 @@
 
 #include "client/ServiceAddress.h"
 
-#include "util/StringUtil.h"
+#include "vrk/util/StringUtil.h"
 
 #include <Poco/Exception.h>
 #include <Poco/URI.h>

@@ -1,4 +1,4 @@
-#include "format/BinaryReader.h"
+#include "vrk/format/BinaryReader.h"
 
 #include <algorithm>
 #include <array>

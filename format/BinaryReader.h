@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
 namespace vrk {
 

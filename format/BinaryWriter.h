@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
 namespace vrk {
 

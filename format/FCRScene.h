@@ -3,19 +3,19 @@
 
 #include <vector>
 
-#include "format/FAuxiliaryLightPoint.h"
-#include "format/FAuxiliaryLightSpot.h"
-#include "format/FHeader.h"
-#include "format/FLightDirect.h"
-#include "format/FLightPoint.h"
-#include "format/FLightSpot.h"
-#include "format/FMaterial.h"
-#include "format/FMesh.h"
-#include "format/FMeshLight.h"
-#include "format/FModel.h"
-#include "format/FProperty.h"
-#include "format/FRectangleLight.h"
-#include "format/FSceneNode.h"
+#include "vrk/format/FAuxiliaryLightPoint.h"
+#include "vrk/format/FAuxiliaryLightSpot.h"
+#include "vrk/format/FHeader.h"
+#include "vrk/format/FLightDirect.h"
+#include "vrk/format/FLightPoint.h"
+#include "vrk/format/FLightSpot.h"
+#include "vrk/format/FMaterial.h"
+#include "vrk/format/FMesh.h"
+#include "vrk/format/FMeshLight.h"
+#include "vrk/format/FModel.h"
+#include "vrk/format/FProperty.h"
+#include "vrk/format/FRectangleLight.h"
+#include "vrk/format/FSceneNode.h"
 
 namespace vrk {
 

@@ -1,5 +1,5 @@
-#include "format/FCRSceneDeserializer.h"
-#include "format/SceneLightTag.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/SceneLightTag.h"
 
 #include <fstream>
 #include <utility>

@@ -4,8 +4,8 @@
 #include <istream>
 #include <string>
 
-#include "format/FCRScene.h"
-#include "format/FCRSceneReader.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCRSceneReader.h"
 
 namespace vrk {
 

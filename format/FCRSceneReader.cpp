@@ -1,4 +1,4 @@
-#include "format/FCRSceneReader.h"
+#include "vrk/format/FCRSceneReader.h"
 
 #include <utility>
 

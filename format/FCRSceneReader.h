@@ -5,11 +5,11 @@
 #include <istream>
 #include <vector>
 
-#include "format/BinaryReader.h"
-#include "format/FCRScene.h"
-#include "format/FCamera.h"
-#include "format/FColor.h"
-#include "format/FTaskHeader.h"
+#include "vrk/format/BinaryReader.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCamera.h"
+#include "vrk/format/FColor.h"
+#include "vrk/format/FTaskHeader.h"
 
 namespace vrk {
 

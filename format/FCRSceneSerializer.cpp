@@ -1,5 +1,5 @@
-#include "format/FCRSceneSerializer.h"
-#include "format/SceneLightTag.h"
+#include "vrk/format/FCRSceneSerializer.h"
+#include "vrk/format/SceneLightTag.h"
 
 #include <cstdio>
 #include <fstream>

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "format/FCRScene.h"
-#include "format/FCRSceneWriter.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCRSceneWriter.h"
 
 namespace vrk {
 

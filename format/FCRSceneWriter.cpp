@@ -1,4 +1,4 @@
-#include "format/FCRSceneWriter.h"
+#include "vrk/format/FCRSceneWriter.h"
 
 #include <vector>
 

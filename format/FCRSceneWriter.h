@@ -5,10 +5,10 @@
 #include <ostream>
 #include <utility>
 
-#include "format/BinaryWriter.h"
-#include "format/FCRScene.h"
-#include "format/FColor.h"
-#include "format/MaterialLineSink.h"
+#include "vrk/format/BinaryWriter.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FColor.h"
+#include "vrk/format/MaterialLineSink.h"
 
 namespace vrk {
 

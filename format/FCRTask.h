@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "format/FCamera.h"
-#include "format/FTaskHeader.h"
+#include "vrk/format/FCamera.h"
+#include "vrk/format/FTaskHeader.h"
 
 namespace vrk {
 

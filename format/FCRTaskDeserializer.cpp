@@ -1,8 +1,8 @@
-#include "format/FCRTaskDeserializer.h"
+#include "vrk/format/FCRTaskDeserializer.h"
 
 #include <fstream>
 
-#include "format/FCRSceneReader.h"
+#include "vrk/format/FCRSceneReader.h"
 
 namespace vrk {
 

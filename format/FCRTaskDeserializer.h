@@ -4,7 +4,7 @@
 #include <istream>
 #include <string>
 
-#include "format/FCRTask.h"
+#include "vrk/format/FCRTask.h"
 
 namespace vrk {
 

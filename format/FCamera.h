@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "format/FVector.h"
+#include "vrk/format/FVector.h"
 
 namespace vrk {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
 namespace vrk {
 

@@ -1,8 +1,8 @@
 #ifndef VRK_FORMAT_FLIGHTDIRECT_H
 #define VRK_FORMAT_FLIGHTDIRECT_H
 
-#include "format/FLinearColor.h"
-#include "format/FVector.h"
+#include "vrk/format/FLinearColor.h"
+#include "vrk/format/FVector.h"
 
 namespace vrk {
 

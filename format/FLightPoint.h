@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "format/FLinearColor.h"
-#include "format/FVector.h"
+#include "vrk/format/FLinearColor.h"
+#include "vrk/format/FVector.h"
 
 namespace vrk {
 

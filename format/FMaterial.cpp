@@ -1,4 +1,4 @@
-#include "format/FMaterial.h"
+#include "vrk/format/FMaterial.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "format/FLinearColor.h"
-#include "format/FVector2D.h"
+#include "vrk/format/FLinearColor.h"
+#include "vrk/format/FVector2D.h"
 
 namespace vrk {
 

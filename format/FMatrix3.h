@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "format/FVector.h"
-#include "math/CMatrix3.h"
+#include "vrk/format/FVector.h"
+#include "vrk/math/CMatrix3.h"
 
 namespace vrk {
 

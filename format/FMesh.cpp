@@ -1,4 +1,4 @@
-#include "format/FMesh.h"
+#include "vrk/format/FMesh.h"
 
 #include <utility>
 

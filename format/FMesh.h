@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/FVector.h"
-#include "format/FVector2D.h"
+#include "vrk/format/FVector.h"
+#include "vrk/format/FVector2D.h"
 
 namespace vrk {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "format/FLinearColor.h"
-#include "format/FTransform.h"
+#include "vrk/format/FLinearColor.h"
+#include "vrk/format/FTransform.h"
 
 namespace vrk {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "format/FTransform.h"
+#include "vrk/format/FTransform.h"
 
 namespace vrk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "format/FTransform.h"
+#include "vrk/format/FTransform.h"
 
 namespace vrk {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "math/CQuaternion.h"
+#include "vrk/math/CQuaternion.h"
 
 namespace vrk {
 

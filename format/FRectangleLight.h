@@ -1,9 +1,9 @@
 #ifndef VRK_FORMAT_FRECTANGLELIGHT_H
 #define VRK_FORMAT_FRECTANGLELIGHT_H
 
-#include "format/FLinearColor.h"
-#include "format/FTransform.h"
-#include "format/FVector2D.h"
+#include "vrk/format/FLinearColor.h"
+#include "vrk/format/FTransform.h"
+#include "vrk/format/FVector2D.h"
 
 namespace vrk {
 

@@ -1,4 +1,4 @@
-#include "format/FSceneNode.h"
+#include "vrk/format/FSceneNode.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/FTransform.h"
+#include "vrk/format/FTransform.h"
 
 namespace vrk {
 

@@ -1,4 +1,4 @@
-#include "format/FTransform.h"
+#include "vrk/format/FTransform.h"
 
 #include <cmath>
 #include <vector>

@@ -1,10 +1,10 @@
 #ifndef VRK_FORMAT_FTRANSFORM_H
 #define VRK_FORMAT_FTRANSFORM_H
 
-#include "format/FMatrix3.h"
-#include "format/FQuaternion.h"
-#include "format/FVector.h"
-#include "math/CMatrix4.h"
+#include "vrk/format/FMatrix3.h"
+#include "vrk/format/FQuaternion.h"
+#include "vrk/format/FVector.h"
+#include "vrk/math/CMatrix4.h"
 
 namespace vrk {
 

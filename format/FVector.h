@@ -4,9 +4,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
-#include "math/CVec3.h"
+#include "vrk/math/CVec3.h"
 
 namespace vrk {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
-#include "math/CVec2.h"
+#include "vrk/math/CVec2.h"
 
 namespace vrk {
 

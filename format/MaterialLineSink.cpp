@@ -1,4 +1,4 @@
-#include "format/MaterialLineSink.h"
+#include "vrk/format/MaterialLineSink.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -11,7 +11,7 @@
 #include <ext/stdio_sync_filebuf.h>
 #endif
 
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 namespace vrk {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "format/FMaterial.h"
+#include "vrk/format/FMaterial.h"
 
 namespace vrk {
 

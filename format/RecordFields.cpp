@@ -1,4 +1,4 @@
-#include "format/RecordFields.h"
+#include "vrk/format/RecordFields.h"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "format/FCRScene.h"
-#include "format/FCRTask.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCRTask.h"
 
 namespace vrk {
 

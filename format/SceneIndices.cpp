@@ -1,4 +1,4 @@
-#include "format/SceneIndices.h"
+#include "vrk/format/SceneIndices.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #ifndef VRK_FORMAT_SCENEINDICES_H
 #define VRK_FORMAT_SCENEINDICES_H
 
-#include "format/FCRScene.h"
+#include "vrk/format/FCRScene.h"
 
 namespace vrk {
 

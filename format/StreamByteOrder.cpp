@@ -1,4 +1,4 @@
-#include "format/StreamByteOrder.h"
+#include "vrk/format/StreamByteOrder.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "util/Base64.h"
+#include "vrk/util/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

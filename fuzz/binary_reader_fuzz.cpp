@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "format/BinaryReader.h"
-#include "util/MemoryStream.h"
+#include "vrk/format/BinaryReader.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 namespace {
 

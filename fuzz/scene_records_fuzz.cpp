@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "format/FCRSceneReader.h"
-#include "format/FCRSceneWriter.h"
+#include "vrk/format/FCRSceneReader.h"
+#include "vrk/format/FCRSceneWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "math/CQuaternion.h"
+#include "vrk/math/CQuaternion.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include <type_traits>
 
-#include "math/CMatrix3.h"
-#include "math/CVec3.h"
+#include "vrk/math/CMatrix3.h"
+#include "vrk/math/CVec3.h"
 
 namespace vrk {
 

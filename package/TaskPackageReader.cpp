@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "format/FCRTaskDeserializer.h"
+#include "vrk/format/FCRTaskDeserializer.h"
 #include "package/ZipEntryLocator.h"
 #include "platform/NativePath.h"
-#include "util/MemoryStream.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace vantorel {
 namespace {

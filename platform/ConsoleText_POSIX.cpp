@@ -1,6 +1,6 @@
 #include "platform/ConsoleText.h"
 
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "platform/ConsoleText.h"
 
 #include "platform/WindowsText_WIN32.h"
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 #include <windows.h>
 

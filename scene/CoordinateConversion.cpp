@@ -1,7 +1,7 @@
-#include "scene/CoordinateConversion.h"
+#include "vrk/scene/CoordinateConversion.h"
 
-#include "math/CQuaternion.h"
-#include "math/CVec3.h"
+#include "vrk/math/CQuaternion.h"
+#include "vrk/math/CVec3.h"
 
 namespace vrk {
 namespace {

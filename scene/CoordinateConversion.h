@@ -3,11 +3,11 @@
 #ifndef VRK_SCENE_COORDINATECONVERSION_H
 #define VRK_SCENE_COORDINATECONVERSION_H
 
-#include "format/FQuaternion.h"
-#include "format/FTransform.h"
-#include "format/FVector.h"
-#include "math/CMatrix3.h"
-#include "math/CMatrix4.h"
+#include "vrk/format/FQuaternion.h"
+#include "vrk/format/FTransform.h"
+#include "vrk/format/FVector.h"
+#include "vrk/math/CMatrix3.h"
+#include "vrk/math/CMatrix4.h"
 
 namespace vrk {
 

@@ -1,4 +1,4 @@
-#include "scene/FCRSceneOptimize.h"
+#include "vrk/scene/FCRSceneOptimize.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene/MaterialEquality.h"
+#include "vrk/scene/MaterialEquality.h"
 
 namespace vrk {
 namespace {

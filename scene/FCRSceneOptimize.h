@@ -2,7 +2,7 @@
 #ifndef VRK_SCENE_FCRSCENEOPTIMIZE_H
 #define VRK_SCENE_FCRSCENEOPTIMIZE_H
 
-#include "format/FCRScene.h"
+#include "vrk/format/FCRScene.h"
 
 namespace vrk {
 

@@ -1,4 +1,4 @@
-#include "scene/MaterialEquality.h"
+#include "vrk/scene/MaterialEquality.h"
 
 #include <cmath>
 

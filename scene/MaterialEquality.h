@@ -2,7 +2,7 @@
 #ifndef VRK_SCENE_MATERIALEQUALITY_H
 #define VRK_SCENE_MATERIALEQUALITY_H
 
-#include "format/FMaterial.h"
+#include "vrk/format/FMaterial.h"
 
 namespace vrk {
 

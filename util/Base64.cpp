@@ -1,4 +1,4 @@
-#include "util/Base64.h"
+#include "vrk/util/Base64.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "util/MemoryStream.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace vrk {
 

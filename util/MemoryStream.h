@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "util/BasicMemoryStreamBuf.h"
+#include "vrk/util/BasicMemoryStreamBuf.h"
 
 namespace vrk {
 

@@ -1,6 +1,6 @@
-#include "util/StringCompare.h"
+#include "vrk/util/StringCompare.h"
 
-#include "util/StringUtil.h"
+#include "vrk/util/StringUtil.h"
 
 namespace vrk {
 

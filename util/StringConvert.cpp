@@ -1,4 +1,4 @@
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 #include <algorithm>
 #include <cstdint>

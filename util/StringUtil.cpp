@@ -1,4 +1,4 @@
-#include "util/StringUtil.h"
+#include "vrk/util/StringUtil.h"
 
 #include <algorithm>
 #include <array>

@@ -36,7 +36,7 @@
 #include "app/HelpText.h"
 #include "tests/e2e/EndToEndFixture.h"
 #include "tests/format/SceneGenerator.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "format/BinaryWriter.h"
+#include "vrk/format/BinaryWriter.h"
 
 namespace vrk {
 namespace testing {

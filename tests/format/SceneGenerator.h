@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "format/FCRScene.h"
+#include "vrk/format/FCRScene.h"
 
 namespace vrk {
 namespace testing {

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "format/RecordFields.h"
+#include "vrk/format/RecordFields.h"
 
 namespace vrk {
 

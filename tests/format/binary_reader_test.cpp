@@ -1,5 +1,5 @@
-#include "format/BinaryReader.h"
-#include "format/BinaryWriter.h"
+#include "vrk/format/BinaryReader.h"
+#include "vrk/format/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "util/MemoryStream.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace vrk {
 namespace {

@@ -1,4 +1,4 @@
-#include "format/BinaryWriter.h"
+#include "vrk/format/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "SceneRecordEquality.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
-#include "format/RecordFields.h"
-#include "format/SceneIndices.h"
-#include "scene/FCRSceneOptimize.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
+#include "vrk/format/RecordFields.h"
+#include "vrk/format/SceneIndices.h"
+#include "vrk/scene/FCRSceneOptimize.h"
 
 namespace vrk {
 namespace {

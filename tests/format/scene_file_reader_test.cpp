@@ -7,8 +7,8 @@
 #include "ByteBuilder.h"
 #include "SceneGenerator.h"
 #include "SceneRecordEquality.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 namespace vrk {
 namespace {

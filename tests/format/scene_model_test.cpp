@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/FCRScene.h"
+#include "vrk/format/FCRScene.h"
 
 namespace vrk {
 namespace {

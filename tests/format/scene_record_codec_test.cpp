@@ -6,9 +6,9 @@
 
 #include "ByteBuilder.h"
 #include "SceneRecordEquality.h"
-#include "format/FCRSceneReader.h"
-#include "format/FCRSceneWriter.h"
-#include "util/StringConvert.h"
+#include "vrk/format/FCRSceneReader.h"
+#include "vrk/format/FCRSceneWriter.h"
+#include "vrk/util/StringConvert.h"
 
 namespace vrk {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "SceneGenerator.h"
 #include "SceneRecordEquality.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
-#include "format/SceneIndices.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
+#include "vrk/format/SceneIndices.h"
 
 namespace vrk {
 namespace {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "ByteBuilder.h"
-#include "format/FCRTaskDeserializer.h"
+#include "vrk/format/FCRTaskDeserializer.h"
 
 namespace vrk {
 namespace {

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "ByteBuilder.h"
-#include "format/FCRSceneReader.h"
-#include "format/FCRSceneWriter.h"
-#include "format/FTransform.h"
+#include "vrk/format/FCRSceneReader.h"
+#include "vrk/format/FCRSceneWriter.h"
+#include "vrk/format/FTransform.h"
 
 namespace vrk {
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "math/CMatrix3.h"
-#include "math/CQuaternion.h"
-#include "math/CVec3.h"
+#include "vrk/math/CMatrix3.h"
+#include "vrk/math/CQuaternion.h"
+#include "vrk/math/CVec3.h"
 
 namespace vrk {
 namespace {

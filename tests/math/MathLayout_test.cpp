@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "math/CMatrix3.h"
-#include "math/CMatrix4.h"
-#include "math/CQuaternion.h"
-#include "math/CVec2.h"
-#include "math/CVec3.h"
+#include "vrk/math/CMatrix3.h"
+#include "vrk/math/CMatrix4.h"
+#include "vrk/math/CQuaternion.h"
+#include "vrk/math/CVec2.h"
+#include "vrk/math/CVec3.h"
 
 namespace vrk {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "format/FTransform.h"
-#include "scene/CoordinateConversion.h"
+#include "vrk/format/FTransform.h"
+#include "vrk/scene/CoordinateConversion.h"
 
 namespace vrk {
 namespace {

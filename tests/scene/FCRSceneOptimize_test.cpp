@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "format/FCRScene.h"
-#include "scene/FCRSceneOptimize.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/scene/FCRSceneOptimize.h"
 #include "tests/scene/MaterialSamples.h"
 
 namespace vrk {

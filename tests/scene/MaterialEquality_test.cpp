@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "format/FMaterial.h"
-#include "scene/MaterialEquality.h"
+#include "vrk/format/FMaterial.h"
+#include "vrk/scene/MaterialEquality.h"
 #include "tests/scene/MaterialSamples.h"
 
 namespace vrk {

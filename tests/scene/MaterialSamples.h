@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/FMaterial.h"
+#include "vrk/format/FMaterial.h"
 
 namespace vrk {
 namespace scene_test {

@@ -1,11 +1,11 @@
-#include "util/StringUtil.h"
+#include "vrk/util/StringUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "util/StringCompare.h"
+#include "vrk/util/StringCompare.h"
 
 namespace vrk {
 namespace {

@@ -21,8 +21,8 @@
 #include "VrkTool.h"
 #include "check/PackageCheck.h"
 #include "check/SceneCheck.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 namespace vrktool {
 namespace {

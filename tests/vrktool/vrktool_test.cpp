@@ -29,8 +29,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 #include "VrkTool.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
 
 namespace vrktool {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 namespace vrktool {
 namespace {

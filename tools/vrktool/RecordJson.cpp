@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "format/RecordFields.h"
+#include "vrk/format/RecordFields.h"
 
 namespace vrktool {
 namespace {

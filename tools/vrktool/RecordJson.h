@@ -3,8 +3,8 @@
 #define VRKTOOL_RECORDJSON_H
 
 #include "JsonWriter.h"
-#include "format/FCRScene.h"
-#include "format/FCRTask.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCRTask.h"
 
 namespace vrktool {
 

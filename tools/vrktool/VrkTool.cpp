@@ -10,13 +10,13 @@
 #include "RecordJson.h"
 #include "SystemFiles.h"
 #include "check/PackageCheck.h"
-#include "format/FCRSceneDeserializer.h"
-#include "format/FCRSceneSerializer.h"
-#include "format/FCRTaskDeserializer.h"
-#include "format/SceneIndices.h"
-#include "scene/FCRSceneOptimize.h"
-#include "util/MemoryStream.h"
-#include "util/StringConvert.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRSceneSerializer.h"
+#include "vrk/format/FCRTaskDeserializer.h"
+#include "vrk/format/SceneIndices.h"
+#include "vrk/scene/FCRSceneOptimize.h"
+#include "vrk/util/MemoryStream.h"
+#include "vrk/util/StringConvert.h"
 
 namespace vrktool {
 namespace {

@@ -1,7 +1,7 @@
 #include "check/CheckReport.h"
 
 #include "JsonWriter.h"
-#include "util/StringConvert.h"
+#include "vrk/util/StringConvert.h"
 
 namespace vrktool {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "format/FCRScene.h"
-#include "format/FCRSceneReader.h"
-#include "format/FCRTask.h"
-#include "format/SceneLightTag.h"
-#include "util/MemoryStream.h"
+#include "vrk/format/FCRScene.h"
+#include "vrk/format/FCRSceneReader.h"
+#include "vrk/format/FCRTask.h"
+#include "vrk/format/SceneLightTag.h"
+#include "vrk/util/MemoryStream.h"
 
 namespace vrktool {
 namespace {
