@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
-#include <zlib.h>
-
 #include "check/ByteSource.h"
 #include "check/CheckReport.h"
+#include "check/EntryDecoder.h"
 #include "check/ZipStructure.h"
 
 namespace vrk {
@@ -54,17 +53,18 @@ class EntryVerifier {
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     struct InflateOutcome {
-        int status = Z_OK;
+        EntryDecoder::Status status = EntryDecoder::Status::Ok;
         bool tooLong = false;  // the data inflates to more than its declared size
         std::uint64_t inputLeft = 0;
-        std::string message = "invalid deflate data";
+        std::string message;
     };
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
-    void inflateInput(const LocalHeader& header, Content& content, z_stream& stream, InflateOutcome& outcome);
+    void inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder, InflateOutcome& outcome);
     bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
     bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
                             EntryData& data);
     void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
+    void passDescriptor(const LocalHeader& header, EntryData& data);
     void cutOff(const LocalHeader& header);
 
     ByteSource& source_;

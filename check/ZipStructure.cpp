@@ -64,9 +64,21 @@ bool completeLocalHeader(LocalHeader& header, const unsigned char* variable) {
         return !needed;
     }
     header.zip64 = true;
+    header.zip64UncompressedSize = uncompressed;
+    header.zip64CompressedSize = compressed;
     if (needed) {
         header.uncompressedSize = uncompressed;
         header.compressedSize = compressed;
+    }
+    return true;
+}
+
+bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length) {
+    std::size_t position = 0;
+    while (length - position >= 4) {
+        const std::size_t size = readLE16(extra + position + 2);
+        if (size > length - position - 4) return false;
+        position += 4 + size;
     }
     return true;
 }
