@@ -20,6 +20,7 @@ constexpr std::size_t kOutputBytes = 256 * 1024;
 constexpr std::uint64_t kMostInflation = 1032;
 constexpr std::size_t kMagicBytes = 4;
 constexpr std::size_t kLongestDescriptor = 24;  // signature, CRC-32, two 64-bit sizes
+const char kTaskEntry[] = "CRTask";
 
 std::string hex32(std::uint32_t value) {
     char text[16];
@@ -142,6 +143,7 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
                 " bytes that are held to check a scene or task file: its contents are not checked",
             CheckOffsetBase::Package, header.offset);
     }
+    if (header.method == kMethodStored) data.compressedBytes = content.bytes();
     if (data.complete) compareWithRecord(header, content, data);
     if (data.complete && header.descriptorAfterKnownSizes) passDescriptor(header, data);
     data.held = std::move(content.held());
@@ -253,11 +255,10 @@ void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, En
             outcome.status = decoder.decode(source_.data() + used, chunk - used, output_.get(), kOutputBytes,
                                             consumed, produced);
             used += consumed;
-            // Decoding stops at the declared size: what lies beyond is not wanted and not believed.
-            if (sizesKnown && produced > header.uncompressedSize - content.bytes()) {
-                content.take(output_.get(), static_cast<std::size_t>(header.uncompressedSize - content.bytes()));
+            // Data beyond the declared size is decoded too (its CRC-32 decides whether the entry is
+            // whole, as for the zip readers, which go by it); the compressed size bounds the work.
+            if (sizesKnown && produced > header.uncompressedSize - std::min(header.uncompressedSize, content.bytes())) {
                 outcome.tooLong = true;
-                break;
             }
             content.take(output_.get(), produced);
             const bool progress = consumed > 0 || produced > 0;
@@ -265,7 +266,6 @@ void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, En
         }
         source_.consume(used);
         outcome.inputLeft -= used;
-        if (outcome.tooLong) break;
     }
     if (outcome.status == Status::Damaged) outcome.message = decoder.message();
 }
@@ -279,14 +279,17 @@ void EntryVerifier::inflateData(const LocalHeader& header, Content& content, Ent
         makeEntryDecoder(header.method, header.flags, header.uncompressedSize, sizesKnown);
     inflateInput(header, content, *decoder, outcome);
     if (!reportInflation(header, outcome)) return;
-    if (outcome.status == Status::End && !outcome.tooLong) {
+    if (outcome.status == Status::End) {
         if (!sizesKnown) {
             const std::uint64_t consumed = std::numeric_limits<std::uint64_t>::max() - outcome.inputLeft;
             data.complete = readDataDescriptor(header, content.crc(), consumed, data);
             data.lost = !data.complete;
             return;
         }
-        data.complete = outcome.inputLeft == 0;
+        data.compressedBytes = header.compressedSize - outcome.inputLeft;
+        // zip readers read compressed data to its end: by the directory the next entry follows it.
+        data.complete = outcome.inputLeft == 0 || header.hasDirectory;
+        if (header.hasDirectory) return;
     }
     if (!sizesKnown) {
         data.lost = true;
@@ -300,12 +303,7 @@ void EntryVerifier::inflateData(const LocalHeader& header, Content& content, Ent
 bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutcome& outcome) {
     using Status = EntryDecoder::Status;
     const std::string kind = header.method == kMethodDeflated ? "deflated" : methodName(header.method);
-    if (outcome.tooLong) {
-        report_.error(
-            "size", header.name,
-            "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
-            CheckOffsetBase::Package, header.offset);
-    } else if (outcome.status == Status::Damaged) {
+    if (outcome.status == Status::Damaged) {
         report_.error("deflate", header.name, kind + " data is damaged: " + outcome.message,
                       CheckOffsetBase::Package, source_.offset());
     } else if (outcome.status == Status::NoMemory) {
@@ -318,7 +316,7 @@ bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutc
         }
         report_.error("deflate", header.name, kind + " data ends without its last block",
                       CheckOffsetBase::Package, source_.offset());
-    } else if (!header.sizesFollowData() && outcome.inputLeft > 0) {
+    } else if (!header.sizesFollowData() && outcome.inputLeft > 0 && !header.hasDirectory) {
         report_.error("size", header.name,
                       kind + " data ends " + std::to_string(outcome.inputLeft) +
                           " bytes before its declared compressed size",
@@ -361,11 +359,59 @@ void EntryVerifier::compareWithRecord(const LocalHeader& header, const Content& 
                           hex32(content.crc()) + ")",
                       CheckOffsetBase::Package, header.offset);
     }
+    if (header.hasDirectory) return compareWithDirectory(header, content, data);
     if (content.bytes() != data.recordedUncompressedSize) {
-        report_.error("size", header.name,
-                      "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
-                          std::to_string(data.recordedUncompressedSize),
-                      CheckOffsetBase::Package, header.offset);
+        // With the CRC-32 right, the zip readers read the data whole whatever the size says; the
+        // uploader reads the task by its declared size, so there it is damage.
+        const std::string message = "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
+                                    std::to_string(data.recordedUncompressedSize);
+        if (content.crc() == data.recordedCrc && header.name != kTaskEntry) {
+            report_.warning("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        } else {
+            report_.error(header.name == kTaskEntry ? "task-size" : "size", header.name, message,
+                          CheckOffsetBase::Package, header.offset);
+        }
+    }
+}
+
+// The sizes as the readers use them: unzip reads an entry's compressed data by the local header, to
+// the end of its compressed stream; other readers by the directory, and give no more bytes than it
+// says. A size short of the data fails one of them: damage. One beyond it is read past: a warning.
+// The uploader reads the task entry by the directory's size: for it, that must be exact.
+void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data) {
+    const auto sizeProblem = [&](bool error, const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
+        const std::string message = "the " + what + " says " + std::to_string(recorded) + " bytes, the data has " +
+                                    std::to_string(actual);
+        if (error) {
+            report_.error("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        } else {
+            report_.warning("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        }
+    };
+    const bool stored = header.method == kMethodStored;
+    const std::uint64_t compressed = data.compressedBytes;
+    if (data.recordedCompressedSize != compressed) {
+        sizeProblem(data.recordedCompressedSize < compressed, "local header's compressed size",
+                    data.recordedCompressedSize, compressed);
+    }
+    if (header.directoryCompressedSize != compressed) {
+        sizeProblem(stored || header.directoryCompressedSize < compressed, "central directory's compressed size",
+                    header.directoryCompressedSize, compressed);
+    }
+    if (data.recordedUncompressedSize != content.bytes()) {
+        sizeProblem(false, "local header's size", data.recordedUncompressedSize, content.bytes());
+    }
+    if (header.directoryUncompressedSize != content.bytes()) {
+        if (header.name == kTaskEntry) {
+            report_.error("task-size", header.name,
+                          "the central directory says " + std::to_string(header.directoryUncompressedSize) +
+                              " bytes, the task file has " + std::to_string(content.bytes()) +
+                              ": the uploader reads the task by that size",
+                          CheckOffsetBase::Package, header.offset);
+        } else {
+            sizeProblem(header.directoryUncompressedSize < content.bytes(), "central directory's size",
+                        header.directoryUncompressedSize, content.bytes());
+        }
     }
 }
 

@@ -26,6 +26,8 @@ struct EntryData {
     std::uint64_t recordedCompressedSize = 0;
     std::uint64_t recordedUncompressedSize = 0;
     std::uint64_t uncompressedBytes = 0;
+    /// The compressed bytes the data took (read to its compressed stream's end).
+    std::uint64_t compressedBytes = 0;
     /// The uncompressed bytes of a scene or task entry (or of any entry asked to be held); empty when
     /// they were too many to hold.
     std::string held;
@@ -64,6 +66,7 @@ class EntryVerifier {
     bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
                             EntryData& data);
     void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
+    void compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data);
     void passDescriptor(const LocalHeader& header, EntryData& data);
     void cutOff(const LocalHeader& header);
 

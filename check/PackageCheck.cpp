@@ -241,6 +241,14 @@ class PackageWalk {
                 report_.warning("local-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
             }
         };
+        // The readers decide by the directory's version.
+        const unsigned needed = record.versionNeeded & 0xFFu;
+        if (needed > kNewestVersionNeeded) {
+            report_.error("version", local.name,
+                          "needs version " + std::to_string(needed / 10) + "." + std::to_string(needed % 10) +
+                              " of the zip format to be read, newer than any zip reader knows (6.3)",
+                          CheckOffsetBase::Package, local.offset);
+        }
         if (local.name != record.name) {
             problem(true, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
                               " in the directory");
@@ -252,8 +260,10 @@ class PackageWalk {
             // Names of ASCII characters read the same either way.
             problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
         }
+        // unzip decides by the directory's method whether it can read an entry, other readers read
+        // by the local header's.
         if (local.method != record.method) {
-            problem(false, "the method is " + std::to_string(local.method) + " in the local header, " +
+            problem(true, "the method is " + std::to_string(local.method) + " in the local header, " +
                                std::to_string(record.method) + " in the directory");
         }
         const bool localSizes = (local.flags & kFlagDataDescriptor) == 0;
@@ -269,13 +279,11 @@ class PackageWalk {
         }
         // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
         // differs fails one of them, zip64 sizes that differ unzip refuses, other sizes it reads past.
+        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp).
         if (local.crc != record.crc) problem(true, "the CRC-32 differs");
-        if (local.zip64 &&
-            (local.zip64CompressedSize != record.compressedSize || local.zip64UncompressedSize != record.uncompressedSize)) {
-            problem(true, "the zip64 sizes differ");
-        } else if (local.compressedSize != record.compressedSize || local.uncompressedSize != record.uncompressedSize) {
-            problem(false, "the sizes differ");
-        }
+        local.hasDirectory = true;
+        local.directoryCompressedSize = record.compressedSize;
+        local.directoryUncompressedSize = record.uncompressedSize;
     }
 
     // Entries are remembered for the central directory within a memory budget; past it (a package of
@@ -520,9 +528,10 @@ class PackageWalk {
                               std::to_string(actual),
                           CheckOffsetBase::Package, endOffset);
         };
+        // unzip reads a one-disk archive past disk numbers that say otherwise.
         if (((fields & 1) && end.diskNumber != 0) || ((fields & 2) && end.directoryDisk != 0)) {
-            report_.error("end-record", "", record + " says the archive spans several disks",
-                          CheckOffsetBase::Package, endOffset);
+            report_.warning("end-record", "", record + " says the archive spans several disks",
+                            CheckOffsetBase::Package, endOffset);
         }
         if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
         if ((fields & 4) && end.entriesOnDisk != records) wrong("this disk has entries:", end.entriesOnDisk, records);

@@ -38,6 +38,7 @@ bool takeZip64Value(const unsigned char* field, std::size_t fieldLength, std::si
 LocalHeader parseLocalHeader(const unsigned char* bytes, std::uint64_t offset) {
     LocalHeader header;
     header.offset = offset;
+    header.versionNeeded = readLE16(bytes + 4);
     header.flags = readLE16(bytes + 6);
     header.method = readLE16(bytes + 8);
     header.crc = readLE32(bytes + 14);
@@ -86,6 +87,7 @@ bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length) {
 CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offset) {
     CentralHeader header;
     header.offset = offset;
+    header.versionNeeded = readLE16(bytes + 6);
     header.flags = readLE16(bytes + 8);
     header.method = readLE16(bytes + 10);
     header.crc = readLE32(bytes + 16);

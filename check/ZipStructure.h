@@ -33,10 +33,14 @@ constexpr std::uint16_t kFlagDataDescriptor = 8;
 constexpr std::uint16_t kFlagUtf8 = 0x800;
 /// A 32-bit size or offset of this value (a 16-bit count of 0xFFFF) says: see the zip64 record.
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+/// The newest version of the format (6.3) whose entries zip readers read; an entry that needs a newer
+/// one they refuse.
+constexpr unsigned kNewestVersionNeeded = 63;
 
 /// A local file header. Sizes come from the zip64 extra field when the 32-bit fields say so.
 struct LocalHeader {
     std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint16_t versionNeeded = 0;  // times 10 in the low byte: 20 is 2.0
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
@@ -51,6 +55,10 @@ struct LocalHeader {
     /// The header said its sizes follow the data, but they were taken from the central directory:
     /// the data is read by them, and a data descriptor after it is passed over.
     bool descriptorAfterKnownSizes = false;
+    /// The central directory's record of the entry, when it was read before the entries.
+    bool hasDirectory = false;
+    std::uint64_t directoryCompressedSize = 0;
+    std::uint64_t directoryUncompressedSize = 0;
     bool sizesFollowData() const { return (flags & kFlagDataDescriptor) != 0 && !descriptorAfterKnownSizes; }
     std::size_t size() const { return kLocalHeaderBytes + nameLength + extraLength; }
 };
@@ -58,6 +66,7 @@ struct LocalHeader {
 /// A central directory file header.
 struct CentralHeader {
     std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;

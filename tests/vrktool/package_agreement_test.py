@@ -178,6 +178,9 @@ def verdicts(job):
         python = zipfile_accepts(path)
     finally:
         os.remove(path)
+    # The uploader reads the task entry by the size the central directory gives: a wrong one is damage
+    # to it, whatever the zip readers (which go by the data) think.
+    codes = {p["code"] for p in report["problems"] if p["severity"] == "error"}
     failure = None
     # The readers that read the undamaged package judge the damaged one: unzip first (zipfile where
     # unzip cannot read the method).
@@ -187,9 +190,8 @@ def verdicts(job):
         python = unzip
     if ok and not unzip:
         failure = "unzip -t rejects it, check says OK"
-    elif not ok and unzip and python:
-        codes = sorted({p["code"] for p in report["problems"] if p["severity"] == "error"})
-        failure = "unzip -t and zipfile read it, check says damaged (%s)" % ", ".join(codes)
+    elif not ok and unzip and python and codes - {"task-size"}:
+        failure = "unzip -t and zipfile read it, check says damaged (%s)" % ", ".join(sorted(codes))
     if failure is None:
         return None
     return "%s: byte %d set to 0x%02x (was 0x%02x): %s" % (name, offset, value, data[offset], failure)
