@@ -242,11 +242,17 @@ class PackageWalk {
             }
         };
         // The readers decide by the directory's version.
+        // unzip reads what needs version 4.6 at most, other readers up to 6.3; a newer version than
+        // the entry's method calls for (6.3 for those unzip does not have) is refused by unzip.
         const unsigned needed = record.versionNeeded & 0xFFu;
-        if (needed > kNewestVersionNeeded) {
+        const unsigned methodNeeds = record.method == kMethodStored || record.method == kMethodDeflated ||
+                                             record.method == kMethodDeflate64 || record.method == kMethodBzip2
+                                         ? kVersionUnzipReads
+                                         : kNewestVersionNeeded;
+        if (needed > methodNeeds) {
             report_.error("version", local.name,
                           "needs version " + std::to_string(needed / 10) + "." + std::to_string(needed % 10) +
-                              " of the zip format to be read, newer than any zip reader knows (6.3)",
+                              " of the zip format to be read, newer than zip readers read its method with",
                           CheckOffsetBase::Package, local.offset);
         }
         if (local.name != record.name) {
@@ -260,12 +266,12 @@ class PackageWalk {
             // Names of ASCII characters read the same either way.
             problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
         }
-        // unzip decides by the directory's method whether it can read an entry, other readers read
-        // by the local header's.
+        // The readers decode by the directory's method.
         if (local.method != record.method) {
-            problem(true, "the method is " + std::to_string(local.method) + " in the local header, " +
+            problem(false, "the method is " + std::to_string(local.method) + " in the local header, " +
                                std::to_string(record.method) + " in the directory");
         }
+        local.method = record.method;
         const bool localSizes = (local.flags & kFlagDataDescriptor) == 0;
         if (!localSizes) {
             // The sizes follow the data, and the local header's are no promise (writers put 0 or a
@@ -505,8 +511,9 @@ class PackageWalk {
         compareEnd(end, "the end record", endOffset, directoryStart, directorySize, records,
                    zip64End ? ~saturated : ~0u);
         if (source_.skip(end.commentLength) < end.commentLength) {
-            report_.error("cut-off", "", "the end record's comment is cut off: the package ends early",
-                          CheckOffsetBase::Package, source_.offset());
+            // The archive is whole: zip readers show the comment cut short.
+            report_.warning("comment", "", "the end record's comment is cut off: the package ends early",
+                            CheckOffsetBase::Package, source_.offset());
             return;
         }
         const std::uint64_t trailingStart = source_.offset();
@@ -534,7 +541,12 @@ class PackageWalk {
                             CheckOffsetBase::Package, endOffset);
         }
         if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
-        if ((fields & 4) && end.entriesOnDisk != records) wrong("this disk has entries:", end.entriesOnDisk, records);
+        if ((fields & 4) && end.entriesOnDisk != records) {
+            report_.warning("end-record", "",
+                            record + " says this disk has entries: " + std::to_string(end.entriesOnDisk) +
+                                ", but it is " + std::to_string(records) + " (zip readers read past it)",
+                            CheckOffsetBase::Package, endOffset);
+        }
         if ((fields & 16) && end.directorySize != directorySize)
             wrong("the central directory's size is", end.directorySize, directorySize);
         // Behind a prefix whose size the offsets leave out, the directory is that much further on.

@@ -36,6 +36,8 @@ constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 /// The newest version of the format (6.3) whose entries zip readers read; an entry that needs a newer
 /// one they refuse.
 constexpr unsigned kNewestVersionNeeded = 63;
+/// The newest version unzip reads (4.6: bzip2); it leaves out entries that need more.
+constexpr unsigned kVersionUnzipReads = 46;
 
 /// A local file header. Sizes come from the zip64 extra field when the 32-bit fields say so.
 struct LocalHeader {
