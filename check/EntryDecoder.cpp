@@ -195,6 +195,11 @@ class LzmaDecoder : public EntryDecoder {
 
 }  // namespace
 
+bool isZipMethod(std::uint16_t method) {
+    // 0 to 20 (11, 13 and 15 reserved), and 93 to 99 (Zstandard, MP3, XZ, JPEG, WavPack, PPMd, AES).
+    return (method <= 20 && method != 11 && method != 13 && method != 15) || (method >= 93 && method <= 99);
+}
+
 bool canDecodeMethod(std::uint16_t method) {
     switch (method) {
         case kMethodStored:

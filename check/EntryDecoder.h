@@ -30,6 +30,9 @@ class EntryDecoder {
     virtual std::string message() const = 0;
 };
 
+/// True when `method` is one the zip format defines (whether or not this build can decode it).
+bool isZipMethod(std::uint16_t method);
+
 /// True when entries of `method` can be read back (stored, or a decoder exists for it in this build).
 bool canDecodeMethod(std::uint16_t method);
 

@@ -120,6 +120,13 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     data.recordedCompressedSize = header.compressedSize;
     data.recordedUncompressedSize = header.uncompressedSize;
     Content content(holdAlways, holdLimit_, mostBytesOf(header));
+    if ((header.flags & kFlagEncrypted) == 0 && !isZipMethod(header.method)) {
+        report_.error("method", header.name,
+                      "uses compression method " + std::to_string(header.method) + ", which no zip reader knows",
+                      CheckOffsetBase::Package, header.offset);
+        skipData(header, data);
+        return data;
+    }
     if ((header.flags & kFlagEncrypted) != 0 || !canDecodeMethod(header.method)) {
         skipUnreadable(header, data);
         return data;
@@ -159,6 +166,10 @@ void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
                               : "is compressed with " + methodName(header.method) +
                                     ", which cannot be verified here: its data is not checked",
                     CheckOffsetBase::Package, header.offset);
+    skipData(header, data);
+}
+
+void EntryVerifier::skipData(const LocalHeader& header, EntryData& data) {
     if (header.sizesFollowData()) {
         data.lost = true;
     } else if (source_.skip(header.compressedSize) < header.compressedSize) {
@@ -186,9 +197,17 @@ void EntryVerifier::passDescriptor(const LocalHeader& header, EntryData& data) {
             }
         }
     }
-    report_.warning("descriptor", header.name,
-                    "the data descriptor after the data does not hold the central directory's CRC-32 and sizes",
-                    CheckOffsetBase::Package, source_.offset());
+    // The zip readers do not look into it; but a header that promises one where the next record
+    // starts makes unzip take that record's bytes as the entry's, overlapping what follows.
+    const std::uint32_t next = readable >= 4 ? readLE32(bytes) : 0;
+    if (readable < 4 || next == kLocalHeaderSignature || next == kCentralHeaderSignature) {
+        report_.error("descriptor", header.name, "the data descriptor the local header promises is not there",
+                      CheckOffsetBase::Package, source_.offset());
+    } else {
+        report_.warning("descriptor", header.name,
+                        "the data descriptor after the data does not hold the central directory's CRC-32 and sizes",
+                        CheckOffsetBase::Package, source_.offset());
+    }
     data.lost = true;
 }
 

@@ -52,6 +52,7 @@ class EntryVerifier {
   private:
     class Content;
     void skipUnreadable(const LocalHeader& header, EntryData& data);
+    void skipData(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     struct InflateOutcome {

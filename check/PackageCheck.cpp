@@ -198,17 +198,24 @@ class PackageWalk {
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
         const bool tracked = track(header.name, offset);
         if (tracked) checkName(header.name, offset);
-        if (!sizesFound) {
+        const CentralHeader* record = directoryRecordAt(offset);
+        if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
             afterLostEntry_ = true;
             return;
         }
+        if (!sizesFound) {
+            // The readers take the sizes from the directory.
+            report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
+                            CheckOffsetBase::Package, offset);
+            header.flags |= kFlagDataDescriptor;
+        }
         if (!extraFieldsWellFormed(source_.data() - header.extraLength, header.extraLength)) {
             report_.error("extra-field", header.name, "the local header's extra field is malformed",
                           CheckOffsetBase::Package, offset);
         }
-        if (const CentralHeader* record = directoryRecordAt(offset)) takeDirectoryValues(header, *record);
+        if (record != nullptr) takeDirectoryValues(header, *record);
         const bool isTask = header.name == kTaskEntryName;
         taskFound_ = taskFound_ || isTask;
         EntryData data = verifier_.verify(header, isTask);
@@ -259,8 +266,10 @@ class PackageWalk {
             problem(true, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
                               " in the directory");
         }
+        // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
+        // when the local header does not.
         if ((local.flags & kFlagEncrypted) != (record.flags & kFlagEncrypted)) {
-            problem(true, "only one of them says the entry is encrypted");
+            problem((record.flags & kFlagEncrypted) != 0, "only one of them says the entry is encrypted");
         }
         if ((local.flags & kFlagUtf8) != (record.flags & kFlagUtf8)) {
             // Names of ASCII characters read the same either way.
@@ -502,14 +511,14 @@ class PackageWalk {
         // record defers to the zip64 end record): unzip refuses either one wrong.
         if (zip64End) {
             compareEnd(zip64Values, "the zip64 end record", zip64EndOffset, directoryStart, directorySize, records,
-                       ~0u);
+                       ~0u, true);
         }
         const unsigned saturated = (end.diskNumber == 0xFFFF ? 1u : 0u) | (end.directoryDisk == 0xFFFF ? 2u : 0u) |
                                    (end.entriesOnDisk == 0xFFFF ? 4u : 0u) | (end.entries == 0xFFFF ? 8u : 0u) |
                                    (end.directorySize == kZip64Marker ? 16u : 0u) |
                                    (end.directoryOffset == kZip64Marker ? 32u : 0u);
         compareEnd(end, "the end record", endOffset, directoryStart, directorySize, records,
-                   zip64End ? ~saturated : ~0u);
+                   zip64End ? ~saturated : ~0u, zip64End);
         if (source_.skip(end.commentLength) < end.commentLength) {
             // The archive is whole: zip readers show the comment cut short.
             report_.warning("comment", "", "the end record's comment is cut off: the package ends early",
@@ -528,17 +537,22 @@ class PackageWalk {
     // entries on this disk, 8 entries, 16 directory size, 32 directory offset) with the archive.
     void compareEnd(const EndRecord& end, const std::string& record, std::uint64_t endOffset,
                     std::uint64_t directoryStart, std::uint64_t directorySize, std::uint64_t records,
-                    unsigned fields) {
+                    unsigned fields, bool zip64) {
         const auto wrong = [&](const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
             report_.error("end-record", "",
                           record + " says " + what + " " + std::to_string(recorded) + ", but it is " +
                               std::to_string(actual),
                           CheckOffsetBase::Package, endOffset);
         };
-        // unzip reads a one-disk archive past disk numbers that say otherwise.
+        // unzip reads a one-disk archive past disk numbers that say otherwise, but not beside zip64
+        // end records.
         if (((fields & 1) && end.diskNumber != 0) || ((fields & 2) && end.directoryDisk != 0)) {
-            report_.warning("end-record", "", record + " says the archive spans several disks",
-                            CheckOffsetBase::Package, endOffset);
+            const std::string message = record + " says the archive spans several disks";
+            if (zip64) {
+                report_.error("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            } else {
+                report_.warning("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            }
         }
         if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
         if ((fields & 4) && end.entriesOnDisk != records) {

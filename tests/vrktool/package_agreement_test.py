@@ -84,7 +84,7 @@ def make_packages(folder):
     for label, method in (("stored", zipfile.ZIP_STORED), ("deflated", zipfile.ZIP_DEFLATED),
                           ("bzip2", zipfile.ZIP_BZIP2), ("lzma", zipfile.ZIP_LZMA)):
         zipfile_package(path("zipfile-" + label), inputs, names, method)
-        packages["zipfile-" + label] = (path("zipfile-" + label), set(), True)
+        packages["zipfile-" + label] = (path("zipfile-" + label), set(), method != zipfile.ZIP_LZMA)
     zipfile_package(path("zipfile-pipe"), inputs, names, zipfile.ZIP_DEFLATED, streamed=True)
     packages["zipfile-pipe"] = (path("zipfile-pipe"), set(), True)
     zipfile_package(path("zipfile-stored-pipe"), inputs, names, zipfile.ZIP_STORED, streamed=True)
@@ -115,9 +115,11 @@ def make_packages(folder):
                           ("7z-lzma", "LZMA"), ("7z-deflate64", "Deflate64")):
         run(["7z", "a", "-tzip", "-mm=" + method, path(label)] + names, inputs)
         # Deflate64 cannot be verified (no library reads it): a warning, never damage; other readers
-        # do read it, so it is left out of the damage campaign.
+        # do read it, so it is left out of the damage campaign. unzip cannot read LZMA: with it
+        # rejecting every copy, there is nothing to compare with.
         unverifiable = method == "Deflate64"
-        packages[label] = (path(label), {"unverifiable"} if unverifiable else set(), not unverifiable)
+        packages[label] = (path(label), {"unverifiable"} if unverifiable else set(),
+                           method not in ("Deflate64", "LZMA"))
     return packages
 
 
@@ -131,13 +133,14 @@ def check(path):
 
 
 def unzip_accepts(path):
+    """True or False; None when unzip gave no verdict."""
     # 0: no problem; 1: warnings only (unzip still read every entry); 2 and more: errors. Some
-    # damaged bzip2 data makes unzip loop for ever: it has then not read the package.
+    # damaged bzip2 data makes unzip loop for ever: it then gave no verdict.
     try:
         return subprocess.run(["unzip", "-t", "-qq", path], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=3).returncode <= 1
     except subprocess.TimeoutExpired:
-        return False
+        return None
 
 
 def zipfile_accepts(path):
@@ -166,10 +169,10 @@ def structure_positions(data):
 
 
 def verdicts(job):
-    name, data, offset, value, folder, readers = job
+    number, name, data, offset, value, folder, readers = job
     damaged = bytearray(data)
     damaged[offset] = value
-    path = os.path.join(folder, "%s-%d-%d.zip" % (name, offset, value))
+    path = os.path.join(folder, "damaged-%d.zip" % number)
     with open(path, "wb") as out:
         out.write(damaged)
     try:
@@ -184,7 +187,7 @@ def verdicts(job):
     failure = None
     # The readers that read the undamaged package judge the damaged one: unzip first (zipfile where
     # unzip cannot read the method).
-    if "unzip" not in readers:
+    if "unzip" not in readers or unzip is None:
         unzip = python
     if "zipfile" not in readers:
         python = unzip
@@ -225,7 +228,7 @@ def main():
             data = contents[name]
             offset = rng.choice(structure[name]) if rng.random() < 0.8 else rng.randrange(len(data))
             value = data[offset] ^ rng.randrange(1, 256)
-            jobs.append((name, data, offset, value, folder, readers[name]))
+            jobs.append((len(jobs), name, data, offset, value, folder, readers[name]))
         with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
             for failure in pool.map(verdicts, jobs):
                 if failure is not None:
