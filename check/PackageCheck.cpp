@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/ByteSource.h"
+#include "check/EntryDecoder.h"
 #include "check/EntryName.h"
 #include "check/EntryVerifier.h"
 #include "check/SceneCheck.h"
@@ -209,7 +210,7 @@ class PackageWalk {
             // The readers take the sizes from the directory.
             report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
                             CheckOffsetBase::Package, offset);
-            header.flags |= kFlagDataDescriptor;
+            header.sizesMissing = true;
         }
         if (!extraFieldsWellFormed(source_.data() - header.extraLength, header.extraLength)) {
             report_.error("extra-field", header.name, "the local header's extra field is malformed",
@@ -275,27 +276,34 @@ class PackageWalk {
             // Names of ASCII characters read the same either way.
             problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
         }
-        // The readers decode by the directory's method.
+        // The readers decode by the directory's method: one they cannot decode leaves the entry
+        // unread by them, one they can is read past the local header's.
         if (local.method != record.method) {
-            problem(false, "the method is " + std::to_string(local.method) + " in the local header, " +
+            problem(!canDecodeMethod(record.method), "the method is " + std::to_string(local.method) + " in the local header, " +
                                std::to_string(record.method) + " in the directory");
         }
         local.method = record.method;
-        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0;
+        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0 && !local.sizesMissing;
         if (!localSizes) {
             // The sizes follow the data, and the local header's are no promise (writers put 0 or a
             // guess there): the data is read by the directory's, as unzip reads it.
             local.crc = record.crc;
             local.compressedSize = record.compressedSize;
             local.uncompressedSize = record.uncompressedSize;
-            local.descriptorAfterKnownSizes = true;
+            local.descriptorAfterKnownSizes = (local.flags & kFlagDataDescriptor) != 0;
             if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker) local.zip64 = true;
             return;
         }
         // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
         // differs fails one of them, zip64 sizes that differ unzip refuses, other sizes it reads past.
-        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp).
+        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp); a zip64
+        // compressed size of the local header's own that is not the directory's, unzip refuses.
         if (local.crc != record.crc) problem(true, "the CRC-32 differs");
+        // unzip reads past a local zip64 compressed size that is not the directory's, unless it is
+        // negative as the signed 64-bit number it takes it for.
+        if (local.zip64 && local.zip64CompressedSize != record.compressedSize) {
+            problem(local.zip64CompressedSize >= (std::uint64_t(1) << 63), "the zip64 compressed size differs");
+        }
         local.hasDirectory = true;
         local.directoryCompressedSize = record.compressedSize;
         local.directoryUncompressedSize = record.uncompressedSize;
@@ -384,10 +392,10 @@ class PackageWalk {
             source_.consume(header.size());
             ++records;
             if (!complete) {
-                report_.error("zip64", header.name,
-                              "central directory record points to a zip64 extra field that is not there",
-                              CheckOffsetBase::Package, offset);
-                continue;
+                // Zip readers take the 32-bit values then; what they say is held to the entry below.
+                report_.warning("zip64", header.name,
+                                "central directory record points to a zip64 extra field that is not there",
+                                CheckOffsetBase::Package, offset);
             }
             if (!overBudget_) matchDirectoryRecord(header);
         }
@@ -555,7 +563,9 @@ class PackageWalk {
             }
         }
         if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
-        if ((fields & 4) && end.entriesOnDisk != records) {
+        if ((fields & 4) && end.entriesOnDisk != records && zip64) {
+            wrong("this disk has entries:", end.entriesOnDisk, records);
+        } else if ((fields & 4) && end.entriesOnDisk != records) {
             report_.warning("end-record", "",
                             record + " says this disk has entries: " + std::to_string(end.entriesOnDisk) +
                                 ", but it is " + std::to_string(records) + " (zip readers read past it)",
