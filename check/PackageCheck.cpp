@@ -263,8 +263,9 @@ class PackageWalk {
                               " of the zip format to be read, newer than zip readers read its method with",
                           CheckOffsetBase::Package, local.offset);
         }
+        // unzip goes on with the directory's name; the uploader finds its task by the local header's.
         if (local.name != record.name) {
-            problem(true, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
+            problem(local.name == kTaskEntryName || record.name == kTaskEntryName, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
                               " in the directory");
         }
         // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
@@ -503,9 +504,23 @@ class PackageWalk {
         }
         const std::uint64_t endOffset = source_.offset();
         if (source_.fill(4) < 4 || readLE32(source_.data()) != kEndSignature) {
+            if (source_.available() < 4 && directory_.read) {
+                // The end record is there (it was read first): the directory's last record runs into
+                // it, which unzip reads past.
+                source_.consume(source_.available());
+                report_.warning("end-record", "", "the central directory runs into the end record",
+                                CheckOffsetBase::Package, endOffset);
+                return;
+            }
             if (source_.available() < 4) return headerCutOff("the end record", endOffset);
             report_.error("end-record", "", "no end record after the central directory", CheckOffsetBase::Package,
                           endOffset);
+            return;
+        }
+        if (source_.fill(kEndBytes) < kEndBytes && directory_.read) {
+            source_.consume(source_.available());
+            report_.warning("end-record", "", "the central directory runs into the end record",
+                            CheckOffsetBase::Package, endOffset);
             return;
         }
         if (source_.fill(kEndBytes) < kEndBytes) return headerCutOff("the end record", endOffset);
