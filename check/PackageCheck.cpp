@@ -25,6 +25,9 @@ const char kTaskEntryName[] = "CRTask";
 // Room for the longest record: a central directory header with a name, extra field and comment of
 // 64 KiB each.
 constexpr std::size_t kSmallestBuffer = 256 * 1024;
+// The most bytes read looking for the first zip record, and after the end record: past them, a stream
+// is taken for one that may never end (a device, noise) and not read further.
+constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
 // What remembering an entry costs besides its name (held twice: in the list and the name set).
 constexpr std::uint64_t kTrackingBytesPerEntry = 160;
 
@@ -120,9 +123,9 @@ class PackageWalk {
     bool run(int* readError) {
         readEntriesAndDirectory();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
-        // a read error anywhere in the package is seen.
-        source_.skip(std::numeric_limits<std::uint64_t>::max());
-        if (!taskFound_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        // a read error anywhere in the package is seen (unless the stream may never end).
+        if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
+        if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
         report_.packageBytes = source_.offset() + source_.available();
         if (readError != nullptr) *readError = source_.readErrorNumber();
         return !source_.readFailed();
@@ -149,6 +152,7 @@ class PackageWalk {
                 return;
             } else {
                 skipToNextRecord();
+                if (stopped_) return;
             }
         }
     }
@@ -159,6 +163,15 @@ class PackageWalk {
         const std::uint64_t start = source_.offset();
         source_.consume(1);
         for (;;) {
+            // A stream that never ends (a device, noise) has no record in front of its first bytes.
+            if (start == 0 && source_.offset() >= kMostBytesBeforeFirstRecord) {
+                report_.error("not-zip", "",
+                              "is not a zip archive: no zip record in its first " +
+                                  std::to_string(kMostBytesBeforeFirstRecord >> 20) + " MiB (not read further)",
+                              CheckOffsetBase::Package, 0);
+                stopped_ = true;
+                return;
+            }
             const std::size_t readable = source_.fill(source_.capacity());
             if (readable < 4) {
                 source_.consume(readable);
@@ -549,8 +562,14 @@ class PackageWalk {
             return;
         }
         const std::uint64_t trailingStart = source_.offset();
-        const std::uint64_t trailing = source_.skip(std::numeric_limits<std::uint64_t>::max());
-        if (trailing > 0) {
+        const std::uint64_t trailing = source_.skip(kMostBytesBeforeFirstRecord);
+        if (trailing >= kMostBytesBeforeFirstRecord && source_.fillSome() > 0) {
+            report_.warning("trailing-bytes", "",
+                            "more than " + std::to_string(kMostBytesBeforeFirstRecord >> 20) +
+                                " MiB follow the end record (not read further)",
+                            CheckOffsetBase::Package, trailingStart);
+            stopped_ = true;
+        } else if (trailing > 0) {
             report_.warning("trailing-bytes", "", std::to_string(trailing) + " bytes follow the end record",
                             CheckOffsetBase::Package, trailingStart);
         }
@@ -609,6 +628,7 @@ class PackageWalk {
     bool overBudget_ = false;
     bool taskFound_ = false;
     bool afterLostEntry_ = false;
+    bool stopped_ = false;  // the rest of the stream is not read: it may never end
     std::uint64_t prefixBytes_ = 0;
 };
 
