@@ -16,6 +16,8 @@
 #include "check/SceneCheck.h"
 #include "check/ZipDirectory.h"
 #include "check/ZipStructure.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRTaskDeserializer.h"
 #include "util/MemoryStream.h"
 
 namespace vrk {
@@ -95,6 +97,18 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     if (!input) first = DirectoryFirst();
     input.clear();
     return first;
+}
+
+// Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
+// stream's state, as `vrktool --strict dump` judges a file.
+bool readsStrictly(const std::string& bytes, bool scene) {
+    MemoryInputStream input(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (scene) {
+        FCRSceneDeserializer reader;
+        return reader.deserialize(input) && !input.fail();
+    }
+    FCRTaskDeserializer reader;
+    return reader.deserialize(input) && !input.fail();
 }
 
 bool isAscii(const std::string& text) {
@@ -378,6 +392,21 @@ class PackageWalk {
             summary.entry = name;
             problem = checkTask(bytes.data(), bytes.size(), summary);
             if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
+        }
+        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+        // reads): what only this check finds is about what the file holds.
+        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+        if (!scene && !task) return;
+        const bool readable = readsStrictly(bytes, scene);
+        if (problem && readable) {
+            problem->content = true;
+            // The library reads these by its own rules (a tag that names no kind stands alone).
+            if (problem->code == "light-tag" || problem->code == "scene-version" || problem->code == "trailing-bytes") {
+                problem->severity = CheckSeverity::Warning;
+            }
+        } else if (!problem && !readable) {
+            problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
+                                     false};
         }
         if (problem) {
             CheckProblem found;

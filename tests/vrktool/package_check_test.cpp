@@ -441,6 +441,31 @@ TEST(PackageCheck, ArchiveWarningsAndTheMissingTask) {
     EXPECT_EQ(codesFor(withTail.report, ""), std::set<std::string>{"trailing-bytes"});
 }
 
+// The format verdict on a scene is the library's strict reader's (as `vrktool --strict dump` gives
+// it): over seeded damages to a scene's bytes, check reports a format error on it exactly when that
+// reader fails; what else it finds is marked as about the contents.
+TEST(PackageCheck, SceneFormatVerdictsAreTheLibrarysStrictReaders) {
+    const std::string good = sceneFile(6, 7);
+    std::mt19937 random(26);
+    for (int round = 0; round < 300; ++round) {
+        std::string scene = good;
+        const std::size_t at = random() % scene.size();
+        scene[at] = static_cast<char>(scene[at] ^ (1 + random() % 255));
+        if (scene.compare(0, 4, "zcrm") != 0) continue;
+        vrk::FCRSceneDeserializer reader;
+        std::istringstream stream(scene);
+        const bool strict = reader.deserialize(stream) && !stream.fail();
+        const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})}, {"s.vrk", scene, true}}));
+        bool formatError = false;
+        for (const CheckProblem& problem : checked.report.problems()) {
+            if (problem.entry != "s.vrk") continue;
+            if (problem.severity == CheckSeverity::Error && !problem.content) formatError = true;
+            if (strict) EXPECT_TRUE(problem.content) << "byte " << at << ": " << problem.message;
+        }
+        EXPECT_EQ(formatError, !strict) << "byte " << at << "\n" << describe(checked.report);
+    }
+}
+
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
     const std::string scene = sceneFile(6, 11);
     struct ContentCase {
