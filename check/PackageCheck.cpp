@@ -140,6 +140,7 @@ class PackageWalk {
         // a read error anywhere in the package is seen (unless the stream may never end).
         if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
         if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        if (!stopped_) findMaps();
         report_.packageBytes = source_.offset() + source_.available();
         if (readError != nullptr) *readError = source_.readErrorNumber();
         return !source_.readFailed();
@@ -254,6 +255,42 @@ class PackageWalk {
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
+    }
+
+    // Every map a scene's materials name must be an entry: the same file name (after the last '/' or
+    // '\\'), compared without regard to ASCII case. A texture the exporter did not pack is the most
+    // common reason a render comes out wrong.
+    void findMaps() {
+        std::unordered_set<std::string> files;
+        if (!overBudget_) {
+            for (const std::string& name : names_) files.insert(lowerFileName(name));
+        }
+        for (SceneSummary& scene : report_.scenes) {
+            report_.mapsNamed += scene.maps;
+            if (overBudget_) continue;
+            for (const MapReference& reference : scene.mapReferences) {
+                if (files.count(lowerFileName(reference.path)) > 0) continue;
+                ++scene.mapsMissing;
+                ++report_.mapsMissing;
+                CheckProblem missing;
+                missing.severity = CheckSeverity::Warning;
+                missing.code = "map-missing";
+                missing.entry = scene.entry;
+                missing.content = true;
+                missing.message = "material " + quotedName(reference.material) + " names the " + reference.map + " " +
+                                  quotedName(reference.path) + ", which is not in the package";
+                report_.add(std::move(missing));
+            }
+        }
+    }
+
+    static std::string lowerFileName(const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return name;
     }
 
     const CentralHeader* directoryRecordAt(std::uint64_t offset) const {

@@ -174,11 +174,18 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras) {
 }
 
 // A random scene of `version` whose meshes name materials that exist.
-std::string sceneFile(std::uint32_t version, std::uint32_t seed) {
+// A generated scene whose meshes name materials that exist, and whose materials name `maps` as their
+// diffuse map, one after the other (no map when empty), and no normal map.
+std::string sceneFile(std::uint32_t version, std::uint32_t seed,
+                      const std::vector<std::u16string>& maps = {u"textures/wood.png"}) {
     vrk::FCRScene scene = vrk::testing::SceneGenerator(seed).scene(version);
     for (std::size_t i = 0; i < scene.Meshes.size(); ++i) {
         const std::size_t materials = scene.Materials.size();
         scene.Meshes[i].MaterialIndex = materials == 0 ? 0 : static_cast<std::int32_t>(1 + i % materials);
+    }
+    for (std::size_t i = 0; i < scene.Materials.size(); ++i) {
+        scene.Materials[i].DiffuseMap = maps.empty() ? u"" : maps[i % maps.size()];
+        scene.Materials[i].NormalMap.clear();
     }
     std::ostringstream bytes;
     ::testing::internal::CaptureStdout();  // the scene writer's material lines
@@ -464,6 +471,32 @@ TEST(PackageCheck, SceneFormatVerdictsAreTheLibrarysStrictReaders) {
         }
         EXPECT_EQ(formatError, !strict) << "byte " << at << "\n" << describe(checked.report);
     }
+}
+
+// A map is found by its file name, whatever its folder and case; one not packed is a warning on the
+// scene, about its contents, and counted.
+TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
+    const std::string scene = sceneFile(6, 11, {u"C:\\exports\\Textures\\WOOD.png", u"textures/stone.png"});
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {"scene.vrk", scene, true},
+                                         {"textures/wood.png", randomBytes(100, 3)}}));
+    ASSERT_EQ(checked.report.scenes.size(), 1u);
+    const vrk::SceneSummary& summary = checked.report.scenes[0];
+    ASSERT_GE(summary.materials, 2u) << describe(checked.report);
+    EXPECT_EQ(summary.maps, summary.materials);
+    EXPECT_EQ(summary.mapsMissing, summary.materials / 2);
+    EXPECT_EQ(checked.report.mapsNamed, summary.maps);
+    EXPECT_EQ(checked.report.mapsMissing, summary.mapsMissing);
+    EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+    std::size_t warnings = 0;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.code != "map-missing") continue;
+        ++warnings;
+        EXPECT_EQ(problem.entry, "scene.vrk");
+        EXPECT_TRUE(problem.content);
+        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos) << problem.message;
+    }
+    EXPECT_EQ(warnings, summary.mapsMissing);
 }
 
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
