@@ -89,9 +89,12 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
         }
     }
     if (!first.read) std::vector<CentralHeader>().swap(first.records);
-    std::stable_sort(first.records.begin(), first.records.end(), [](const CentralHeader& a, const CentralHeader& b) {
+    const auto byOffset = [](const CentralHeader& a, const CentralHeader& b) {
         return a.localHeaderOffset < b.localHeaderOffset;
-    });
+    };
+    if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
+        std::stable_sort(first.records.begin(), first.records.end(), byOffset);
+    }
     input.clear();
     input.seekg(0);
     if (!input) first = DirectoryFirst();
@@ -132,7 +135,10 @@ class PackageWalk {
           source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
-          trackingBudget_(limits.trackingBytes) {}
+          trackingBudget_(limits.trackingBytes) {
+        names_.reserve(directory_.records.size());
+        seen_.reserve(directory_.records.size());
+    }
 
     bool run(int* readError) {
         readEntriesAndDirectory();
@@ -261,6 +267,9 @@ class PackageWalk {
     // '\\'), compared without regard to ASCII case. A texture the exporter did not pack is the most
     // common reason a render comes out wrong.
     void findMaps() {
+        const bool anyMaps = std::any_of(report_.scenes.begin(), report_.scenes.end(),
+                                         [](const SceneSummary& scene) { return scene.maps > 0; });
+        if (!anyMaps) return;
         std::unordered_set<std::string> files;
         if (!overBudget_) {
             for (const std::string& name : names_) files.insert(lowerFileName(name));
