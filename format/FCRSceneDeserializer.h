@@ -34,8 +34,9 @@ namespace vrk {
 /// Failure: `deserialize` returns false only for a file that cannot be opened, a stream that cannot
 /// seek, or a stream that does not start with a complete header whose magic is "zcrm". A damaged or
 /// truncated file still gives true; `Scene` then holds what could be read, every section is still tried, and the stream is left
-/// failed. Counts never reserve more than the stream can deliver and the node tree's depth is bounded
-/// (`FCRSceneReader::kMaxSceneNodeDepth`), so damaged input never exhausts memory or the call stack.
+/// failed. Counts never reserve more than the stream can deliver and the node tree is read without
+/// recursion (its depth is bounded only by the file), so damaged input never exhausts memory or the
+/// call stack.
 class FCRSceneDeserializer {
   public:
     FCRScene Scene;

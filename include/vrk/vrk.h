@@ -63,4 +63,11 @@
 #include "vrk/util/StringUtil.h"
 #include "vrk/util/Base64.h"
 
+// Render package check: the zip archive, its entries, the task and scene files inside
+#include "vrk/check/ZipStructure.h"
+#include "vrk/check/ZipDirectory.h"
+#include "vrk/check/CheckReport.h"
+#include "vrk/check/SceneCheck.h"
+#include "vrk/check/PackageCheck.h"
+
 #endif  // VRK_VRK_H

@@ -18,14 +18,26 @@
 #include <vector>
 
 #include "../format/SceneGenerator.h"
+#include "CheckReportOutput.h"
 #include "VrkTool.h"
-#include "check/PackageCheck.h"
-#include "check/SceneCheck.h"
+#include "vrk/check/PackageCheck.h"
+#include "vrk/check/SceneCheck.h"
 #include "vrk/format/FCRSceneDeserializer.h"
 #include "vrk/format/FCRSceneSerializer.h"
 
 namespace vrktool {
 namespace {
+
+using vrk::checkPackage;
+using vrk::checkScene;
+using vrk::checkTask;
+using vrk::CheckLimits;
+using vrk::CheckOffsetBase;
+using vrk::CheckProblem;
+using vrk::CheckReport;
+using vrk::CheckSeverity;
+using vrk::SceneSummary;
+using vrk::TaskSummary;
 
 void putLE(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -162,11 +174,18 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras) {
 }
 
 // A random scene of `version` whose meshes name materials that exist.
-std::string sceneFile(std::uint32_t version, std::uint32_t seed) {
+// A generated scene whose meshes name materials that exist, and whose materials name `maps` as their
+// diffuse map, one after the other (no map when empty), and no normal map.
+std::string sceneFile(std::uint32_t version, std::uint32_t seed,
+                      const std::vector<std::u16string>& maps = {u"textures/wood.png"}) {
     vrk::FCRScene scene = vrk::testing::SceneGenerator(seed).scene(version);
     for (std::size_t i = 0; i < scene.Meshes.size(); ++i) {
         const std::size_t materials = scene.Materials.size();
         scene.Meshes[i].MaterialIndex = materials == 0 ? 0 : static_cast<std::int32_t>(1 + i % materials);
+    }
+    for (std::size_t i = 0; i < scene.Materials.size(); ++i) {
+        scene.Materials[i].DiffuseMap = maps.empty() ? u"" : maps[i % maps.size()];
+        scene.Materials[i].NormalMap.clear();
     }
     std::ostringstream bytes;
     ::testing::internal::CaptureStdout();  // the scene writer's material lines
@@ -218,7 +237,7 @@ Checked check(const std::string& package, const CheckLimits& limits = CheckLimit
 
 std::set<std::string> codesFor(const CheckReport& report, const std::string& entry) {
     std::set<std::string> codes;
-    for (const Problem& problem : report.problems()) {
+    for (const CheckProblem& problem : report.problems()) {
         if (problem.entry == entry) codes.insert(problem.code);
     }
     return codes;
@@ -226,7 +245,7 @@ std::set<std::string> codesFor(const CheckReport& report, const std::string& ent
 
 std::string describe(const CheckReport& report) {
     std::ostringstream text;
-    report.writeText(text, "package");
+    writeCheckText(report, text, "package");
     return text.str();
 }
 
@@ -284,6 +303,7 @@ struct DamageCase {
     std::function<void(std::string&, const Layout&)> damage;
     std::string entry;            // the entry the problem is reported on ("" for the archive)
     std::set<std::string> codes;  // any of these will do
+    bool damaged = true;          // false: readable as it is (only warnings)
 };
 
 TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
@@ -304,13 +324,30 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          [](std::string& zip, const Layout& at) { zip.resize(at.directory + 60); },
          "",
          {"cut-off"}},
-        {"a central directory size that disagrees with the local header",
+        // Readers that go by the directory give no more bytes than it says (the CRC-32 then fails),
+        // and read past a size beyond the data: damage, and a warning.
+        {"a central directory size short of the data",
          [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[2] + 24, 69999, 4); },
          "textures/wood.png",
+         {"size"}},
+        {"a central directory size beyond the data",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[3] + 24, 6999999, 4); },
+         "meshes/chair.obj",
+         {"size"},
+         false},
+        {"a central directory CRC-32 that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 16] ^= 1; },
+         "textures/wood.png",
          {"directory-mismatch"}},
+        // unzip goes on with the directory's name; the uploader looks its task up by the local one.
         {"a central directory name that disagrees with the local header",
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 46] = 'T'; },
          "textures/wood.png",
+         {"local-mismatch"},
+         false},
+        {"a central directory name of the task that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[0] + 46] = 'c'; },
+         "CRTask",
          {"directory-mismatch"}},
         {"two directory records for one entry's data",
          [](std::string& zip, const Layout& at) {
@@ -347,10 +384,18 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          },
          "meshes/chair.obj",
          {"size"}},
-        {"an unknown compression method",
-         [](std::string& zip, const Layout& at) { setLE(zip, at.localHeaders[2] + 8, 12, 2); },
+        {"a compression method that cannot be verified",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.localHeaders[2] + 8, 99, 2);
+             setLE(zip, at.centralRecords[2] + 10, 99, 2);
+         },
          "textures/wood.png",
-         {"method"}},
+         {"unverifiable"},
+         false},
+        {"an entry encrypted by the directory, not by its local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 8] |= 1; },
+         "textures/wood.png",
+         {"directory-mismatch"}},
     };
     Layout layout;
     const std::string good = zipOf(goodEntries(), Sizes::InHeaders, &layout);
@@ -365,7 +410,7 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
         });
         EXPECT_TRUE(found) << damageCase.what << ":\n" << describe(checked.report);
         // The other entries are untouched by most damages: the scene and task still read.
-        EXPECT_TRUE(checked.report.hasErrors()) << damageCase.what;
+        EXPECT_EQ(checked.report.hasErrors(), damageCase.damaged) << damageCase.what;
     }
 }
 
@@ -375,9 +420,9 @@ TEST(PackageCheck, DamageInsideTheTaskAndSceneIsReportedWithItsEntryOffset) {
     Resolutions cameras{{1920, 1080}, {0, 720}};
     const Checked checked =
         check(zipOf({{"CRTask", taskFile(2, cameras), true}, {"scene.vrk", scene, true}}));
-    std::vector<Problem> inside;
-    for (const Problem& problem : checked.report.problems()) {
-        if (problem.base == OffsetBase::Entry) inside.push_back(problem);
+    std::vector<CheckProblem> inside;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.base == CheckOffsetBase::Entry) inside.push_back(problem);
     }
     ASSERT_EQ(inside.size(), 2u) << describe(checked.report);
     EXPECT_EQ(inside[0].entry, "CRTask");
@@ -401,6 +446,87 @@ TEST(PackageCheck, ArchiveWarningsAndTheMissingTask) {
     const Checked withTail = check(trailing);
     EXPECT_FALSE(withTail.report.hasErrors());
     EXPECT_EQ(codesFor(withTail.report, ""), std::set<std::string>{"trailing-bytes"});
+}
+
+// The format verdict on a scene is the library's strict reader's (as `vrktool --strict dump` gives
+// it): over seeded damages to a scene's bytes, check reports a format error on it exactly when that
+// reader fails; what else it finds is marked as about the contents.
+TEST(PackageCheck, SceneFormatVerdictsAreTheLibrarysStrictReaders) {
+    const std::string good = sceneFile(6, 7);
+    std::mt19937 random(26);
+    for (int round = 0; round < 300; ++round) {
+        std::string scene = good;
+        const std::size_t at = random() % scene.size();
+        scene[at] = static_cast<char>(scene[at] ^ (1 + random() % 255));
+        if (scene.compare(0, 4, "zcrm") != 0) continue;
+        vrk::FCRSceneDeserializer reader;
+        std::istringstream stream(scene);
+        const bool strict = reader.deserialize(stream) && !stream.fail();
+        const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})}, {"s.vrk", scene, true}}));
+        bool formatError = false;
+        for (const CheckProblem& problem : checked.report.problems()) {
+            if (problem.entry != "s.vrk") continue;
+            if (problem.severity == CheckSeverity::Error && !problem.content) formatError = true;
+            if (strict) EXPECT_TRUE(problem.content) << "byte " << at << ": " << problem.message;
+        }
+        EXPECT_EQ(formatError, !strict) << "byte " << at << "\n" << describe(checked.report);
+    }
+}
+
+// A map is found by its file name, whatever its folder and case; one not packed is a warning on the
+// scene, about its contents, and counted.
+TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
+    const std::string scene = sceneFile(6, 11, {u"C:\\exports\\Textures\\WOOD.png", u"textures/stone.png"});
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {"scene.vrk", scene, true},
+                                         {"textures/wood.png", randomBytes(100, 3)}}));
+    ASSERT_EQ(checked.report.scenes.size(), 1u);
+    const vrk::SceneSummary& summary = checked.report.scenes[0];
+    ASSERT_GE(summary.materials, 2u) << describe(checked.report);
+    EXPECT_EQ(summary.maps, summary.materials);
+    EXPECT_EQ(summary.mapsMissing, summary.materials / 2);
+    EXPECT_EQ(checked.report.mapsNamed, summary.maps);
+    EXPECT_EQ(checked.report.mapsMissing, summary.mapsMissing);
+    EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+    std::size_t warnings = 0;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.code != "map-missing") continue;
+        ++warnings;
+        EXPECT_EQ(problem.entry, "scene.vrk");
+        EXPECT_TRUE(problem.content);
+        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos) << problem.message;
+    }
+    EXPECT_EQ(warnings, summary.mapsMissing);
+}
+
+// Names are bytes someone else chose: none may forge a line of the report or reach the terminal as
+// control codes; a name without the UTF-8 flag is code page 437, shown with its bytes.
+TEST(PackageCheck, NamesCannotForgeTheReport) {
+    const std::string forged = std::string("x\nCRTask: task version 2\x1b[2J\xff.png");
+    const std::string cp437 = "caf\x82.png";
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {forged, "a"},
+                                         {forged, "b"},
+                                         {cp437, "c"},
+                                         {cp437, "d"}}));
+    std::ostringstream text;
+    writeCheckText(checked.report, text, "package");
+    EXPECT_EQ(text.str().find('\x1b'), std::string::npos) << text.str();
+    // Without the UTF-8 flag 0xFF is code page 437's no-break space.
+    EXPECT_NE(text.str().find("x\\x0aCRTask: task version 2\\x1b[2J\xC2\xA0.png [bytes 78 0a 43 52"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("\nCRTask: task version 2\x1b"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("caf\xC3\xA9.png [bytes 63 61 66 82 2e 70 6e 67]: appears more than once"),
+              std::string::npos)
+        << text.str();
+    std::ostringstream json;
+    writeCheckJson(checked.report, json, "package");
+    const Poco::JSON::Object::Ptr document =
+        Poco::JSON::Parser().parse(json.str()).extract<Poco::JSON::Object::Ptr>();
+    const Poco::JSON::Array::Ptr problems = document->getArray("problems");
+    ASSERT_EQ(problems->size(), 2u) << json.str();
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entry"), "caf\xC3\xA9.png");
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entryBytes"), "63 61 66 82 2e 70 6e 67");
 }
 
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
@@ -448,7 +574,7 @@ TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
     EXPECT_EQ(checkTask(task.data(), 10, taskSummary)->code, "cut-off");
     const std::string longer = task + "xyz";
     const auto trailing = checkTask(longer.data(), longer.size(), taskSummary);
-    EXPECT_EQ(trailing->severity, Severity::Warning);
+    EXPECT_EQ(trailing->severity, CheckSeverity::Warning);
     EXPECT_EQ(trailing->offset, task.size());
 }
 

@@ -9,7 +9,8 @@
 #include "OutputFile.h"
 #include "RecordJson.h"
 #include "SystemFiles.h"
-#include "check/PackageCheck.h"
+#include "CheckReportOutput.h"
+#include "vrk/check/PackageCheck.h"
 #include "vrk/format/FCRSceneDeserializer.h"
 #include "vrk/format/FCRSceneSerializer.h"
 #include "vrk/format/FCRTaskDeserializer.h"
@@ -129,10 +130,15 @@ class InputFile {
     }
 
   private:
+    // Gathers the input, but only one whose first bytes are a magic of ours: anything else (noise, a
+    // device that never ends) is told apart by them without reading on.
     bool gather(std::istream& in, std::string& error) {
         char chunk[64 * 1024];
         errno = 0;
-        while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+        in.read(chunk, 4);
+        bytes_.assign(chunk, static_cast<std::size_t>(in.gcount()));
+        const bool ours = bytes_ == kSceneMagic || bytes_ == kTaskMagic;
+        while (ours && (in.read(chunk, sizeof(chunk)) || in.gcount() > 0)) {
             bytes_.append(chunk, static_cast<std::size_t>(in.gcount()));
         }
         if (in.bad()) {
@@ -302,15 +308,15 @@ int check(const std::string& path, const Options& options, std::istream& standar
         }
         package = &file;
     }
-    CheckReport report;
+    vrk::CheckReport report;
     int readError = 0;
-    if (!checkPackage(*package, report, CheckLimits(), &readError)) {
+    if (!vrk::checkPackage(*package, report, vrk::CheckLimits(), &readError)) {
         return uncheckable(name, "cannot read " + name + ": " + systemMessage(readError), options, out, err);
     }
     if (options.json) {
-        report.writeJson(out, name);
+        writeCheckJson(report, out, name);
     } else {
-        report.writeText(out, name);
+        writeCheckText(report, out, name);
     }
     if (!out.flush()) {
         return writeError(err, "cannot write the report on " + name + ": " +

@@ -1,20 +1,19 @@
-// EntryVerifier: reads one zip entry's data once, inflating it when deflated, and tests its CRC-32
-// and sizes against what the headers recorded.
-#ifndef VRKTOOL_CHECK_ENTRYVERIFIER_H
-#define VRKTOOL_CHECK_ENTRYVERIFIER_H
+// EntryVerifier: reads one zip entry's data once, decompressing it, and tests its CRC-32 and sizes
+// against what the headers recorded.
+#ifndef VRK_CHECK_ENTRYVERIFIER_H
+#define VRK_CHECK_ENTRYVERIFIER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <zlib.h>
+#include "vrk/check/ByteSource.h"
+#include "vrk/check/CheckReport.h"
+#include "vrk/check/EntryDecoder.h"
+#include "vrk/check/ZipStructure.h"
 
-#include "check/ByteSource.h"
-#include "check/CheckReport.h"
-#include "check/ZipStructure.h"
-
-namespace vrktool {
+namespace vrk {
 
 /// What an entry's data turned out to be.
 struct EntryData {
@@ -27,6 +26,8 @@ struct EntryData {
     std::uint64_t recordedCompressedSize = 0;
     std::uint64_t recordedUncompressedSize = 0;
     std::uint64_t uncompressedBytes = 0;
+    /// The compressed bytes the data took (read to its compressed stream's end).
+    std::uint64_t compressedBytes = 0;
     /// The uncompressed bytes of a scene or task entry (or of any entry asked to be held); empty when
     /// they were too many to hold.
     std::string held;
@@ -34,10 +35,11 @@ struct EntryData {
 };
 
 /// Reads entries from a `ByteSource` positioned just after a local header, reporting what is wrong
-/// with the data to a `CheckReport`. Stored data is checksummed as it streams by; deflated data is
-/// inflated once through a fixed buffer, never past its declared size. Only the data of entries that
-/// start with the scene ("zcrm") or task ("zcrt") magic, or that are asked for, is kept, and only up to
-/// `holdLimit` bytes (and never more than the entry's compressed bytes could inflate to).
+/// with the data to a `CheckReport`. Stored data is checksummed as it streams by; compressed data is
+/// decompressed once through a fixed buffer, to the end of its compressed stream (the compressed
+/// size bounds the work). Only the data of entries that start with the scene ("zcrm") or task
+/// ("zcrt") magic, or that are asked for, is kept, and only up to `holdLimit` bytes (and memory is
+/// never reserved beyond what the entry's compressed bytes could inflate to).
 class EntryVerifier {
   public:
     EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit);
@@ -51,20 +53,23 @@ class EntryVerifier {
   private:
     class Content;
     void skipUnreadable(const LocalHeader& header, EntryData& data);
+    void skipData(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     struct InflateOutcome {
-        int status = Z_OK;
+        EntryDecoder::Status status = EntryDecoder::Status::Ok;
         bool tooLong = false;  // the data inflates to more than its declared size
         std::uint64_t inputLeft = 0;
-        std::string message = "invalid deflate data";
+        std::string message;
     };
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
-    void inflateInput(const LocalHeader& header, Content& content, z_stream& stream, InflateOutcome& outcome);
+    void inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder, InflateOutcome& outcome);
     bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
     bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
                             EntryData& data);
     void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
+    void compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data);
+    void passDescriptor(const LocalHeader& header, EntryData& data);
     void cutOff(const LocalHeader& header);
 
     ByteSource& source_;
@@ -73,6 +78,6 @@ class EntryVerifier {
     std::unique_ptr<unsigned char[]> output_;  // inflated bytes, one buffer-full at a time
 };
 
-}  // namespace vrktool
+}  // namespace vrk
 
-#endif  // VRKTOOL_CHECK_ENTRYVERIFIER_H
+#endif  // VRK_CHECK_ENTRYVERIFIER_H

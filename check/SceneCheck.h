@@ -1,22 +1,24 @@
 // SceneCheck: strict reading of a scene file or task file held in memory.
-#ifndef VRKTOOL_CHECK_SCENECHECK_H
-#define VRKTOOL_CHECK_SCENECHECK_H
+#ifndef VRK_CHECK_SCENECHECK_H
+#define VRK_CHECK_SCENECHECK_H
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "check/CheckReport.h"
+#include "vrk/check/CheckReport.h"
 
-namespace vrktool {
+namespace vrk {
 
 /// The first thing wrong inside a scene or task file: what, and where (bytes from the file's start).
 struct ContentProblem {
-    Severity severity = Severity::Error;
+    CheckSeverity severity = CheckSeverity::Error;
     std::string code;
     std::string message;
     std::uint64_t offset = 0;
+    /// About what the file holds (a material that does not exist, a zero resolution), not its format.
+    bool content = false;
 };
 
 /// Reads `size` bytes at `data` as a scene file ("zcrm", versions 1 to 6) with the library's record
@@ -34,6 +36,6 @@ std::optional<ContentProblem> checkScene(const char* data, std::size_t size, Sce
 /// `summary` receives the version and the resolutions read (its `entry` is left alone).
 std::optional<ContentProblem> checkTask(const char* data, std::size_t size, TaskSummary& summary);
 
-}  // namespace vrktool
+}  // namespace vrk
 
-#endif  // VRKTOOL_CHECK_SCENECHECK_H
+#endif  // VRK_CHECK_SCENECHECK_H

@@ -1,14 +1,16 @@
-#include "check/SceneCheck.h"
+#include "vrk/check/SceneCheck.h"
 
 #include <array>
+#include <type_traits>
 
 #include "vrk/format/FCRScene.h"
 #include "vrk/format/FCRSceneReader.h"
 #include "vrk/format/FCRTask.h"
 #include "vrk/format/SceneLightTag.h"
 #include "vrk/util/MemoryStream.h"
+#include "vrk/util/StringConvert.h"
 
-namespace vrktool {
+namespace vrk {
 namespace {
 
 using namespace vrk;
@@ -26,7 +28,7 @@ constexpr std::uint64_t kPropertyBytes = 4 + 4 + 4;
 constexpr std::uint64_t kLightBytes = 2;
 
 ContentProblem problem(const std::string& code, const std::string& message, std::uint64_t offset,
-                       Severity severity = Severity::Error) {
+                       CheckSeverity severity = CheckSeverity::Error) {
     return {severity, code, message, offset};
 }
 
@@ -175,6 +177,18 @@ class SceneReading {
         return true;
     }
 
+    void noteMaps(const FMaterial& material) {
+        const auto note = [&](const char* map, const std::u16string& path) {
+            if (path.empty()) return;
+            ++summary_.maps;
+            if (summary_.mapReferences.size() >= SceneSummary::kMostMapReferences) return;
+            summary_.mapReferences.push_back(
+                {StringConvert::wstringToUtf8(material.Name), map, StringConvert::wstringToUtf8(path)});
+        };
+        note("DiffuseMap", material.DiffuseMap);
+        note("NormalMap", material.NormalMap);
+    }
+
     std::optional<ContentProblem> readMaterials() {
         std::uint32_t count = 0;
         if (auto found = readCounted<FMaterial>("material", header_.MaterialOffset, kMaterialBytes, &count)) {
@@ -194,6 +208,7 @@ class SceneReading {
             Record record;
             reader_ >> record;
             if (reader_.fail()) return recordCutOff(name, i, count, start);
+            if constexpr (std::is_same_v<Record, FMaterial>) noteMaps(record);
         }
         if (counted != nullptr) *counted = count;
         return std::nullopt;
@@ -310,9 +325,9 @@ std::optional<ContentProblem> checkTask(const char* data, std::size_t size, Task
     const std::uint64_t used = kTaskHeaderBytes + count * cameraBytes;
     if (used < size) {
         return problem("trailing-bytes", std::to_string(size - used) + " bytes follow the last camera", used,
-                       Severity::Warning);
+                       CheckSeverity::Warning);
     }
     return std::nullopt;
 }
 
-}  // namespace vrktool
+}  // namespace vrk

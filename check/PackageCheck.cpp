@@ -1,0 +1,733 @@
+#include "vrk/check/PackageCheck.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "vrk/check/ByteSource.h"
+#include "vrk/check/EntryDecoder.h"
+#include "vrk/check/EntryName.h"
+#include "vrk/check/EntryVerifier.h"
+#include "vrk/check/SceneCheck.h"
+#include "vrk/check/ZipDirectory.h"
+#include "vrk/check/ZipStructure.h"
+#include "vrk/format/FCRSceneDeserializer.h"
+#include "vrk/format/FCRTaskDeserializer.h"
+#include "vrk/util/MemoryStream.h"
+
+namespace vrk {
+namespace {
+
+const char kTaskEntryName[] = "CRTask";
+// Room for the longest record: a central directory header with a name, extra field and comment of
+// 64 KiB each.
+constexpr std::size_t kSmallestBuffer = 256 * 1024;
+// The most bytes read looking for the first zip record, and after the end record: past them, a stream
+// is taken for one that may never end (a device, noise) and not read further.
+constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
+// What remembering an entry costs besides its name (held twice: in the list and the name set).
+constexpr std::uint64_t kTrackingBytesPerEntry = 160;
+
+// An entry as its local header (and data descriptor) gave it, for the central directory to match.
+struct SeenEntry {
+    std::uint64_t offset;
+    std::uint64_t end;  // just past its data (and data descriptor)
+    std::string name;
+    std::uint16_t method;
+    std::uint32_t crc;
+    std::uint64_t compressedSize;
+    std::uint64_t uncompressedSize;
+    bool listed = false;
+};
+
+// The central directory read before the entries when the stream can seek, as unzip reads an archive:
+// each entry's data is then read by what the directory records, and the local header is compared
+// with it.
+struct DirectoryFirst {
+    std::vector<CentralHeader> records;  // in the order of their local headers' stream offsets
+    std::uint64_t prefixBytes = 0;
+    bool read = false;
+};
+
+// Reads the directory of a seekable `input` within `budget` bytes of memory, then rewinds it.
+// Nothing is read (and nothing is reported) when the stream cannot seek or the directory cannot be
+// found: the walk then reports what is wrong as it comes to it.
+DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
+    DirectoryFirst first;
+    const std::streampos start = input.tellg();
+    if (start != std::streampos(0)) return first;
+    ZipDirectoryPlace place;
+    std::string reason;
+    if (findZipDirectory(input, place, reason)) {
+        const bool complete = readZipDirectory(
+            input, place,
+            [&](const CentralHeader& header) {
+                const std::uint64_t cost = header.name.size() + sizeof(CentralHeader);
+                if (cost > budget) return false;
+                budget -= cost;
+                first.records.push_back(header);
+                first.records.back().localHeaderOffset += place.prefixBytes;
+                return true;
+            },
+            reason);
+        first.read = complete && first.records.size() == place.entries;
+        first.prefixBytes = place.prefixBytes;
+        // An archive that starts at the stream's start has no prefix: a directory offset short of
+        // where the directory is, is wrong (and reported so), and the entries' offsets are as given.
+        unsigned char magic[4] = {};
+        input.clear();
+        input.seekg(0);
+        input.read(reinterpret_cast<char*>(magic), sizeof magic);
+        if (place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature) {
+            for (CentralHeader& record : first.records) record.localHeaderOffset -= place.prefixBytes;
+            first.prefixBytes = 0;
+        }
+    }
+    if (!first.read) std::vector<CentralHeader>().swap(first.records);
+    const auto byOffset = [](const CentralHeader& a, const CentralHeader& b) {
+        return a.localHeaderOffset < b.localHeaderOffset;
+    };
+    if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
+        std::stable_sort(first.records.begin(), first.records.end(), byOffset);
+    }
+    input.clear();
+    input.seekg(0);
+    if (!input) first = DirectoryFirst();
+    input.clear();
+    return first;
+}
+
+// Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
+// stream's state, as `vrktool --strict dump` judges a file.
+bool readsStrictly(const std::string& bytes, bool scene) {
+    MemoryInputStream input(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (scene) {
+        FCRSceneDeserializer reader;
+        return reader.deserialize(input) && !input.fail();
+    }
+    FCRTaskDeserializer reader;
+    return reader.deserialize(input) && !input.fail();
+}
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isRecordStart(const unsigned char* bytes) {
+    if (bytes[0] != 'P' || bytes[1] != 'K') return false;
+    const std::uint32_t signature = readLE32(bytes);
+    return signature == kLocalHeaderSignature || signature == kCentralHeaderSignature ||
+           signature == kZip64EndSignature || signature == kEndSignature;
+}
+
+// A name inside a message: printable, whatever its bytes.
+std::string quotedName(const std::string& name) { return "\"" + printableEntryName(name, isUtf8Name(name)) + "\""; }
+
+class PackageWalk {
+  public:
+    PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
+        : directory_(std::move(directory)),
+          source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
+          report_(report),
+          verifier_(source_, report, limits.holdLimit),
+          trackingBudget_(limits.trackingBytes) {
+        names_.reserve(directory_.records.size());
+        seen_.reserve(directory_.records.size());
+    }
+
+    bool run(int* readError) {
+        readEntriesAndDirectory();
+        // Whatever follows a record the walk stopped at was reported with it; it is still read, so
+        // a read error anywhere in the package is seen (unless the stream may never end).
+        if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
+        if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        if (!stopped_) findMaps();
+        report_.packageBytes = source_.offset() + source_.available();
+        if (readError != nullptr) *readError = source_.readErrorNumber();
+        return !source_.readFailed();
+    }
+
+  private:
+    void readEntriesAndDirectory() {
+        for (;;) {
+            if (source_.fill(4) < 4) {
+                if (source_.readFailed()) return;
+                source_.consume(source_.available());
+                report_.error("cut-off", "",
+                              seen_.empty() ? "is not a zip archive (no zip records found)"
+                                            : "ends before its central directory: the package is cut off",
+                              CheckOffsetBase::Package, source_.offset());
+                return;
+            }
+            const std::uint32_t signature = readLE32(source_.data());
+            if (signature == kLocalHeaderSignature) {
+                readEntry();
+            } else if (signature == kCentralHeaderSignature || signature == kZip64EndSignature ||
+                       signature == kEndSignature) {
+                readDirectory();
+                return;
+            } else {
+                skipToNextRecord();
+                if (stopped_) return;
+            }
+        }
+    }
+
+    // Bytes where a record should start: they are reported (unless the entry before lost its end) and
+    // passed over up to the next record signature.
+    void skipToNextRecord() {
+        const std::uint64_t start = source_.offset();
+        source_.consume(1);
+        for (;;) {
+            // A stream that never ends (a device, noise) has no record in front of its first bytes.
+            if (start == 0 && source_.offset() >= kMostBytesBeforeFirstRecord) {
+                report_.error("not-zip", "",
+                              "is not a zip archive: no zip record in its first " +
+                                  std::to_string(kMostBytesBeforeFirstRecord >> 20) + " MiB (not read further)",
+                              CheckOffsetBase::Package, 0);
+                stopped_ = true;
+                return;
+            }
+            const std::size_t readable = source_.fill(source_.capacity());
+            if (readable < 4) {
+                source_.consume(readable);
+                break;
+            }
+            const unsigned char* bytes = source_.data();
+            std::size_t position = 0;
+            while (position + 4 <= readable && !isRecordStart(bytes + position)) ++position;
+            source_.consume(position);
+            if (position + 4 <= readable) break;
+        }
+        if (start == 0) {
+            // A self-extractor's program, or other bytes in front: zip readers read past them.
+            prefixBytes_ = source_.offset();
+            report_.warning("prefix", "",
+                            std::to_string(prefixBytes_) + " bytes before the first entry (a self-extracting "
+                                                           "program?) belong to no zip record",
+                            CheckOffsetBase::Package, start);
+        } else if (!afterLostEntry_) {
+            // zip readers go by the central directory and never look here; an entry it lists that is
+            // not found is an error of its own.
+            report_.warning("unexpected", "",
+                            std::to_string(source_.offset() - start) + " bytes here belong to no zip record",
+                            CheckOffsetBase::Package, start);
+        }
+        afterLostEntry_ = false;
+    }
+
+    void readEntry() {
+        const std::uint64_t offset = source_.offset();
+        if (source_.fill(kLocalHeaderBytes) < kLocalHeaderBytes)
+            return headerCutOff("a local header", offset);
+        LocalHeader header = parseLocalHeader(source_.data(), offset);
+        if (source_.fill(header.size()) < header.size()) return headerCutOff("a local header", offset);
+        const bool sizesFound = completeLocalHeader(header, source_.data() + kLocalHeaderBytes);
+        source_.consume(header.size());
+        ++report_.entryCount;
+        report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
+        const bool tracked = track(header.name, offset);
+        if (tracked) checkName(header.name, offset);
+        const CentralHeader* record = directoryRecordAt(offset);
+        if (!sizesFound && record == nullptr) {
+            report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
+                          CheckOffsetBase::Package, offset);
+            afterLostEntry_ = true;
+            return;
+        }
+        if (!sizesFound) {
+            // The readers take the sizes from the directory.
+            report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
+                            CheckOffsetBase::Package, offset);
+            header.sizesMissing = true;
+        }
+        if (!extraFieldsWellFormed(source_.data() - header.extraLength, header.extraLength)) {
+            report_.error("extra-field", header.name, "the local header's extra field is malformed",
+                          CheckOffsetBase::Package, offset);
+        }
+        if (record != nullptr) takeDirectoryValues(header, *record);
+        const bool isTask = header.name == kTaskEntryName;
+        taskFound_ = taskFound_ || isTask;
+        EntryData data = verifier_.verify(header, isTask);
+        report_.contentBytes += data.uncompressedBytes;
+        if (tracked) {
+            seen_.push_back({offset, source_.offset(), header.name, header.method, data.recordedCrc,
+                             data.recordedCompressedSize, data.recordedUncompressedSize});
+        }
+        if (data.heldWhole) checkContents(header.name, data.held, isTask);
+        afterLostEntry_ = data.lost;
+    }
+
+    // Every map a scene's materials name must be an entry: the same file name (after the last '/' or
+    // '\\'), compared without regard to ASCII case. A texture the exporter did not pack is the most
+    // common reason a render comes out wrong.
+    void findMaps() {
+        const bool anyMaps = std::any_of(report_.scenes.begin(), report_.scenes.end(),
+                                         [](const SceneSummary& scene) { return scene.maps > 0; });
+        if (!anyMaps) return;
+        std::unordered_set<std::string> files;
+        if (!overBudget_) {
+            for (const std::string& name : names_) files.insert(lowerFileName(name));
+        }
+        for (SceneSummary& scene : report_.scenes) {
+            report_.mapsNamed += scene.maps;
+            if (overBudget_) continue;
+            for (const MapReference& reference : scene.mapReferences) {
+                if (files.count(lowerFileName(reference.path)) > 0) continue;
+                ++scene.mapsMissing;
+                ++report_.mapsMissing;
+                CheckProblem missing;
+                missing.severity = CheckSeverity::Warning;
+                missing.code = "map-missing";
+                missing.entry = scene.entry;
+                missing.content = true;
+                missing.message = "material " + quotedName(reference.material) + " names the " + reference.map + " " +
+                                  quotedName(reference.path) + ", which is not in the package";
+                report_.add(std::move(missing));
+            }
+        }
+    }
+
+    static std::string lowerFileName(const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return name;
+    }
+
+    const CentralHeader* directoryRecordAt(std::uint64_t offset) const {
+        const auto& records = directory_.records;
+        const auto found = std::lower_bound(
+            records.begin(), records.end(), offset,
+            [](const CentralHeader& record, std::uint64_t at) { return record.localHeaderOffset < at; });
+        return found != records.end() && found->localHeaderOffset == offset ? &*found : nullptr;
+    }
+
+    // Compares the local header with the directory's record of it and takes the directory's values
+    // to read the data by, as unzip does. What unzip refuses is an error; what it reads past, a
+    // warning (a reader that goes by the local headers would read something else).
+    void takeDirectoryValues(LocalHeader& local, const CentralHeader& record) {
+        const auto problem = [&](bool error, const std::string& what) {
+            const std::string message = "the local header and the central directory disagree: " + what;
+            if (error) {
+                report_.error("directory-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+            } else {
+                report_.warning("local-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+            }
+        };
+        // The readers decide by the directory's version.
+        // unzip reads what needs version 4.6 at most, other readers up to 6.3; a newer version than
+        // the entry's method calls for (6.3 for those unzip does not have) is refused by unzip.
+        const unsigned needed = record.versionNeeded & 0xFFu;
+        const unsigned methodNeeds = record.method == kMethodStored || record.method == kMethodDeflated ||
+                                             record.method == kMethodDeflate64 || record.method == kMethodBzip2
+                                         ? kVersionUnzipReads
+                                         : kNewestVersionNeeded;
+        if (needed > methodNeeds) {
+            report_.error("version", local.name,
+                          "needs version " + std::to_string(needed / 10) + "." + std::to_string(needed % 10) +
+                              " of the zip format to be read, newer than zip readers read its method with",
+                          CheckOffsetBase::Package, local.offset);
+        }
+        // unzip goes on with the directory's name; the uploader finds its task by the local header's.
+        if (local.name != record.name) {
+            problem(local.name == kTaskEntryName || record.name == kTaskEntryName, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
+                              " in the directory");
+        }
+        // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
+        // when the local header does not.
+        if ((local.flags & kFlagEncrypted) != (record.flags & kFlagEncrypted)) {
+            problem((record.flags & kFlagEncrypted) != 0, "only one of them says the entry is encrypted");
+        }
+        if ((local.flags & kFlagUtf8) != (record.flags & kFlagUtf8)) {
+            // Names of ASCII characters read the same either way.
+            problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
+        }
+        // The readers decode by the directory's method: one they cannot decode leaves the entry
+        // unread by them, one they can is read past the local header's.
+        if (local.method != record.method) {
+            problem(!canDecodeMethod(record.method), "the method is " + std::to_string(local.method) + " in the local header, " +
+                               std::to_string(record.method) + " in the directory");
+        }
+        local.method = record.method;
+        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0 && !local.sizesMissing;
+        if (!localSizes) {
+            // The sizes follow the data, and the local header's are no promise (writers put 0 or a
+            // guess there): the data is read by the directory's, as unzip reads it.
+            local.crc = record.crc;
+            local.compressedSize = record.compressedSize;
+            local.uncompressedSize = record.uncompressedSize;
+            local.descriptorAfterKnownSizes = (local.flags & kFlagDataDescriptor) != 0;
+            if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker) local.zip64 = true;
+            return;
+        }
+        // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
+        // differs fails one of them, zip64 sizes that differ unzip refuses, other sizes it reads past.
+        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp); a zip64
+        // compressed size of the local header's own that is not the directory's, unzip refuses.
+        if (local.crc != record.crc) problem(true, "the CRC-32 differs");
+        // unzip reads past a local zip64 compressed size that is not the directory's, unless it is
+        // negative as the signed 64-bit number it takes it for.
+        if (local.zip64 && local.zip64CompressedSize != record.compressedSize) {
+            problem(local.zip64CompressedSize >= (std::uint64_t(1) << 63), "the zip64 compressed size differs");
+        }
+        local.hasDirectory = true;
+        local.directoryCompressedSize = record.compressedSize;
+        local.directoryUncompressedSize = record.uncompressedSize;
+    }
+
+    // Entries are remembered for the central directory within a memory budget; past it (a package of
+    // millions of entries, or of very long names) their data is still checked, but not their names
+    // or their directory records.
+    bool track(const std::string& name, std::uint64_t offset) {
+        const std::uint64_t cost = 2 * name.size() + kTrackingBytesPerEntry;
+        if (!overBudget_ && cost <= trackingBudget_) {
+            trackingBudget_ -= cost;
+            return true;
+        }
+        if (!overBudget_) {
+            report_.warning("too-many-entries", name,
+                            "too many entries or names too long to remember: from here on, names and central "
+                            "directory records are not checked",
+                            CheckOffsetBase::Package, offset);
+        }
+        overBudget_ = true;
+        return false;
+    }
+
+    void checkName(const std::string& name, std::uint64_t offset) {
+        if (name.empty())
+            report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
+        switch (nameRisk(name)) {
+            case NameRisk::Absolute:
+                report_.warning("name", name, "is an absolute name", CheckOffsetBase::Package, offset);
+                break;
+            case NameRisk::ClimbsOut:
+                report_.warning("name", name, "climbs out of the package's folder with \"..\"",
+                                CheckOffsetBase::Package, offset);
+                break;
+            case NameRisk::None:
+                break;
+        }
+        if (!names_.insert(name).second) {
+            report_.error("duplicate", name, "appears more than once in the package", CheckOffsetBase::Package,
+                          offset);
+        }
+    }
+
+    void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
+        const bool scene = bytes.compare(0, 4, "zcrm") == 0;
+        if (isTask && scene) {
+            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry, 0);
+        }
+        std::optional<ContentProblem> problem;
+        if (scene) {
+            SceneSummary summary;
+            summary.entry = name;
+            problem = checkScene(bytes.data(), bytes.size(), summary);
+            report_.scenes.push_back(std::move(summary));
+        } else if (isTask || bytes.compare(0, 4, "zcrt") == 0) {
+            TaskSummary summary;
+            summary.entry = name;
+            problem = checkTask(bytes.data(), bytes.size(), summary);
+            if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
+        }
+        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+        // reads): what only this check finds is about what the file holds.
+        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+        if (!scene && !task) return;
+        const bool readable = readsStrictly(bytes, scene);
+        if (problem && readable) {
+            problem->content = true;
+            // The library reads these by its own rules (a tag that names no kind stands alone).
+            if (problem->code == "light-tag" || problem->code == "scene-version" || problem->code == "trailing-bytes") {
+                problem->severity = CheckSeverity::Warning;
+            }
+        } else if (!problem && !readable) {
+            problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
+                                     false};
+        }
+        if (problem) {
+            CheckProblem found;
+            found.severity = problem->severity;
+            found.code = problem->code;
+            found.entry = name;
+            found.message = problem->message;
+            found.base = CheckOffsetBase::Entry;
+            found.offset = problem->offset;
+            found.content = problem->content;
+            report_.add(std::move(found));
+        }
+    }
+
+    void readDirectory() {
+        const std::uint64_t directoryStart = source_.offset();
+        std::uint64_t records = 0;
+        while (source_.fill(4) >= 4 && readLE32(source_.data()) == kCentralHeaderSignature) {
+            const std::uint64_t offset = source_.offset();
+            if (source_.fill(kCentralHeaderBytes) < kCentralHeaderBytes)
+                return headerCutOff("the central directory", offset);
+            CentralHeader header = parseCentralHeader(source_.data(), offset);
+            if (source_.fill(header.size()) < header.size())
+                return headerCutOff("the central directory", offset);
+            const bool complete = completeCentralHeader(header, source_.data() + kCentralHeaderBytes);
+            source_.consume(header.size());
+            ++records;
+            if (!complete) {
+                // Zip readers take the 32-bit values then; what they say is held to the entry below.
+                report_.warning("zip64", header.name,
+                                "central directory record points to a zip64 extra field that is not there",
+                                CheckOffsetBase::Package, offset);
+            }
+            if (!overBudget_) matchDirectoryRecord(header);
+        }
+        const std::uint64_t directorySize = source_.offset() - directoryStart;
+        readEnd(directoryStart, directorySize, records);
+        if (overBudget_) return;
+        for (const SeenEntry& entry : seen_) {
+            if (!entry.listed) {
+                report_.error("unlisted", entry.name, "is not listed in the central directory",
+                              CheckOffsetBase::Package, entry.offset);
+            }
+        }
+    }
+
+    // A central directory record must point at the local header of an entry no other record points
+    // at, and agree with it.
+    void matchDirectoryRecord(const CentralHeader& header) {
+        // Offsets count from the archive's start: behind a prefix that was not accounted for (a
+        // self-extractor made without adjusting them), they are short by its size.
+        const std::uint64_t target = header.localHeaderOffset + directory_.prefixBytes;
+        auto found = std::lower_bound(
+            seen_.begin(), seen_.end(), target,
+            [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
+        if (found == seen_.end() || found->offset != target) {
+            if (found != seen_.begin() && target < std::prev(found)->end) {
+                report_.error("overlap", header.name,
+                              "central directory puts it inside the data of " +
+                                  quotedName(std::prev(found)->name) + " (package offset " +
+                                  std::to_string(target) + ")",
+                              CheckOffsetBase::Package, header.offset);
+            } else {
+                report_.error("directory-offset", header.name,
+                              "central directory points at package offset " + std::to_string(target) +
+                                  ", where no entry starts",
+                              CheckOffsetBase::Package, header.offset);
+            }
+            return;
+        }
+        SeenEntry& entry = *found;
+        report_.noteEntryName(entry.name, (header.flags & kFlagUtf8) != 0);
+        if (entry.listed) {
+            report_.error("overlap", header.name,
+                          "central directory gives it the same data as " + quotedName(entry.name) +
+                              " (package offset " + std::to_string(target) + ")",
+                          CheckOffsetBase::Package, header.offset);
+            return;
+        }
+        entry.listed = true;
+        // Read before the entries, the record was compared with the local header there.
+        if (directory_.read) return;
+        const auto disagree = [&](const std::string& what, const std::string& directory,
+                                  const std::string& local) {
+            report_.error("directory-mismatch", entry.name,
+                          "central directory says " + what + " " + directory + ", the local header " + local,
+                          CheckOffsetBase::Package, header.offset);
+        };
+        if (header.name != entry.name) disagree("the name is", quotedName(header.name), quotedName(entry.name));
+        if (header.method != entry.method) {
+            disagree("the method is", std::to_string(header.method), std::to_string(entry.method));
+        }
+        if (header.crc != entry.crc)
+            disagree("the CRC-32 is", std::to_string(header.crc), std::to_string(entry.crc));
+        if (header.compressedSize != entry.compressedSize) {
+            disagree("the compressed size is", std::to_string(header.compressedSize),
+                     std::to_string(entry.compressedSize));
+        }
+        if (header.uncompressedSize != entry.uncompressedSize) {
+            disagree("the size is", std::to_string(header.uncompressedSize),
+                     std::to_string(entry.uncompressedSize));
+        }
+    }
+
+    void readEnd(std::uint64_t directoryStart, std::uint64_t directorySize, std::uint64_t records) {
+        std::uint64_t zip64EndOffset = 0;
+        bool zip64End = false;
+        EndRecord zip64Values;
+        if (source_.fill(4) >= 4 && readLE32(source_.data()) == kZip64EndSignature) {
+            zip64EndOffset = source_.offset();
+            if (source_.fill(kZip64EndBytes) < kZip64EndBytes)
+                return headerCutOff("the zip64 end record", zip64EndOffset);
+            applyZip64EndRecord(zip64Values, source_.data());
+            const std::uint64_t recordSize = readLE64(source_.data() + 4) + 12;
+            zip64End = true;
+            if (recordSize < kZip64EndBytes || source_.skip(recordSize) < recordSize) {
+                return headerCutOff("the zip64 end record", zip64EndOffset);
+            }
+            if (source_.fill(4) < 4 || readLE32(source_.data()) != kZip64LocatorSignature) {
+                report_.error("zip64", "", "the zip64 end record is not followed by its locator",
+                              CheckOffsetBase::Package, source_.offset());
+            } else if (source_.fill(kZip64LocatorBytes) < kZip64LocatorBytes) {
+                return headerCutOff("the zip64 end locator", source_.offset());
+            } else {
+                const std::uint32_t disk = readLE32(source_.data() + 4);
+                const std::uint32_t disks = readLE32(source_.data() + 16);
+                if (disk != 0 || disks > 1) {
+                    report_.error("zip64", "", "the zip64 end locator names another disk",
+                                  CheckOffsetBase::Package, source_.offset());
+                }
+                if (readLE64(source_.data() + 8) + directory_.prefixBytes != zip64EndOffset) {
+                    report_.error("zip64", "", "the zip64 end locator points at the wrong place",
+                                  CheckOffsetBase::Package, source_.offset());
+                }
+                source_.consume(kZip64LocatorBytes);
+            }
+        }
+        const std::uint64_t endOffset = source_.offset();
+        if (source_.fill(4) < 4 || readLE32(source_.data()) != kEndSignature) {
+            if (source_.available() < 4 && directory_.read) {
+                // The end record is there (it was read first): the directory's last record runs into
+                // it, which unzip reads past.
+                source_.consume(source_.available());
+                report_.warning("end-record", "", "the central directory runs into the end record",
+                                CheckOffsetBase::Package, endOffset);
+                return;
+            }
+            if (source_.available() < 4) return headerCutOff("the end record", endOffset);
+            report_.error("end-record", "", "no end record after the central directory", CheckOffsetBase::Package,
+                          endOffset);
+            return;
+        }
+        if (source_.fill(kEndBytes) < kEndBytes && directory_.read) {
+            source_.consume(source_.available());
+            report_.warning("end-record", "", "the central directory runs into the end record",
+                            CheckOffsetBase::Package, endOffset);
+            return;
+        }
+        if (source_.fill(kEndBytes) < kEndBytes) return headerCutOff("the end record", endOffset);
+        const EndRecord end = parseEndRecord(source_.data());
+        source_.consume(kEndBytes);
+        if (endRecordNeedsZip64(end) && !zip64End) {
+            report_.error("zip64", "", "the end record points to a zip64 end record that is not there",
+                          CheckOffsetBase::Package, endOffset);
+        }
+        // Each record is held to what the archive is, field by field (a saturated field of the end
+        // record defers to the zip64 end record): unzip refuses either one wrong.
+        if (zip64End) {
+            compareEnd(zip64Values, "the zip64 end record", zip64EndOffset, directoryStart, directorySize, records,
+                       ~0u, true);
+        }
+        const unsigned saturated = (end.diskNumber == 0xFFFF ? 1u : 0u) | (end.directoryDisk == 0xFFFF ? 2u : 0u) |
+                                   (end.entriesOnDisk == 0xFFFF ? 4u : 0u) | (end.entries == 0xFFFF ? 8u : 0u) |
+                                   (end.directorySize == kZip64Marker ? 16u : 0u) |
+                                   (end.directoryOffset == kZip64Marker ? 32u : 0u);
+        compareEnd(end, "the end record", endOffset, directoryStart, directorySize, records,
+                   zip64End ? ~saturated : ~0u, zip64End);
+        if (source_.skip(end.commentLength) < end.commentLength) {
+            // The archive is whole: zip readers show the comment cut short.
+            report_.warning("comment", "", "the end record's comment is cut off: the package ends early",
+                            CheckOffsetBase::Package, source_.offset());
+            return;
+        }
+        const std::uint64_t trailingStart = source_.offset();
+        const std::uint64_t trailing = source_.skip(kMostBytesBeforeFirstRecord);
+        if (trailing >= kMostBytesBeforeFirstRecord && source_.fillSome() > 0) {
+            report_.warning("trailing-bytes", "",
+                            "more than " + std::to_string(kMostBytesBeforeFirstRecord >> 20) +
+                                " MiB follow the end record (not read further)",
+                            CheckOffsetBase::Package, trailingStart);
+            stopped_ = true;
+        } else if (trailing > 0) {
+            report_.warning("trailing-bytes", "", std::to_string(trailing) + " bytes follow the end record",
+                            CheckOffsetBase::Package, trailingStart);
+        }
+    }
+
+    // Compares the fields of `end` chosen by the bits of `fields` (1 disk, 2 directory's disk, 4
+    // entries on this disk, 8 entries, 16 directory size, 32 directory offset) with the archive.
+    void compareEnd(const EndRecord& end, const std::string& record, std::uint64_t endOffset,
+                    std::uint64_t directoryStart, std::uint64_t directorySize, std::uint64_t records,
+                    unsigned fields, bool zip64) {
+        const auto wrong = [&](const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
+            report_.error("end-record", "",
+                          record + " says " + what + " " + std::to_string(recorded) + ", but it is " +
+                              std::to_string(actual),
+                          CheckOffsetBase::Package, endOffset);
+        };
+        // unzip reads a one-disk archive past disk numbers that say otherwise, but not beside zip64
+        // end records.
+        if (((fields & 1) && end.diskNumber != 0) || ((fields & 2) && end.directoryDisk != 0)) {
+            const std::string message = record + " says the archive spans several disks";
+            if (zip64) {
+                report_.error("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            } else {
+                report_.warning("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            }
+        }
+        if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
+        if ((fields & 4) && end.entriesOnDisk != records && zip64) {
+            wrong("this disk has entries:", end.entriesOnDisk, records);
+        } else if ((fields & 4) && end.entriesOnDisk != records) {
+            report_.warning("end-record", "",
+                            record + " says this disk has entries: " + std::to_string(end.entriesOnDisk) +
+                                ", but it is " + std::to_string(records) + " (zip readers read past it)",
+                            CheckOffsetBase::Package, endOffset);
+        }
+        if ((fields & 16) && end.directorySize != directorySize)
+            wrong("the central directory's size is", end.directorySize, directorySize);
+        // Behind a prefix whose size the offsets leave out, the directory is that much further on.
+        if ((fields & 32) && end.directoryOffset + directory_.prefixBytes != directoryStart) {
+            wrong("the central directory starts at", end.directoryOffset, directoryStart);
+        }
+    }
+
+    void headerCutOff(const std::string& what, std::uint64_t offset) {
+        source_.consume(source_.available());
+        report_.error("cut-off", "", "the package ends inside " + what, CheckOffsetBase::Package, offset);
+    }
+
+    DirectoryFirst directory_;
+    ByteSource source_;
+    CheckReport& report_;
+    EntryVerifier verifier_;
+    std::vector<SeenEntry> seen_;  // in the order of their offsets
+    std::unordered_set<std::string> names_;
+    std::uint64_t trackingBudget_;
+    bool overBudget_ = false;
+    bool taskFound_ = false;
+    bool afterLostEntry_ = false;
+    bool stopped_ = false;  // the rest of the stream is not read: it may never end
+    std::uint64_t prefixBytes_ = 0;
+};
+
+}  // namespace
+
+bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits, int* readError) {
+    DirectoryFirst directory = readDirectoryFirst(input, limits.trackingBytes / 2);
+    return PackageWalk(input, report, limits, std::move(directory)).run(readError);
+}
+
+bool checkPackageFile(const std::filesystem::path& path, CheckReport& report, const CheckLimits& limits,
+                      int* readError) {
+    errno = 0;
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        if (readError != nullptr) *readError = errno;
+        return false;
+    }
+    return checkPackage(file, report, limits, readError);
+}
+
+bool checkPackageMemory(const void* data, std::size_t size, CheckReport& report, const CheckLimits& limits) {
+    MemoryInputStream input(static_cast<const char*>(data), static_cast<std::int64_t>(size));
+    return checkPackage(input, report, limits);
+}
+
+}  // namespace vrk
