@@ -83,6 +83,14 @@ TEST_F(MessagesTest, AFileWhereTheWorkingFolderBelongsIsNamed) {
     EXPECT_EQ(requestsReceived(), 0u);
 }
 
+// An empty TMPDIR is taken as unset (the system's /tmp/), not as a blank folder name.
+TEST_F(MessagesTest, AnEmptyTemporaryFolderSettingCountsAsUnset) {
+    const ProgramRun result = run({"-h", "-f", folder + "/missing.zip"}, {{"TMPDIR", ""}});
+    EXPECT_EQ(result.exitCode, 102) << result.standardError;
+    EXPECT_THAT(result.standardError, Not(HasSubstr("can't set up the working folder")));
+    EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----"));
+}
+
 TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
     const ProgramRun result = run({"-f", package, "-adress", "https://elsewhere.example", "-n", "0", "-m",
                                    "api", "-config", loginConfig(), "-f"});
