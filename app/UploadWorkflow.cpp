@@ -80,6 +80,13 @@ int obtainUserToken(Run& run) {
     }
     RunSettings& settings = run.input.settings;
     const std::string userName = settings["username"];
+    // Logging in without a name is refused by the account service anyway; say what to give instead.
+    if (userName.empty()) {
+        mainLog().error(
+            "no credentials: give a user token with -t, or a user name and password with -config "
+            "\"username=...;password=...\" (the password in Base64). Nothing is sent.");
+        return ExitCode::AuthenticationFailed;
+    }
     const auto configured = settings.find("password");
     std::string password;
     try {

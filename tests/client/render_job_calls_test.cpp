@@ -24,7 +24,8 @@ TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber) {
         {CallOutcome::Success, "58", Priority::PRIO_INFORMATION, "success: jobId = 58"},
         {CallOutcome::Success, "0", Priority::PRIO_INFORMATION, "success: jobId = 0"},
         {CallOutcome::Refused, "-1", Priority::PRIO_INFORMATION, "failed: message = quota exceeded"},
-        {CallOutcome::ExchangeFailed, "abc", Priority::PRIO_ERROR, "request failed. exception = "},
+        {CallOutcome::ExchangeFailed, "abc", Priority::PRIO_ERROR,
+         "request failed. exception = Bad data format: the job id \"abc\" is not a string of digits"},
     };
     for (const Case& c : cases) {
         capture->clear();
