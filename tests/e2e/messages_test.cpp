@@ -91,6 +91,37 @@ TEST_F(MessagesTest, AnEmptyTemporaryFolderSettingCountsAsUnset) {
     EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----"));
 }
 
+// A token that would break its header, and a run without any credentials, end before any traffic
+// and say what to give instead.
+TEST_F(MessagesTest, CredentialsThatCannotBeSentEndTheRunBeforeAnyTraffic) {
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string line;
+    } cases[] = {
+        {{"-f", package, "-t", "token\r\nX-Injected: yes"}, 108, "] [Main] the value of -t holds a control character"},
+        {{"-f", package, "-t", "token-from-windows\r"}, 108, "] [Main] the value of -t holds a control character"},
+        {{"-f", package}, 105, "] [Main] no credentials: give a user token with -t, or a user name"},
+        {{"-f", package, "-t", "", "-config", "projectname=p"}, 105, "] [Main] no credentials:"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(c.line));
+        EXPECT_THAT(result.standardError, Not(HasSubstr("X-Injected")));
+    }
+    EXPECT_EQ(requestsReceived(), 0u);
+}
+
+// A line break in a value a line quotes (here the package path) can't forge a line of its own.
+TEST_F(MessagesTest, ALineBreakInAPathIsEscapedInTheLog) {
+    const std::string odd = folder + "/packages/a\n[Main] forged.zip";
+    const ProgramRun result = run({"-f", odd, "-t", "sim-user-token", "-m", "api"});
+    EXPECT_EQ(result.exitCode, 102) << result.standardError;
+    EXPECT_THAT(result.standardError, HasSubstr("a\\n[Main] forged.zip"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("\n[Main] forged")));
+}
+
 TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
     const ProgramRun result = run({"-f", package, "-adress", "https://elsewhere.example", "-n", "0", "-m",
                                    "api", "-config", loginConfig(), "-f"});
