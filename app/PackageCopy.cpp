@@ -21,11 +21,13 @@ namespace {
 const std::chrono::seconds creationSettling(1);
 
 // The exit code of a copy that failed: the package missing, or any other reason.
+// `firstTry` names the place tried before, and why it failed, when there was one.
 [[noreturn]] void throwCopyFailure(const std::string& packagePath, const std::string& target,
-                                   const platform::CopyResult& result) {
+                                   const platform::CopyResult& result, const std::string& firstTry = {}) {
     const bool missing = platform::probeReadableFile(packagePath) == platform::FileState::Missing;
     PackageCopyError error(missing ? ExitCode::FileNotExists : ExitCode::FileCannotOpen,
-                           "can't copy " + packagePath + " to " + target + ": " + result.reason);
+                           "can't copy " + packagePath + (firstTry.empty() ? "" : " to " + firstTry + ", nor") +
+                               " to " + target + ": " + result.reason);
     error.cancelled = result.outcome == platform::CopyOutcome::Cancelled;
     throw error;
 }
@@ -49,14 +51,16 @@ platform::CopyResult trackedCopy(const std::string& from, const std::string& to,
     return result;
 }
 
+// `firstTry`: the place beside the package and why the copy could not be made there.
 PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
                               const std::string& workingFolder, CopyTracker& tracker,
-                              const std::function<bool()>& cancelled) {
+                              const std::function<bool()>& cancelled, const std::string& firstTry) {
     std::string folder;
     try {
         folder = platform::createPrivateFolder(workingFolder, "upload-");
     } catch (const std::system_error& error) {
-        throw PackageCopyError(ExitCode::FileCannotOpen, error.what());
+        throw PackageCopyError(ExitCode::FileCannotOpen, "can't copy " + packagePath + " to " + firstTry +
+                                                             ", nor make a folder for it: " + error.what());
     }
     tracker.folderMade(folder);
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
@@ -64,7 +68,7 @@ PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string&
     if (result.outcome != platform::CopyOutcome::Copied) {
         // The copy's failure is what the run ends with.
         tracker.remove();
-        throwCopyFailure(packagePath, target, result);
+        throwCopyFailure(packagePath, target, result, firstTry);
     }
     return PackageCopy{target, folder, true};
 }
@@ -149,7 +153,9 @@ PackageCopy copyPackageForUpload(const std::string& packagePath, const std::stri
             return PackageCopy{beside, {}, true};
         case platform::CopyOutcome::TargetTaken:
         case platform::CopyOutcome::TargetFolderNotWritable:
-            return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled);
+        case platform::CopyOutcome::TargetFolderFull:
+            return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled,
+                                     beside + " (" + result.reason + ")");
         default:
             throwCopyFailure(packagePath, beside, result);
     }

@@ -3,9 +3,11 @@
 // The copy of the render package that is uploaded under the render job's id.
 //
 // The copy is `<job id>.zip` beside the package, created exclusively: an existing file of that name
-// is never opened and a link there is never followed. When that name is taken or the package's
-// folder refuses new files (read-only media), the copy goes into a folder of its own that the run
-// makes under the working folder, with the same name, so the service sees the same upload name.
+// is never opened and a link there is never followed. When that name is taken, the package's folder
+// refuses new files (read-only media) or the copy does not fit there (no space, quota, file size
+// limit), the copy goes into a folder of its own that the run makes under the working folder, with
+// the same name, so the service sees the same upload name; when that fails too, the error names
+// both places.
 // A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
 // never removed.
 

@@ -19,6 +19,7 @@
 #include "client/PasswordDecoding.h"
 #include "client/ServiceEndpoints.h"
 #include "package/TaskPackageReader.h"
+#include "platform/FileIdentity.h"
 
 namespace vantorel {
 namespace {
@@ -33,6 +34,7 @@ struct Run {
     std::string jobId;
     CopyTracker copyTracker;
     std::optional<PackageCopy> copy;
+    std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
     std::unique_ptr<ConsoleProgressBar> bar;  // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
     std::unique_ptr<ProgressReporter> reporter;
@@ -161,9 +163,16 @@ int copyPackage(Run& run) {
         mainLog().error("%s", std::string(error.what()));
         return error.exitCode();
     }
-    if (run.copy->madeByRun && !run.copy->ownFolder.empty())
+    run.uploadVersion = platform::versionOf(run.copy->path);
+    if (!run.copy->madeByRun) {
+        mainLog().information("the scene file is named after the job already; it is uploaded in place: %s",
+                              run.copy->path);
+        return 0;
+    }
+    if (!run.copy->ownFolder.empty())
         mainLog().information(
-            "the name beside the scene file is taken or its folder is read-only; the copy goes to %s",
+            "the copy can't be made beside the scene file (the name is taken, or its folder is read-only "
+            "or full); the copy goes to %s",
             run.copy->ownFolder);
     mainLog().information("success to copy the scene file to %s", run.copy->path);
     return 0;
@@ -227,10 +236,20 @@ int submitTask(Run& run, const std::string& fileId) {
     return ExitCode::Success;
 }
 
+// True when the file to upload is still the one that was ready before the first attempt: a package
+// uploaded in place may be rewritten or cut short by another program, and a retry must not send a
+// fragment of it as the package.
+bool uploadFileUnchanged(const Run& run) {
+    if (run.uploadVersion && platform::versionOf(run.copy->path) == run.uploadVersion) return true;
+    mainLog().error("the package changed while it was being uploaded: %s", run.copy->path);
+    return false;
+}
+
 int uploadWithRetries(Run& run) {
     const std::string uploadName = run.jobId + ".zip";
     CallOutcome outcome;
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
+        if (!uploadFileUnchanged(run)) return ExitCode::FileCannotOpen;
         std::string fileId;
         outcome = run.directUpload() ? run.client.uploadScene(run.copy->path, uploadName, fileId)
                                      : run.client.uploadSceneToOSS(run.copy->path, uploadName, fileId);
