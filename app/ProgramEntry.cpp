@@ -201,8 +201,13 @@ int runProgram(int argc, const char* const argv[]) {
     // The program writes UTF-8; a console shows it whatever its code page.
     const ConsoleTextStreams consoleText;
     // Watched from the start, so a request to stop always ends the run with its own code.
-    RunInterruption interruption;
-    std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
+    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
+    // request to stop that comes while the run ends, or while the process exits, still ends it in
+    // order, instead of by the default action of a signal no longer watched.
+    static RunInterruption* const runInterruption = new RunInterruption;
+    RunInterruption& interruption = *runInterruption;
+    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
+    (void)watch;
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -226,7 +231,6 @@ int runProgram(int argc, const char* const argv[]) {
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
-    watch.reset();
     // Every way out says how the run ends, once: an interrupted run with its own line and code.
     if (!interruption.interrupted()) return logExitCode(code);
     mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",

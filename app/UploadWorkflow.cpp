@@ -258,6 +258,11 @@ int uploadWithRetries(Run& run) {
         run.reporter->waitUntilMade();
         if (run.input.interruption.interrupted()) break;
         if (outcome.succeeded()) return submitTask(run, fileId);
+        if (!outcome.worthRetrying) {
+            mainLog().error("uploadScene data failure; another attempt would meet the same answer (%d made)",
+                            attempt + 1);
+            break;
+        }
         if (attempt + 1 == run.input.attemptLimit) {
             mainLog().error("uploadScene data failure, no attempts left (%d made)", run.input.attemptLimit);
             break;
@@ -290,7 +295,10 @@ int runSteps(Run& run) {
 int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input) {
     Run run(client, input);
     try {
-        return runSteps(run);
+        const int code = runSteps(run);
+        // An interruption may come right after the copy was made, before the upload began.
+        removeCopy(run);
+        return code;
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
         removeCopy(run);

@@ -230,7 +230,9 @@ CallOutcome KestrovaClient::getUserAccessToken(const std::string& url, const std
                 receiveAnswerStatus(exchange, Poco::Logger::get("getUserAccessToken"), secrets);
             if (!status.succeeded()) return status;
             std::string token;
-            const CallOutcome outcome = readUserTokenAnswer(exchange.readBody(), logger, secrets, token);
+            const CallOutcome outcome = readAnswerFrom(exchange, [&](const std::string& body) {
+                return readUserTokenAnswer(body, logger, secrets, token);
+            });
             if (outcome.succeeded()) {
                 secrets.add(token);
                 userToken = token;
@@ -252,7 +254,9 @@ CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::strin
             exchange.sendHeaderOnly();
             const CallOutcome status = receiveAnswerStatus(exchange, logger, secrets);
             if (!status.succeeded()) return status;
-            const CallOutcome outcome = readServiceTokenAnswer(exchange.readBody(), logger, secrets, session);
+            const CallOutcome outcome = readAnswerFrom(exchange, [&](const std::string& body) {
+                return readServiceTokenAnswer(body, logger, secrets, session);
+            });
             secrets.add(session.jwtToken);
             secrets.add(session.accessToken);
             return outcome;
@@ -272,7 +276,9 @@ CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, st
             exchange->sendWithBody(compactJson(job));
             const CallOutcome status = receiveAnswerStatus(*exchange, logger, secrets);
             if (!status.succeeded()) return status;
-            return readJobAnswer(exchange->readBody(), logger, secrets, jobId);
+            return readAnswerFrom(*exchange, [&](const std::string& body) {
+                return readJobAnswer(body, logger, secrets, jobId);
+            });
         },
         failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
@@ -373,7 +379,9 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
             const CallOutcome status = receiveAnswerStatus(
                 exchange, logger, secrets, "get policy failed: http status error: status=%d reason=%s");
             if (!status.succeeded()) return status;
-            return readPolicyAnswer(exchange.readBody(), logger, secrets, policy);
+            return readAnswerFrom(exchange, [&](const std::string& body) {
+                return readPolicyAnswer(body, logger, secrets, policy);
+            });
         },
         failureLine(logger, "KestrovaClient::getPolicy failed: exception = %s", connections.watch()));
     return policy;

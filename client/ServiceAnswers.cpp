@@ -95,21 +95,37 @@ const FileAnswerWording uploadAnswerWording{"authentication.failed: message=%s",
 const FileAnswerWording policyAnswerWording{"authentication.failed", "file.type.not.support,message=%s",
                                             "%s,message=%s"};
 
+static bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 CallOutcome statusOutcome(const Poco::Net::HTTPResponse& response, const std::string& answerStart,
-                          Poco::Logger& logger, const SecretList& secrets, const char* format) {
+                          Poco::Logger& logger, const SecretList& secrets, const char* format,
+                          const std::string& peer) {
     if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) return CallOutcome::success();
-    std::string line = Poco::format(format, static_cast<int>(response.getStatus()),
-                                    loggableServiceText(response.getReason(), secrets, longestQuotedReason));
+    const int status = static_cast<int>(response.getStatus());
+    std::string line =
+        Poco::format(format, status, loggableServiceText(response.getReason(), secrets, longestQuotedReason));
+    if (!peer.empty()) line += " host=" + peer;
+    if (isRedirect(status))
+        line += " location=" +
+                (response.has("Location")
+                     ? loggableServiceText(response.get("Location"), secrets, longestQuotedReason)
+                     : std::string("(none)")) +
+                " (redirects are not followed)";
     const std::string reason = serviceReason(answerStart);
     if (!reason.empty()) line += " message=" + loggableServiceText(reason, secrets, longestQuotedReason);
-    return logged(logger, Poco::Message::PRIO_ERROR, CallOutcome::HttpError, line);
+    CallOutcome outcome = logged(logger, Poco::Message::PRIO_ERROR, CallOutcome::HttpError, line);
+    outcome.worthRetrying = !isRedirect(status);
+    return outcome;
 }
 
 CallOutcome receiveAnswerStatus(HttpExchange& exchange, Poco::Logger& logger, const SecretList& secrets,
                                 const char* format) {
     const Poco::Net::HTTPResponse& response = exchange.receive();
     if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) return CallOutcome::success();
-    return statusOutcome(response, exchange.readBodyStart(errorAnswerReadLimit), logger, secrets, format);
+    return statusOutcome(response, exchange.readBodyStart(errorAnswerReadLimit), logger, secrets, format,
+                         exchange.peer());
 }
 
 CallOutcome readUserTokenAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,

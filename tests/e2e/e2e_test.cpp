@@ -278,7 +278,8 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] exit code: 104\n"));
     // The service's own words are said.
     EXPECT_THAT(result.standardError, HasSubstr("http status failed: status=500 reason=Internal Server Error "
-                                                "message=simulated upload failure\n"));
+                                                "host=localhost:" + std::to_string(simulator->port()) +
+                                                " message=simulated upload failure\n"));
     const auto uploads = received("upload");
     ASSERT_EQ(uploads.size(), 2u);
     // The second attempt starts only after the pause of 2000 ms.

@@ -122,6 +122,21 @@ TEST_F(MessagesTest, ALineBreakInAPathIsEscapedInTheLog) {
     EXPECT_THAT(result.standardError, Not(HasSubstr("\n[Main] forged")));
 }
 
+// A redirect is not followed and will not change on the next attempt: one attempt, and the line
+// says where it points.
+TEST_F(MessagesTest, ARedirectedUploadIsNamedAndNotRetried) {
+    simulator->setScenario(
+        R"({"calls": {"upload": {"status": 307, "headers": {"Location": "https://elsewhere.example/upload"}, "answer": ""}}})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-n", "3", "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 104) << result.standardError;
+    EXPECT_THAT(result.standardError,
+                HasSubstr("status=307 reason=Temporary Redirect host=localhost:" + std::to_string(simulator->port()) +
+                          " location=https://elsewhere.example/upload (redirects are not followed)\n"));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [Main] uploadScene data failure; another attempt would meet the same answer (1 made)\n"));
+    EXPECT_EQ(received("upload").size(), 1u);
+}
+
 TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
     const ProgramRun result = run({"-f", package, "-adress", "https://elsewhere.example", "-n", "0", "-m",
                                    "api", "-config", loginConfig(), "-f"});
@@ -157,7 +172,7 @@ TEST_F(MessagesTest, FailuresSayWhatTheServiceSaidOrThatItsAnswerWasCutOff) {
     EXPECT_EQ(busy.exitCode, 104);
     EXPECT_THAT(busy.standardError,
                 HasSubstr("] [postKVXRenderTask] http status failed: status=503 reason=Service Unavailable "
-                          "message=MAINTENANCE-UNTIL-18h\n"));
+                          "host=localhost:" + std::to_string(simulator->port()) + " message=MAINTENANCE-UNTIL-18h\n"));
 
     simulator->setScenario(R"({"calls": {"serviceToken": {"cutAnswer": true}}})");
     const ProgramRun cut = run({"-f", package, "-config", loginConfig()});

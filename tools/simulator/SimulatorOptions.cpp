@@ -128,7 +128,9 @@ Scenario (every member optional; unknown members are refused; "{base}" = https:/
   (cut the answer), "delayMs" (wait before answering, after reading the request), "dripMs" (send the
   answer's body one byte every dripMs milliseconds), "floodBytes": N (a body of N filler bytes
   instead of the answer, e.g. 1073741824), "floodChunked": true (that body in chunked coding,
-  without a Content-Length), "cutAnswer": true (announce the whole answer, send half, close).
+  without a Content-Length), "cutAnswer": true (announce the whole answer, send half, close),
+  "headers": {"Location": "...", "Content-Length": ["5", "7"]} (set after the usual headers; a list
+  sends the header once per value).
   Drip-fed and flooded answers stop when the client goes away.
 
 curl recipes (curl may send its own User-Agent, Accept and Expect: 100-continue; those are
