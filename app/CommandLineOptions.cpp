@@ -147,7 +147,8 @@ std::vector<std::string> argumentWarnings(const ArgumentList& arguments) {
             const std::string& value = arguments[index + 1];
             if (first && argument == "-n") attemptWarning = attemptLimitWarning(value);
             if (first && argument == "-m" && value != "api" && value != "oss")
-                warnings.push_back("the value of -m is neither api nor oss; the package goes to object storage");
+                warnings.push_back(
+                    "the value of -m is neither api nor oss; the package goes to object storage");
             if (first && argument == "-t" && value.empty())
                 warnings.push_back(
                     "the value of -t is empty; the empty token is ignored and the run logs in with the user "

@@ -26,8 +26,9 @@ const std::chrono::seconds creationSettling(1);
                                    const platform::CopyResult& result, const std::string& firstTry = {}) {
     const bool missing = platform::probeReadableFile(packagePath) == platform::FileState::Missing;
     PackageCopyError error(missing ? ExitCode::FileNotExists : ExitCode::FileCannotOpen,
-                           "can't copy " + packagePath + (firstTry.empty() ? "" : " to " + firstTry + ", nor") +
-                               " to " + target + ": " + result.reason);
+                           "can't copy " + packagePath +
+                               (firstTry.empty() ? "" : " to " + firstTry + ", nor") + " to " + target +
+                               ": " + result.reason);
     error.cancelled = result.outcome == platform::CopyOutcome::Cancelled;
     throw error;
 }
@@ -57,7 +58,8 @@ PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string&
                               const std::function<bool()>& cancelled, const std::string& firstTry) {
     std::optional<std::string> made;
     try {
-        made = tracker.makeFolder([&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
+        made = tracker.makeFolder(
+            [&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
     } catch (const std::system_error& error) {
         throw PackageCopyError(ExitCode::FileCannotOpen, "can't copy " + packagePath + " to " + firstTry +
                                                              ", nor make a folder for it: " + error.what());

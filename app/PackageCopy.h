@@ -51,7 +51,7 @@ class CopyTracker {
     std::optional<std::string> makeFolder(const std::function<std::string()>& make);
     // About to create `path` exclusively; false when removed already (then it must not be created).
     bool creating(const std::string& path);
-    void created();           // the announced path was created: it is the run's own
+    void created();             // the announced path was created: it is the run's own
     void settled(bool exists);  // the creation has ended; the copy exists or not
 
   private:

@@ -97,7 +97,8 @@ std::vector<std::string> runSettingsWarnings(const std::string& configText) {
         const std::string where = "piece " + std::to_string(index + 1) + " of -config";
         const std::size_t equals = piece.find('=');
         if (piece.empty()) {
-            warnings.push_back("the " + where + " is empty (\";;\" or a \";\" at an end); it is stored as a "
+            warnings.push_back("the " + where +
+                               " is empty (\";;\" or a \";\" at an end); it is stored as a "
                                "setting with an empty key");
             continue;
         }
@@ -106,7 +107,8 @@ std::vector<std::string> runSettingsWarnings(const std::string& configText) {
             continue;
         }
         if (equals == std::string::npos)
-            warnings.push_back("the " + where + " has no \"=\"; it is stored as a key whose value is the piece "
+            warnings.push_back("the " + where +
+                               " has no \"=\"; it is stored as a key whose value is the piece "
                                "itself (not shown)");
         const std::string key = withoutDashes(equals == std::string::npos ? piece : piece.substr(0, equals));
         const auto earlier = seen.emplace(key, index + 1);

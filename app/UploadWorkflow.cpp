@@ -35,7 +35,7 @@ struct Run {
     CopyTracker copyTracker;
     std::optional<PackageCopy> copy;
     std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
-    std::unique_ptr<ConsoleProgressBar> bar;  // the bar of the attempt in progress
+    std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
     std::unique_ptr<ProgressReporter> reporter;
 

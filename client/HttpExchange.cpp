@@ -55,8 +55,9 @@ std::string framingProblem(const Poco::Net::HTTPResponse& response) {
     if (lengths.size() > 1) return "it has " + std::to_string(lengths.size()) + " Content-Length headers";
     if (lengths.empty()) return {};
     const std::string& length = lengths.front();
-    const bool digits = !length.empty() && length.size() <= 19 &&
-                        std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !length.empty() && length.size() <= 19 &&
+        std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) return "its Content-Length (" + length.substr(0, 40) + ") is not a number of bytes";
     return {};
 }

@@ -68,9 +68,8 @@ std::int64_t jobIdNumber(const Poco::Dynamic::Var& value, const std::optional<st
     };
     if (value.isBoolean()) refuse("is not a number");
     const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    const bool digitsOnly = text.size() > start && std::all_of(text.begin() + start, text.end(), [](char c) {
-                                return c >= '0' && c <= '9';
-                            });
+    const bool digitsOnly = text.size() > start && std::all_of(text.begin() + start, text.end(),
+                                                               [](char c) { return c >= '0' && c <= '9'; });
     if (!digitsOnly) {
         if (isString) refuse("is not a string of digits");
         refuse("is not a whole number written in digits (it has a fraction or an exponent)");

@@ -34,8 +34,8 @@ class Handle {
 constexpr DWORD block = 1u << 20;
 
 bool isFull(DWORD error) {
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED ||
-           error == ERROR_FILE_TOO_LARGE;
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+           error == ERROR_DISK_QUOTA_EXCEEDED || error == ERROR_FILE_TOO_LARGE;
 }
 
 // A failure by error code; one that says the target's volume has no room counts as TargetFolderFull.

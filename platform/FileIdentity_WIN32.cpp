@@ -36,11 +36,11 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 std::optional<FileVersion> versionOf(const std::string& path) {
     const std::optional<BY_HANDLE_FILE_INFORMATION> information = informationOf(path);
     if (!information) return std::nullopt;
-    return FileVersion{{information->dwVolumeSerialNumber,
-                        joined(information->nFileIndexHigh, information->nFileIndexLow)},
-                       joined(information->nFileSizeHigh, information->nFileSizeLow),
-                       static_cast<std::int64_t>(joined(information->ftLastWriteTime.dwHighDateTime,
-                                                        information->ftLastWriteTime.dwLowDateTime))};
+    return FileVersion{
+        {information->dwVolumeSerialNumber, joined(information->nFileIndexHigh, information->nFileIndexLow)},
+        joined(information->nFileSizeHigh, information->nFileSizeLow),
+        static_cast<std::int64_t>(
+            joined(information->ftLastWriteTime.dwHighDateTime, information->ftLastWriteTime.dwLowDateTime))};
 }
 
 }  // namespace vantorel::platform

@@ -40,7 +40,8 @@ TEST(LogChannels, ControlCharactersInALineAreEscaped) {
         const char* text;
         const char* logged;
     } cases[] = {
-        {"start to copy /tmp/a\n[2020/Dec/10|11:36:26] [Main] forged", "start to copy /tmp/a\\n[2020/Dec/10|11:36:26] [Main] forged"},
+        {"start to copy /tmp/a\n[2020/Dec/10|11:36:26] [Main] forged",
+         "start to copy /tmp/a\\n[2020/Dec/10|11:36:26] [Main] forged"},
         {"user=a\rb", "user=a\\rb"},
         {"tab\there", "tab\\there"},
         {"bell\x07 del\x7F esc\x1B", "bell\\x07 del\\x7F esc\\x1B"},

@@ -41,7 +41,8 @@ TEST(RunSettingsTest, WarnsAboutPiecesThatMayNotBeMeant) {
         {"", {}},
         {"username=u;password=cGFzcw==;projectname=p", {}},
         {"password=one;-pass-word=two",
-         {"the key \"password\" is given more than once in -config (pieces 1 and 2); the last value is used"}},
+         {"the key \"password\" is given more than once in -config (pieces 1 and 2); the last value is "
+          "used"}},
         {"a=1;secretpass",
          {"the piece 2 of -config has no \"=\"; it is stored as a key whose value is the piece itself (not "
           "shown)"}},

@@ -76,7 +76,8 @@ TEST_F(Authentication, UserTokenFailures) {
         {R"({"calls": {"accountToken": {"status": 401,
              "answer": {"code": 1, "message": "wrong password 'pass word'\nretry"}}}})",
          CallOutcome::HttpError, "getUserAccessToken", Priority::PRIO_ERROR,
-         "http status failed: status=401 reason=Unauthorized host={host} message=wrong password '***'\\nretry"},
+         "http status failed: status=401 reason=Unauthorized host={host} message=wrong password "
+         "'***'\\nretry"},
         {R"({"calls": {"accountToken": {"code": 1, "message": "bad user"}}})", CallOutcome::Refused,
          "getUserToken", Priority::PRIO_INFORMATION, "failed: code=1, message=bad user"},
         {R"({"calls": {"accountToken": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed, "getUserToken",

@@ -134,8 +134,8 @@ TEST(ServiceAnswers, AJobIdIsAWholeNumberFrom0To2To63Minus1) {
     const SecretList secrets;
     const std::string range = "; a job id is a whole number from 0 to 9223372036854775807";
     const struct {
-        const char* id;         // as the answer writes it
-        const char* refusal;    // the reason, after the quoted id; "" when the id is used
+        const char* id;       // as the answer writes it
+        const char* refusal;  // the reason, after the quoted id; "" when the id is used
         const char* usedAs;
     } cases[] = {
         {"57", "", "57"},
@@ -166,7 +166,8 @@ TEST(ServiceAnswers, AJobIdIsAWholeNumberFrom0To2To63Minus1) {
                 readJobAnswer(body, logger, secrets, jobId);
                 ADD_FAILURE() << "accepted";
             } catch (const Poco::DataFormatException& error) {
-                EXPECT_EQ(error.message(), std::string("the job id \"") + c.usedAs + "\" " + c.refusal + range);
+                EXPECT_EQ(error.message(),
+                          std::string("the job id \"") + c.usedAs + "\" " + c.refusal + range);
             }
         }
         EXPECT_EQ(jobId, c.usedAs);
@@ -198,21 +199,23 @@ TEST(ServiceAnswers, ATokenOrIdWithAControlCharacterIsMalformed) {
         {"token",
          [&] {
              ServiceSession session;
-             readServiceTokenAnswer(R"({"code":0,"message":"","token":"t\r","accessToken":"a",)" + addresses + "}",
-                                    logger, secrets, session);
+             readServiceTokenAnswer(
+                 R"({"code":0,"message":"","token":"t\r","accessToken":"a",)" + addresses + "}", logger,
+                 secrets, session);
          }},
         {"accessToken",
          [&] {
              ServiceSession session;
              readServiceTokenAnswer(
-                 R"({"code":0,"message":"","token":"t","accessToken":"a\nX-Injected: yes",)" + addresses + "}",
+                 R"({"code":0,"message":"","token":"t","accessToken":"a\nX-Injected: yes",)" + addresses +
+                     "}",
                  logger, secrets, session);
          }},
         {"fileId",
          [&] {
              std::string fileId;
-             readUploadAnswer(R"({"code":"success","message":"","data":{"fileId":"f\u0000"}})", logger, secrets,
-                              fileId);
+             readUploadAnswer(R"({"code":"success","message":"","data":{"fileId":"f\u0000"}})", logger,
+                              secrets, fileId);
          }},
     };
     for (const auto& c : cases) {
@@ -220,7 +223,8 @@ TEST(ServiceAnswers, ATokenOrIdWithAControlCharacterIsMalformed) {
             c.read();
             ADD_FAILURE() << c.member;
         } catch (const Poco::DataFormatException& error) {
-            EXPECT_EQ(error.message(), std::string("the answer's \"") + c.member + "\" holds a control character");
+            EXPECT_EQ(error.message(),
+                      std::string("the answer's \"") + c.member + "\" holds a control character");
         }
     }
 }

@@ -145,7 +145,8 @@ TEST_F(ObjectStorageUpload, PolicyFailures) {
         std::string fileId = "unchanged";
         const CallOutcome outcome = client->uploadSceneToOSS(file.path(), "p.zip", fileId);
         const std::string part = *c.part ? peer + c.part : "";
-        EXPECT_TRUE(outcomeIs(outcome, c.kind, atHost(c.line), part)) << c.scenario << "\n" << capture->dump();
+        EXPECT_TRUE(outcomeIs(outcome, c.kind, atHost(c.line), part)) << c.scenario << "\n"
+                                                                      << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
         EXPECT_TRUE(hasLine(c.priority, atHost(c.line), part)) << c.scenario << "\n" << capture->dump();
     }
@@ -163,7 +164,8 @@ TEST_F(ObjectStorageUpload, FormUploadFailures) {
     };
     const Case cases[] = {
         {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
-         CallOutcome::HttpError, "http status failed: status=500 reason=Internal Server Error host={host}", ""},
+         CallOutcome::HttpError, "http status failed: status=500 reason=Internal Server Error host={host}",
+         ""},
         {R"({"calls": {"bucket": {"code": "authentication.failed", "message": "m"}}})",
          CallOutcome::AuthenticationRefused, "authentication.failed: message=m", ""},
         {R"({"calls": {"bucket": {"code": "file.type.not.support", "message": "m"}}})",
@@ -188,7 +190,7 @@ TEST_F(ObjectStorageUpload, FormUploadFailures) {
             << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
         EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, atHost(c.line), part)) << c.scenario << "\n"
-                                                                      << capture->dump();
+                                                                              << capture->dump();
     }
     bool resetSeen = false;
     for (const auto& record : simulator.journal("bucket"))

@@ -71,11 +71,14 @@ TEST_F(RenderJobCalls, HttpErrorsCarryTheServicesOwnWords) {
     };
     const Case cases[] = {
         {R"({"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}})",
-         "http status failed: status=503 reason=Service Unavailable host={host} message=MAINTENANCE-UNTIL-18h"},
+         "http status failed: status=503 reason=Service Unavailable host={host} "
+         "message=MAINTENANCE-UNTIL-18h"},
         {R"({"status": 507, "answer": "Disk quota exceeded\nsecond line"})",
-         "http status failed: status=507 reason=Insufficient Storage host={host} message=Disk quota exceeded"},
+         "http status failed: status=507 reason=Insufficient Storage host={host} message=Disk quota "
+         "exceeded"},
         {R"({"status": 401, "answer": {"error": "token sim-user-token expired\r\nlog in again"}})",
-         "http status failed: status=401 reason=Unauthorized host={host} message=token *** expired\\r\\nlog in again"},
+         "http status failed: status=401 reason=Unauthorized host={host} message=token *** expired\\r\\nlog "
+         "in again"},
         {R"({"status": 502, "answer": {"code": "busy"}})",
          "http status failed: status=502 reason=Bad Gateway host={host}"},
     };
@@ -86,7 +89,8 @@ TEST_F(RenderJobCalls, HttpErrorsCarryTheServicesOwnWords) {
         const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
         EXPECT_EQ(outcome.kind, CallOutcome::HttpError) << c.rule;
         EXPECT_EQ(outcome.message, atHost(c.line));
-        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, atHost(c.line))) << capture->dump();
+        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, atHost(c.line)))
+            << capture->dump();
     }
     expectNoSecretLogged();
 }
@@ -198,8 +202,9 @@ TEST_F(RenderJobCalls, TaskSubmissionFailures) {
                           CallOutcome::HttpError,
                           "http status failed: status=500 reason=Internal Server Error"));
     EXPECT_EQ(response, "unchanged");
-    EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
-                             atHost("http status failed: status=500 reason=Internal Server Error host={host}")));
+    EXPECT_TRUE(
+        capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
+                     atHost("http status failed: status=500 reason=Internal Server Error host={host}")));
 }
 
 // Nothing listens at the job address: the failure line names the host and port and what happened,

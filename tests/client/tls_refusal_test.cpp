@@ -22,9 +22,10 @@ void expectRefused(const std::string& certificateOption, const std::string& why)
         " failed: ";
     std::string userToken;
     // ... and why, in OpenSSL's words.
-    const CallOutcome login = client.getUserAccessToken(simulator.baseUrl() + "/v3/api/oauth2/token", "u", "p",
-                                                        "k", "s", userToken);
-    EXPECT_TRUE(outcomeIs(login, CallOutcome::ExchangeFailed, refused + "the certificate was refused: " + why))
+    const CallOutcome login = client.getUserAccessToken(simulator.baseUrl() + "/v3/api/oauth2/token", "u",
+                                                        "p", "k", "s", userToken);
+    EXPECT_TRUE(
+        outcomeIs(login, CallOutcome::ExchangeFailed, refused + "the certificate was refused: " + why))
         << login.message;
     EXPECT_TRUE(
         outcomeIs(client.getKVXToken(simulator.baseUrl() + "/kvx/aaa/oauth2/token?type=0&userToken=t", "t"),
@@ -35,15 +36,18 @@ void expectRefused(const std::string& certificateOption, const std::string& why)
 }
 
 TEST(TlsRefusal, CertificateFromAnUntrustedAuthority) {
-    expectRefused("--cert-untrusted", "unable to get local issuer certificate (certificate of localhost, issued "
-                                      "by Kestrova Unknown CA)");
+    expectRefused("--cert-untrusted",
+                  "unable to get local issuer certificate (certificate of localhost, issued "
+                  "by Kestrova Unknown CA)");
 }
 
 TEST(TlsRefusal, CertificateForAnotherHostName) {
     expectRefused("--cert-host", "host name mismatch: the certificate ");
 }
 
-TEST(TlsRefusal, ExpiredCertificate) { expectRefused("--cert-expired", "certificate has expired: it expired on 20"); }
+TEST(TlsRefusal, ExpiredCertificate) {
+    expectRefused("--cert-expired", "certificate has expired: it expired on 20");
+}
 
 TEST(TlsRefusal, CertificateNotYetValid) {
     expectRefused("--cert-not-yet-valid", "certificate is not yet valid: it is valid only from 20");

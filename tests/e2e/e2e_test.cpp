@@ -278,9 +278,10 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
                 HasSubstr("] [Main] uploadScene data failure, no attempts left (2 made)\n"));
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] exit code: 104\n"));
     // The service's own words are said.
-    EXPECT_THAT(result.standardError, HasSubstr("http status failed: status=500 reason=Internal Server Error "
-                                                "host=localhost:" + std::to_string(simulator->port()) +
-                                                " message=simulated upload failure\n"));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("http status failed: status=500 reason=Internal Server Error "
+                          "host=localhost:" +
+                          std::to_string(simulator->port()) + " message=simulated upload failure\n"));
     const auto uploads = received("upload");
     ASSERT_EQ(uploads.size(), 2u);
     // The second attempt starts only after the pause of 2000 ms.

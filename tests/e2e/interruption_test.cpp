@@ -41,9 +41,8 @@ class InterruptionTest : public EndToEndTest {
         // The interruption says so in one line; what it broke off (a send, a receive) says nothing.
         const std::string loggedAfter =
             result.standardError.substr(std::min(loggedBefore, result.standardError.size()));
-        EXPECT_THAT(loggedAfter,
-                    HasSubstr("] [Main] interrupted by " + signalName +
-                              ", the upload was stopped. exit code: " + code + "\n"));
+        EXPECT_THAT(loggedAfter, HasSubstr("] [Main] interrupted by " + signalName +
+                                           ", the upload was stopped. exit code: " + code + "\n"));
         EXPECT_EQ(std::count(loggedAfter.begin(), loggedAfter.end(), '\n'), 1) << loggedAfter;
         EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
     }
@@ -87,8 +86,8 @@ TEST_F(InterruptionTest, EverySignalThatWouldEndTheProcessEndsTheRunInOrder) {
     const struct {
         int number;
         const char* name;
-    } signals[] = {{SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-                   {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
+    } signals[] = {{SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                   {SIGALRM, "SIGALRM"},     {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
                    {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}};
     simulator->setScenario(R"({"uploads": {"failFirst": 1000, "failStatus": 500}})");
     for (const auto& signal : signals)

@@ -99,8 +99,12 @@ TEST_F(MessagesTest, CredentialsThatCannotBeSentEndTheRunBeforeAnyTraffic) {
         int exitCode;
         std::string line;
     } cases[] = {
-        {{"-f", package, "-t", "token\r\nX-Injected: yes"}, 108, "] [Main] the value of -t holds a control character"},
-        {{"-f", package, "-t", "token-from-windows\r"}, 108, "] [Main] the value of -t holds a control character"},
+        {{"-f", package, "-t", "token\r\nX-Injected: yes"},
+         108,
+         "] [Main] the value of -t holds a control character"},
+        {{"-f", package, "-t", "token-from-windows\r"},
+         108,
+         "] [Main] the value of -t holds a control character"},
         {{"-f", package}, 105, "] [Main] no credentials: give a user token with -t, or a user name"},
         {{"-f", package, "-t", "", "-config", "projectname=p"}, 105, "] [Main] no credentials:"},
     };
@@ -129,11 +133,14 @@ TEST_F(MessagesTest, ARedirectedUploadIsNamedAndNotRetried) {
         R"({"calls": {"upload": {"status": 307, "headers": {"Location": "https://elsewhere.example/upload"}, "answer": ""}}})");
     const ProgramRun result = run({"-f", package, "-m", "api", "-n", "3", "-config", loginConfig()});
     EXPECT_EQ(result.exitCode, 104) << result.standardError;
-    EXPECT_THAT(result.standardError,
-                HasSubstr("status=307 reason=Temporary Redirect host=localhost:" + std::to_string(simulator->port()) +
-                          " location=https://elsewhere.example/upload (redirects are not followed)\n"));
-    EXPECT_THAT(result.standardError,
-                HasSubstr("] [Main] uploadScene data failure; another attempt would meet the same answer (1 made)\n"));
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr("status=307 reason=Temporary Redirect host=localhost:" + std::to_string(simulator->port()) +
+                  " location=https://elsewhere.example/upload (redirects are not followed)\n"));
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr(
+            "] [Main] uploadScene data failure; another attempt would meet the same answer (1 made)\n"));
     EXPECT_EQ(received("upload").size(), 1u);
 }
 
@@ -172,7 +179,8 @@ TEST_F(MessagesTest, FailuresSayWhatTheServiceSaidOrThatItsAnswerWasCutOff) {
     EXPECT_EQ(busy.exitCode, 104);
     EXPECT_THAT(busy.standardError,
                 HasSubstr("] [postKVXRenderTask] http status failed: status=503 reason=Service Unavailable "
-                          "host=localhost:" + std::to_string(simulator->port()) + " message=MAINTENANCE-UNTIL-18h\n"));
+                          "host=localhost:" +
+                          std::to_string(simulator->port()) + " message=MAINTENANCE-UNTIL-18h\n"));
 
     simulator->setScenario(R"({"calls": {"serviceToken": {"cutAnswer": true}}})");
     const ProgramRun cut = run({"-f", package, "-config", loginConfig()});

@@ -115,8 +115,9 @@ TEST_F(RobustnessTest, APackageThatChangesBetweenAttemptsEndsTheRun) {
     EXPECT_EQ(result.exitCode, 103) << result.standardError;
     EXPECT_THAT(result.standardError,
                 HasSubstr("] [Main] the package changed while it was being uploaded: " + named + "\n"));
-    EXPECT_THAT(result.standardError,
-                HasSubstr("] [Main] the scene file is named after the job already; it is uploaded in place: "));
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr("] [Main] the scene file is named after the job already; it is uploaded in place: "));
     EXPECT_THAT(result.standardError, Not(HasSubstr("success to copy")));
     EXPECT_EQ(received("upload").size(), 1u);
     EXPECT_TRUE(received("submitTask").empty());
@@ -128,8 +129,8 @@ TEST_F(RobustnessTest, AFullPackageFolderGetsTheCopyInTheWorkingFolder) {
     const std::string small = folder + "/small";
     Poco::File(small).createDirectories();
     const std::uint64_t pages = (Poco::File(package).getSize() + 4095) / 4096;
-    const std::string mount = "mount -t tmpfs -o size=" + std::to_string((pages + 1) * 4096) + " tmpfs '" +
-                              small + "' 2>/dev/null";
+    const std::string mount =
+        "mount -t tmpfs -o size=" + std::to_string((pages + 1) * 4096) + " tmpfs '" + small + "' 2>/dev/null";
     if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "can't mount a small file system here";
     const std::string inSmall = small + "/scene.zip";
     Poco::File(package).copyTo(inSmall);
@@ -387,7 +388,8 @@ TEST_F(RobustnessTest, AFullDiskEndsInOrder) {
     EXPECT_EQ(copy.exitCode, 103) << copy.standardError;
     EXPECT_THAT(copy.standardError,
                 HasSubstr("] [Main] can't copy " + package + " to " + folder + "/packages/"));
-    EXPECT_THAT(copy.standardError, HasSubstr(".zip (File too large), nor to " + workingFolder() + "/upload-"));
+    EXPECT_THAT(copy.standardError,
+                HasSubstr(".zip (File too large), nor to " + workingFolder() + "/upload-"));
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
     EXPECT_TRUE(copyFoldersLeft().empty());
     EXPECT_TRUE(received("upload").empty());

@@ -142,7 +142,8 @@ CallRule readRule(const Object& object, const std::string& where) {
         for (const auto& header : *headers) {
             std::vector<std::string> values;
             if (Array::Ptr list = headers->getArray(header.first)) {
-                for (std::size_t i = 0; i < list->size(); ++i) values.push_back(list->get(i).convert<std::string>());
+                for (std::size_t i = 0; i < list->size(); ++i)
+                    values.push_back(list->get(i).convert<std::string>());
             } else if (header.second.isString()) {
                 values.push_back(header.second.extract<std::string>());
             } else {

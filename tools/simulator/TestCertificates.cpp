@@ -138,10 +138,10 @@ void writePem(const std::string& path, mode_t mode, Write write) {
 CertificateFiles createTestCertificates(const std::string& stateDir, const CertificateOptions& options) {
     const Authority trusted = makeAuthority("Kestrova Simulator Test CA");
     KeyPtr serverKey = makeKey();
-    CertPtr serverCert = options.selfSigned ? makeSelfSignedCertificate(options, serverKey.get())
-                         : options.untrusted
-                             ? makeServerCertificate(options, serverKey.get(), makeAuthority("Kestrova Unknown CA"))
-                             : makeServerCertificate(options, serverKey.get(), trusted);
+    CertPtr serverCert = options.selfSigned  ? makeSelfSignedCertificate(options, serverKey.get())
+                         : options.untrusted ? makeServerCertificate(options, serverKey.get(),
+                                                                     makeAuthority("Kestrova Unknown CA"))
+                                             : makeServerCertificate(options, serverKey.get(), trusted);
 
     CertificateFiles files{stateDir + "/ca.pem", stateDir + "/server.pem", stateDir + "/server.key"};
     writePem(files.caFile, 0644, [&](FILE* f) { return PEM_write_X509(f, trusted.cert.get()) == 1; });
