@@ -1,5 +1,9 @@
 #include "client/JsonSyntax.h"
 
+#include <Poco/Exception.h>
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Parser.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +14,26 @@ namespace {
 
 const int deepestNesting = 512;
 
+// A member name as the parser reads it: `quoted` is the name as written, in its quotes and with any
+// escapes ("\u0069d" names the member "id").
+std::string nameOf(const std::string& quoted) {
+    if (quoted.find('\\') == std::string::npos) return quoted.substr(1, quoted.size() - 2);
+    try {
+        const Poco::Dynamic::Var list = Poco::JSON::Parser().parse("[" + quoted + "]");
+        return list.extract<Poco::JSON::Array::Ptr>()->getElement<std::string>(0);
+    } catch (const Poco::Exception&) {
+        return {};
+    }
+}
+
 // A recursive-descent reader that only checks the syntax, keeping track of line and column.
 class SyntaxChecker {
   public:
-    explicit SyntaxChecker(const std::string& text) : text(text) {}
+    explicit SyntaxChecker(const std::string& text, const std::string* wantedMember = nullptr)
+        : text(text), wantedMember(wantedMember) {}
+
+    // The text of the value of the last top-level member named `wantedMember`, as written.
+    std::optional<std::string> memberText;
 
     std::optional<JsonSyntaxError> check() {
         skipBlanks();
@@ -104,7 +124,16 @@ class SyntaxChecker {
             skipBlanks();
             if (atEnd() || current() != '"')
                 return fail("expected a member name in double quotes, found " + found());
-            if (!string() || !expect(':', "':' after the member name") || !value(depth + 1)) return false;
+            const std::size_t nameStart = position;
+            if (!string()) return false;
+            const std::size_t nameEnd = position;
+            if (!expect(':', "':' after the member name")) return false;
+            skipBlanks();
+            const std::size_t valueStart = position;
+            if (!value(depth + 1)) return false;
+            if (depth == 0 && wantedMember != nullptr &&
+                nameOf(text.substr(nameStart, nameEnd - nameStart)) == *wantedMember)
+                memberText = text.substr(valueStart, position - valueStart);
             skipBlanks();
             if (!atEnd() && current() == ',') {
                 advance();
@@ -205,6 +234,7 @@ class SyntaxChecker {
     }
 
     const std::string& text;
+    const std::string* wantedMember;
     std::size_t position = 0;
     std::size_t line = 1;
     std::size_t column = 1;
@@ -215,6 +245,12 @@ class SyntaxChecker {
 
 std::optional<JsonSyntaxError> findJsonSyntaxError(const std::string& text) {
     return SyntaxChecker(text).check();
+}
+
+std::optional<std::string> topLevelMemberText(const std::string& text, const std::string& name) {
+    SyntaxChecker checker(text, &name);
+    if (checker.check()) return std::nullopt;
+    return checker.memberText;
 }
 
 }  // namespace vantorel

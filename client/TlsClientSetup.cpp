@@ -1,8 +1,10 @@
 #include "client/TlsClientSetup.h"
 
 #include <Poco/Net/Context.h>
-#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Net/InvalidCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
+#include <Poco/Net/VerificationErrorArgs.h>
 
 #include <Poco/Net/SSLException.h>
 
@@ -11,7 +13,12 @@
 #include "platform/NetworkStartup.h"
 #include "platform/SystemCertificates.h"
 
+#include <openssl/x509_vfy.h>
+
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vantorel {
 
@@ -23,7 +30,61 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
+// The refusal of the handshake in progress on each thread (OpenSSL verifies on the calling thread).
+// A map under a lock rather than thread-local storage: MinGW's thread-local objects are torn down at
+// thread exit in an order that crashed OpenSSL's own per-thread clean-up. An entry lives only from a
+// refusal until the handshake that met it takes it.
+std::mutex problemsMutex;
+std::map<std::thread::id, std::string> problems;
+
+std::string utcText(const Poco::DateTime& time) {
+    return Poco::DateTimeFormatter::format(time, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+// OpenSSL's name for the problem, then what it concerns in the user's terms.
+std::string describe(const Poco::Net::VerificationErrorArgs& args) {
+    const Poco::Net::X509Certificate& certificate = args.certificate();
+    std::string text = args.errorMessage();
+    switch (args.errorNumber()) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            text += ": it expired on " + utcText(certificate.expiresOn());
+            break;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            text += ": it is valid only from " + utcText(certificate.validFrom());
+            break;
+        default:
+            break;
+    }
+    return text + " (certificate of " + certificate.commonName() + ", issued by " +
+           certificate.issuerName(Poco::Crypto::X509Certificate::NID_COMMON_NAME) + ")";
+}
+
+// Refuses every certificate that fails verification, as a rejecting handler does, and keeps why for
+// the failure line: otherwise every refusal would read "certificate verify failed".
+class RecordingRejectHandler : public Poco::Net::InvalidCertificateHandler {
+  public:
+    RecordingRejectHandler() : InvalidCertificateHandler(false) {}
+    void onInvalidCertificate(const void*, Poco::Net::VerificationErrorArgs& args) override {
+        noteCertificateProblem(describe(args));
+        args.setIgnoreError(false);
+    }
+};
+
 }  // namespace
+
+std::string takeCertificateProblem() {
+    std::lock_guard<std::mutex> lock(problemsMutex);
+    const auto found = problems.find(std::this_thread::get_id());
+    if (found == problems.end()) return {};
+    std::string problem = std::move(found->second);
+    problems.erase(found);
+    return problem;
+}
+
+void noteCertificateProblem(const std::string& problem) {
+    std::lock_guard<std::mutex> lock(problemsMutex);
+    problems.emplace(std::this_thread::get_id(), problem);  // the first refusal of a handshake stays
+}
 
 void setUpClientTls() {
     platform::startNetworking();
@@ -43,8 +104,7 @@ void setUpClientTls() {
     } catch (const std::runtime_error& error) {
         throw Poco::Net::SSLContextException(error.what());
     }
-    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(
-        new Poco::Net::RejectCertificateHandler(false));
+    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new RecordingRejectHandler);
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }
 
