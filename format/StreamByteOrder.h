@@ -86,6 +86,19 @@ inline void reverseUnitBytes(unsigned char* data, std::size_t byteCount, std::si
     copyReversingUnitBytes(data, data, byteCount, unitSize);
 }
 
+/// Little-endian fixed-width values at `bytes` (which must hold 2, 4 or 8 bytes): the decoders of the
+/// library's own byte-level records (zip records in the package check among them).
+inline std::uint16_t readLE16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+inline std::uint32_t readLE32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+inline std::uint64_t readLE64(const unsigned char* bytes) {
+    return readLE32(bytes) | (static_cast<std::uint64_t>(readLE32(bytes + 4)) << 32);
+}
+
 }  // namespace vrk
 
 #endif  // VRK_FORMAT_STREAMBYTEORDER_H

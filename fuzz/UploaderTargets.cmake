@@ -13,11 +13,11 @@ function(vantorel_fuzz_uses_uploader source variable)
 endfunction()
 
 # vantorel_fuzz_uses_vrktool(SOURCE VARIABLE): sets VARIABLE to TRUE when the fuzz target SOURCE
-# includes a header of vrktool's package check (tools/vrktool/check/), so it needs vrktool's code and
-# zlib besides vrk; FALSE otherwise.
+# includes a header of vrktool's own (the printed forms of the package check's report), so it needs
+# that code besides vrk; FALSE otherwise.
 function(vantorel_fuzz_uses_vrktool source variable)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-  file(STRINGS ${source} vrktool_includes REGEX "^#include \"check/")
+  file(STRINGS ${source} vrktool_includes REGEX "^#include \"CheckReportOutput.h\"")
   if(vrktool_includes)
     set(${variable} TRUE PARENT_SCOPE)
   else()

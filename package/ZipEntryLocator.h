@@ -1,8 +1,9 @@
 #ifndef VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H
 #define VANTOREL_PACKAGE_ZIPENTRYLOCATOR_H
-// Finds one entry of a zip file through its central directory, the one record every valid zip
-// keeps of all its entries with their real sizes and places, so the rest of the archive (which may
-// be gigabytes of scene data) is never read.
+// Finds one entry of a zip file through its central directory, the one record every valid zip keeps
+// of all its entries with their real sizes and places, so the rest of the archive (which may be
+// gigabytes of scene data) is never read. The records are read by the vrk library's zip reader
+// (check/ZipDirectory.h), the one the package check uses.
 
 #include <cstdint>
 #include <istream>

@@ -63,4 +63,11 @@
 #include "util/StringUtil.h"
 #include "util/Base64.h"
 
+// Render package check: the zip archive, its entries, the task and scene files inside
+#include "check/ZipStructure.h"
+#include "check/ZipDirectory.h"
+#include "check/CheckReport.h"
+#include "check/SceneCheck.h"
+#include "check/PackageCheck.h"
+
 #endif  // VRK_VRK_H

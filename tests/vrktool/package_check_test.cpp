@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../format/SceneGenerator.h"
+#include "CheckReportOutput.h"
 #include "VrkTool.h"
 #include "check/PackageCheck.h"
 #include "check/SceneCheck.h"
@@ -26,6 +27,17 @@
 
 namespace vrktool {
 namespace {
+
+using vrk::checkPackage;
+using vrk::checkScene;
+using vrk::checkTask;
+using vrk::CheckLimits;
+using vrk::CheckOffsetBase;
+using vrk::CheckProblem;
+using vrk::CheckReport;
+using vrk::CheckSeverity;
+using vrk::SceneSummary;
+using vrk::TaskSummary;
 
 void putLE(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -218,7 +230,7 @@ Checked check(const std::string& package, const CheckLimits& limits = CheckLimit
 
 std::set<std::string> codesFor(const CheckReport& report, const std::string& entry) {
     std::set<std::string> codes;
-    for (const Problem& problem : report.problems()) {
+    for (const CheckProblem& problem : report.problems()) {
         if (problem.entry == entry) codes.insert(problem.code);
     }
     return codes;
@@ -226,7 +238,7 @@ std::set<std::string> codesFor(const CheckReport& report, const std::string& ent
 
 std::string describe(const CheckReport& report) {
     std::ostringstream text;
-    report.writeText(text, "package");
+    writeCheckText(report, text, "package");
     return text.str();
 }
 
@@ -375,9 +387,9 @@ TEST(PackageCheck, DamageInsideTheTaskAndSceneIsReportedWithItsEntryOffset) {
     Resolutions cameras{{1920, 1080}, {0, 720}};
     const Checked checked =
         check(zipOf({{"CRTask", taskFile(2, cameras), true}, {"scene.vrk", scene, true}}));
-    std::vector<Problem> inside;
-    for (const Problem& problem : checked.report.problems()) {
-        if (problem.base == OffsetBase::Entry) inside.push_back(problem);
+    std::vector<CheckProblem> inside;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.base == CheckOffsetBase::Entry) inside.push_back(problem);
     }
     ASSERT_EQ(inside.size(), 2u) << describe(checked.report);
     EXPECT_EQ(inside[0].entry, "CRTask");
@@ -448,7 +460,7 @@ TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
     EXPECT_EQ(checkTask(task.data(), 10, taskSummary)->code, "cut-off");
     const std::string longer = task + "xyz";
     const auto trailing = checkTask(longer.data(), longer.size(), taskSummary);
-    EXPECT_EQ(trailing->severity, Severity::Warning);
+    EXPECT_EQ(trailing->severity, CheckSeverity::Warning);
     EXPECT_EQ(trailing->offset, task.size());
 }
 

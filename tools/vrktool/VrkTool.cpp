@@ -9,6 +9,7 @@
 #include "OutputFile.h"
 #include "RecordJson.h"
 #include "SystemFiles.h"
+#include "CheckReportOutput.h"
 #include "check/PackageCheck.h"
 #include "format/FCRSceneDeserializer.h"
 #include "format/FCRSceneSerializer.h"
@@ -248,15 +249,15 @@ int check(const std::string& path, const Options& options, std::istream& standar
         if (!file.is_open()) return fileError(err, "cannot open " + path + ": " + systemMessage(errno));
         package = &file;
     }
-    CheckReport report;
+    vrk::CheckReport report;
     int readError = 0;
-    if (!checkPackage(*package, report, CheckLimits(), &readError)) {
+    if (!vrk::checkPackage(*package, report, vrk::CheckLimits(), &readError)) {
         return fileError(err, "cannot read " + name + ": " + systemMessage(readError));
     }
     if (options.json) {
-        report.writeJson(out, name);
+        writeCheckJson(report, out, name);
     } else {
-        report.writeText(out, name);
+        writeCheckText(report, out, name);
     }
     if (!out.flush()) {
         return fileError(err, "cannot write the report on " + name + ": " +

@@ -91,6 +91,12 @@ int main() {
 
     rewriteScene();
 
+    // An empty archive (a lone end record) is a zip, but no render package: it has no task entry.
+    const unsigned char emptyZip[22] = {'P', 'K', 5, 6};
+    vrk::CheckReport report;
+    check(vrk::checkPackageMemory(emptyZip, sizeof emptyZip, report), "checking a package in memory");
+    check(report.hasErrors() && report.problems().at(0).code == "task-missing", "the package check's report");
+
     if (failures == 0) {
         std::printf("vrk consumer: ok\n");
     }

@@ -1,6 +1,6 @@
 // SceneCheck: strict reading of a scene file or task file held in memory.
-#ifndef VRKTOOL_CHECK_SCENECHECK_H
-#define VRKTOOL_CHECK_SCENECHECK_H
+#ifndef VRK_CHECK_SCENECHECK_H
+#define VRK_CHECK_SCENECHECK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +9,11 @@
 
 #include "check/CheckReport.h"
 
-namespace vrktool {
+namespace vrk {
 
 /// The first thing wrong inside a scene or task file: what, and where (bytes from the file's start).
 struct ContentProblem {
-    Severity severity = Severity::Error;
+    CheckSeverity severity = CheckSeverity::Error;
     std::string code;
     std::string message;
     std::uint64_t offset = 0;
@@ -34,6 +34,6 @@ std::optional<ContentProblem> checkScene(const char* data, std::size_t size, Sce
 /// `summary` receives the version and the resolutions read (its `entry` is left alone).
 std::optional<ContentProblem> checkTask(const char* data, std::size_t size, TaskSummary& summary);
 
-}  // namespace vrktool
+}  // namespace vrk
 
-#endif  // VRKTOOL_CHECK_SCENECHECK_H
+#endif  // VRK_CHECK_SCENECHECK_H

@@ -1,6 +1,8 @@
 #include "check/PackageCheck.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,8 +13,9 @@
 #include "check/EntryVerifier.h"
 #include "check/SceneCheck.h"
 #include "check/ZipStructure.h"
+#include "util/MemoryStream.h"
 
-namespace vrktool {
+namespace vrk {
 namespace {
 
 const char kTaskEntryName[] = "CRTask";
@@ -41,7 +44,7 @@ bool isRecordStart(const unsigned char* bytes) {
            signature == kZip64EndSignature || signature == kEndSignature;
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 class PackageWalk {
   public:
@@ -71,7 +74,7 @@ class PackageWalk {
                 report_.error("cut-off", "",
                               seen_.empty() ? "is not a zip archive (no zip records found)"
                                             : "ends before its central directory: the package is cut off",
-                              OffsetBase::Package, source_.offset());
+                              CheckOffsetBase::Package, source_.offset());
                 return;
             }
             const std::uint32_t signature = readLE32(source_.data());
@@ -107,7 +110,7 @@ class PackageWalk {
         if (!afterLostEntry_) {
             report_.error("unexpected", "",
                           std::to_string(source_.offset() - start) + " bytes here belong to no zip record",
-                          OffsetBase::Package, start);
+                          CheckOffsetBase::Package, start);
         }
         afterLostEntry_ = false;
     }
@@ -125,7 +128,7 @@ class PackageWalk {
         if (tracked) checkName(header.name, offset);
         if (!sizesFound) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
-                          OffsetBase::Package, offset);
+                          CheckOffsetBase::Package, offset);
             afterLostEntry_ = true;
             return;
         }
@@ -154,7 +157,7 @@ class PackageWalk {
             report_.warning("too-many-entries", name,
                             "too many entries or names too long to remember: from here on, names and central "
                             "directory records are not checked",
-                            OffsetBase::Package, offset);
+                            CheckOffsetBase::Package, offset);
         }
         overBudget_ = true;
         return false;
@@ -162,20 +165,20 @@ class PackageWalk {
 
     void checkName(const std::string& name, std::uint64_t offset) {
         if (name.empty())
-            report_.error("name", "", "an entry has an empty name", OffsetBase::Package, offset);
+            report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
         switch (nameRisk(name)) {
             case NameRisk::Absolute:
-                report_.warning("name", name, "is an absolute name", OffsetBase::Package, offset);
+                report_.warning("name", name, "is an absolute name", CheckOffsetBase::Package, offset);
                 break;
             case NameRisk::ClimbsOut:
                 report_.warning("name", name, "climbs out of the package's folder with \"..\"",
-                                OffsetBase::Package, offset);
+                                CheckOffsetBase::Package, offset);
                 break;
             case NameRisk::None:
                 break;
         }
         if (!names_.insert(name).second) {
-            report_.error("duplicate", name, "appears more than once in the package", OffsetBase::Package,
+            report_.error("duplicate", name, "appears more than once in the package", CheckOffsetBase::Package,
                           offset);
         }
     }
@@ -183,7 +186,7 @@ class PackageWalk {
     void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
         const bool scene = bytes.compare(0, 4, "zcrm") == 0;
         if (isTask && scene) {
-            report_.error("task-magic", name, "holds a scene file, not a task file", OffsetBase::Entry, 0);
+            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry, 0);
         }
         std::optional<ContentProblem> problem;
         if (scene) {
@@ -198,7 +201,7 @@ class PackageWalk {
             if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
         }
         if (problem) {
-            report_.add({problem->severity, problem->code, name, problem->message, OffsetBase::Entry,
+            report_.add({problem->severity, problem->code, name, problem->message, CheckOffsetBase::Entry,
                          problem->offset});
         }
     }
@@ -219,7 +222,7 @@ class PackageWalk {
             if (!complete) {
                 report_.error("zip64", header.name,
                               "central directory record points to a zip64 extra field that is not there",
-                              OffsetBase::Package, offset);
+                              CheckOffsetBase::Package, offset);
                 continue;
             }
             if (!overBudget_) matchDirectoryRecord(header);
@@ -230,7 +233,7 @@ class PackageWalk {
         for (const SeenEntry& entry : seen_) {
             if (!entry.listed) {
                 report_.error("unlisted", entry.name, "is not listed in the central directory",
-                              OffsetBase::Package, entry.offset);
+                              CheckOffsetBase::Package, entry.offset);
             }
         }
     }
@@ -246,23 +249,23 @@ class PackageWalk {
             if (found != seen_.begin() && target < std::prev(found)->end) {
                 report_.error("overlap", header.name,
                               "central directory puts it inside the data of " +
-                                  quoted(std::prev(found)->name) + " (package offset " +
+                                  quotedName(std::prev(found)->name) + " (package offset " +
                                   std::to_string(target) + ")",
-                              OffsetBase::Package, header.offset);
+                              CheckOffsetBase::Package, header.offset);
             } else {
                 report_.error("directory-offset", header.name,
                               "central directory points at package offset " + std::to_string(target) +
                                   ", where no entry starts",
-                              OffsetBase::Package, header.offset);
+                              CheckOffsetBase::Package, header.offset);
             }
             return;
         }
         SeenEntry& entry = *found;
         if (entry.listed) {
             report_.error("overlap", header.name,
-                          "central directory gives it the same data as " + quoted(entry.name) +
+                          "central directory gives it the same data as " + quotedName(entry.name) +
                               " (package offset " + std::to_string(target) + ")",
-                          OffsetBase::Package, header.offset);
+                          CheckOffsetBase::Package, header.offset);
             return;
         }
         entry.listed = true;
@@ -270,9 +273,9 @@ class PackageWalk {
                                   const std::string& local) {
             report_.error("directory-mismatch", entry.name,
                           "central directory says " + what + " " + directory + ", the local header " + local,
-                          OffsetBase::Package, header.offset);
+                          CheckOffsetBase::Package, header.offset);
         };
-        if (header.name != entry.name) disagree("the name is", quoted(header.name), quoted(entry.name));
+        if (header.name != entry.name) disagree("the name is", quotedName(header.name), quotedName(entry.name));
         if (header.method != entry.method) {
             disagree("the method is", std::to_string(header.method), std::to_string(entry.method));
         }
@@ -304,13 +307,13 @@ class PackageWalk {
             }
             if (source_.fill(4) < 4 || readLE32(source_.data()) != kZip64LocatorSignature) {
                 report_.error("zip64", "", "the zip64 end record is not followed by its locator",
-                              OffsetBase::Package, source_.offset());
+                              CheckOffsetBase::Package, source_.offset());
             } else if (source_.fill(kZip64LocatorBytes) < kZip64LocatorBytes) {
                 return headerCutOff("the zip64 end locator", source_.offset());
             } else {
                 if (readLE64(source_.data() + 8) != zip64EndOffset) {
                     report_.error("zip64", "", "the zip64 end locator points at the wrong place",
-                                  OffsetBase::Package, source_.offset());
+                                  CheckOffsetBase::Package, source_.offset());
                 }
                 source_.consume(kZip64LocatorBytes);
             }
@@ -318,7 +321,7 @@ class PackageWalk {
         const std::uint64_t endOffset = source_.offset();
         if (source_.fill(4) < 4 || readLE32(source_.data()) != kEndSignature) {
             if (source_.available() < 4) return headerCutOff("the end record", endOffset);
-            report_.error("end-record", "", "no end record after the central directory", OffsetBase::Package,
+            report_.error("end-record", "", "no end record after the central directory", CheckOffsetBase::Package,
                           endOffset);
             return;
         }
@@ -328,7 +331,7 @@ class PackageWalk {
         if (endRecordNeedsZip64(end)) {
             if (!zip64End) {
                 report_.error("zip64", "", "the end record points to a zip64 end record that is not there",
-                              OffsetBase::Package, endOffset);
+                              CheckOffsetBase::Package, endOffset);
             }
             end = EndRecord{zip64Values.diskNumber, zip64Values.directoryDisk, zip64Values.entriesOnDisk,
                             zip64Values.entries,    zip64Values.directorySize, zip64Values.directoryOffset,
@@ -337,14 +340,14 @@ class PackageWalk {
         compareEnd(end, endOffset, directoryStart, directorySize, records);
         if (source_.skip(end.commentLength) < end.commentLength) {
             report_.error("cut-off", "", "the end record's comment is cut off: the package ends early",
-                          OffsetBase::Package, source_.offset());
+                          CheckOffsetBase::Package, source_.offset());
             return;
         }
         const std::uint64_t trailingStart = source_.offset();
         const std::uint64_t trailing = source_.skip(std::numeric_limits<std::uint64_t>::max());
         if (trailing > 0) {
             report_.warning("trailing-bytes", "", std::to_string(trailing) + " bytes follow the end record",
-                            OffsetBase::Package, trailingStart);
+                            CheckOffsetBase::Package, trailingStart);
         }
     }
 
@@ -354,11 +357,11 @@ class PackageWalk {
             report_.error("end-record", "",
                           "the end record says " + what + " " + std::to_string(recorded) + ", but it is " +
                               std::to_string(actual),
-                          OffsetBase::Package, endOffset);
+                          CheckOffsetBase::Package, endOffset);
         };
         if (end.diskNumber != 0 || end.directoryDisk != 0) {
             report_.error("end-record", "", "the end record says the archive spans several disks",
-                          OffsetBase::Package, endOffset);
+                          CheckOffsetBase::Package, endOffset);
         }
         if (end.entries != records) wrong("the central directory has entries:", end.entries, records);
         if (end.entriesOnDisk != records) wrong("this disk has entries:", end.entriesOnDisk, records);
@@ -371,7 +374,7 @@ class PackageWalk {
 
     void headerCutOff(const std::string& what, std::uint64_t offset) {
         source_.consume(source_.available());
-        report_.error("cut-off", "", "the package ends inside " + what, OffsetBase::Package, offset);
+        report_.error("cut-off", "", "the package ends inside " + what, CheckOffsetBase::Package, offset);
     }
 
     ByteSource source_;
@@ -391,4 +394,20 @@ bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& l
     return PackageWalk(input, report, limits).run(readError);
 }
 
-}  // namespace vrktool
+bool checkPackageFile(const std::filesystem::path& path, CheckReport& report, const CheckLimits& limits,
+                      int* readError) {
+    errno = 0;
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        if (readError != nullptr) *readError = errno;
+        return false;
+    }
+    return checkPackage(file, report, limits, readError);
+}
+
+bool checkPackageMemory(const void* data, std::size_t size, CheckReport& report, const CheckLimits& limits) {
+    MemoryInputStream input(static_cast<const char*>(data), static_cast<std::int64_t>(size));
+    return checkPackage(input, report, limits);
+}
+
+}  // namespace vrk

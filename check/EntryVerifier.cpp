@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-namespace vrktool {
+namespace vrk {
 namespace {
 
 constexpr std::size_t kOutputBytes = 256 * 1024;
@@ -129,7 +129,7 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
             "too-large", header.name,
             "is larger than the " + std::to_string(holdLimit_) +
                 " bytes that are held to check a scene or task file: its contents are not checked",
-            OffsetBase::Package, header.offset);
+            CheckOffsetBase::Package, header.offset);
     }
     if (data.complete) compareWithRecord(header, content, data);
     data.held = std::move(content.held());
@@ -143,7 +143,7 @@ void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
                   encrypted ? "is encrypted: its data cannot be checked"
                             : "uses compression method " + std::to_string(header.method) +
                                   ", which cannot be read (only stored and deflated)",
-                  OffsetBase::Package, header.offset);
+                  CheckOffsetBase::Package, header.offset);
     if (header.sizesFollowData()) {
         data.lost = true;
     } else if (source_.skip(header.compressedSize) < header.compressedSize) {
@@ -194,7 +194,7 @@ void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content
         source_.consume(position);
     }
     report_.error("cut-off", header.name, "stored data without sizes has no data descriptor after it",
-                  OffsetBase::Package, header.offset);
+                  CheckOffsetBase::Package, header.offset);
     data.lost = true;
 }
 
@@ -267,12 +267,12 @@ bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutc
         report_.error(
             "size", header.name,
             "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
-            OffsetBase::Package, header.offset);
+            CheckOffsetBase::Package, header.offset);
     } else if (outcome.status == Z_DATA_ERROR) {
         report_.error("deflate", header.name, "deflated data is damaged: " + outcome.message,
-                      OffsetBase::Package, source_.offset());
+                      CheckOffsetBase::Package, source_.offset());
     } else if (outcome.status == Z_MEM_ERROR) {
-        report_.error("memory", header.name, "cannot inflate: out of memory", OffsetBase::Package,
+        report_.error("memory", header.name, "cannot inflate: out of memory", CheckOffsetBase::Package,
                       header.offset);
     } else if (outcome.status != Z_STREAM_END) {
         if (source_.available() == 0 && outcome.inputLeft > 0) {
@@ -280,12 +280,12 @@ bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutc
             return false;
         }
         report_.error("deflate", header.name, "deflated data ends without its last block",
-                      OffsetBase::Package, source_.offset());
+                      CheckOffsetBase::Package, source_.offset());
     } else if (!header.sizesFollowData() && outcome.inputLeft > 0) {
         report_.error("size", header.name,
                       "deflated data ends " + std::to_string(outcome.inputLeft) +
                           " bytes before its declared compressed size",
-                      OffsetBase::Package, source_.offset());
+                      CheckOffsetBase::Package, source_.offset());
     }
     return true;
 }
@@ -311,7 +311,7 @@ bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t 
         report_.error("size", header.name,
                       "deflated data takes " + std::to_string(consumed) +
                           " bytes, its data descriptor says " + std::to_string(data.recordedCompressedSize),
-                      OffsetBase::Package, header.offset);
+                      CheckOffsetBase::Package, header.offset);
     }
     return true;
 }
@@ -321,19 +321,19 @@ void EntryVerifier::compareWithRecord(const LocalHeader& header, const Content& 
         report_.error("crc", header.name,
                       "data does not match its CRC-32 (recorded " + hex32(data.recordedCrc) + ", data " +
                           hex32(content.crc()) + ")",
-                      OffsetBase::Package, header.offset);
+                      CheckOffsetBase::Package, header.offset);
     }
     if (content.bytes() != data.recordedUncompressedSize) {
         report_.error("size", header.name,
                       "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
                           std::to_string(data.recordedUncompressedSize),
-                      OffsetBase::Package, header.offset);
+                      CheckOffsetBase::Package, header.offset);
     }
 }
 
 void EntryVerifier::cutOff(const LocalHeader& header) {
-    report_.error("cut-off", header.name, "data is cut off: the package ends inside it", OffsetBase::Package,
+    report_.error("cut-off", header.name, "data is cut off: the package ends inside it", CheckOffsetBase::Package,
                   source_.offset());
 }
 
-}  // namespace vrktool
+}  // namespace vrk

@@ -1,12 +1,12 @@
 // ZipStructure: the records of a zip archive, parsed from their bytes, and the rules for entry names.
-#ifndef VRKTOOL_CHECK_ZIPSTRUCTURE_H
-#define VRKTOOL_CHECK_ZIPSTRUCTURE_H
+#ifndef VRK_CHECK_ZIPSTRUCTURE_H
+#define VRK_CHECK_ZIPSTRUCTURE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace vrktool {
+namespace vrk {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
@@ -97,6 +97,6 @@ void applyZip64EndRecord(EndRecord& end, const unsigned char* bytes);
 enum class NameRisk { None, Absolute, ClimbsOut };
 NameRisk nameRisk(const std::string& name);
 
-}  // namespace vrktool
+}  // namespace vrk
 
-#endif  // VRKTOOL_CHECK_ZIPSTRUCTURE_H
+#endif  // VRK_CHECK_ZIPSTRUCTURE_H

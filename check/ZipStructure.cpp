@@ -1,8 +1,8 @@
 #include "check/ZipStructure.h"
 
-#include "check/ByteSource.h"
+#include "format/StreamByteOrder.h"
 
-namespace vrktool {
+namespace vrk {
 namespace {
 
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
@@ -155,4 +155,4 @@ NameRisk nameRisk(const std::string& name) {
     return NameRisk::None;
 }
 
-}  // namespace vrktool
+}  // namespace vrk

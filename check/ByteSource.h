@@ -1,13 +1,15 @@
 // ByteSource: reads a stream front to back through one fixed buffer, knowing each byte's offset.
-#ifndef VRKTOOL_CHECK_BYTESOURCE_H
-#define VRKTOOL_CHECK_BYTESOURCE_H
+#ifndef VRK_CHECK_BYTESOURCE_H
+#define VRK_CHECK_BYTESOURCE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
 
-namespace vrktool {
+#include "format/StreamByteOrder.h"
+
+namespace vrk {
 
 /// A window over a stream that is read once, in order, never seeking (so a pipe will do). Callers
 /// ask for a number of bytes to be in the window (`fill`), look at them (`data`), and move past
@@ -66,18 +68,6 @@ class ByteSource {
     std::unique_ptr<ReadAhead> readAhead_;
 };
 
-/// Little-endian fields of the zip records.
-inline std::uint16_t readLE16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline std::uint32_t readLE32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-inline std::uint64_t readLE64(const unsigned char* bytes) {
-    return readLE32(bytes) | (static_cast<std::uint64_t>(readLE32(bytes + 4)) << 32);
-}
+}  // namespace vrk
 
-}  // namespace vrktool
-
-#endif  // VRKTOOL_CHECK_BYTESOURCE_H
+#endif  // VRK_CHECK_BYTESOURCE_H

@@ -1,7 +1,7 @@
 // EntryVerifier: reads one zip entry's data once, inflating it when deflated, and tests its CRC-32
 // and sizes against what the headers recorded.
-#ifndef VRKTOOL_CHECK_ENTRYVERIFIER_H
-#define VRKTOOL_CHECK_ENTRYVERIFIER_H
+#ifndef VRK_CHECK_ENTRYVERIFIER_H
+#define VRK_CHECK_ENTRYVERIFIER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "check/CheckReport.h"
 #include "check/ZipStructure.h"
 
-namespace vrktool {
+namespace vrk {
 
 /// What an entry's data turned out to be.
 struct EntryData {
@@ -73,6 +73,6 @@ class EntryVerifier {
     std::unique_ptr<unsigned char[]> output_;  // inflated bytes, one buffer-full at a time
 };
 
-}  // namespace vrktool
+}  // namespace vrk
 
-#endif  // VRKTOOL_CHECK_ENTRYVERIFIER_H
+#endif  // VRK_CHECK_ENTRYVERIFIER_H

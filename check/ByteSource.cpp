@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vrktool {
+namespace vrk {
 
 struct ByteSource::ReadAhead {
     ReadAhead(std::istream& input, std::size_t capacity) : input(input), capacity(capacity) {}
@@ -123,4 +123,4 @@ std::uint64_t ByteSource::skip(std::uint64_t count) {
     return skipped;
 }
 
-}  // namespace vrktool
+}  // namespace vrk

@@ -8,7 +8,7 @@
 #include "format/SceneLightTag.h"
 #include "util/MemoryStream.h"
 
-namespace vrktool {
+namespace vrk {
 namespace {
 
 using namespace vrk;
@@ -26,7 +26,7 @@ constexpr std::uint64_t kPropertyBytes = 4 + 4 + 4;
 constexpr std::uint64_t kLightBytes = 2;
 
 ContentProblem problem(const std::string& code, const std::string& message, std::uint64_t offset,
-                       Severity severity = Severity::Error) {
+                       CheckSeverity severity = CheckSeverity::Error) {
     return {severity, code, message, offset};
 }
 
@@ -313,9 +313,9 @@ std::optional<ContentProblem> checkTask(const char* data, std::size_t size, Task
     const std::uint64_t used = kTaskHeaderBytes + count * cameraBytes;
     if (used < size) {
         return problem("trailing-bytes", std::to_string(size - used) + " bytes follow the last camera", used,
-                       Severity::Warning);
+                       CheckSeverity::Warning);
     }
     return std::nullopt;
 }
 
-}  // namespace vrktool
+}  // namespace vrk

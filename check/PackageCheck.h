@@ -1,15 +1,25 @@
-// PackageCheck: `vrktool check`, one pass over a render package that reports every problem found.
-#ifndef VRKTOOL_CHECK_PACKAGECHECK_H
-#define VRKTOOL_CHECK_PACKAGECHECK_H
+// PackageCheck: one pass over a render package (a zip archive holding the task file "CRTask" and
+// scene files) that reports every problem found, as the zip readers users have would see them.
+//
+// Use:
+//     vrk::CheckReport report;
+//     int error = 0;
+//     if (!vrk::checkPackageFile("CRFiles.zip", report, vrk::CheckLimits(), &error)) { /* unreadable */ }
+//     for (const vrk::CheckProblem& problem : report.problems()) { ... }
+//     bool fit = !report.hasErrors();
+#ifndef VRK_CHECK_PACKAGECHECK_H
+#define VRK_CHECK_PACKAGECHECK_H
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 
 #include "check/CheckReport.h"
 
-namespace vrktool {
+namespace vrk {
 
+/// Bounds on what one check holds and reads.
 struct CheckLimits {
     /// Most bytes of one scene or task entry held in memory to check it; larger ones are only
     /// checksummed (with a warning).
@@ -40,9 +50,23 @@ struct CheckLimits {
 /// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
 /// system's error number in `readError` when given (0 when unknown); the report then holds what was
 /// found before.
+/// The stream is borrowed for the call and read by a thread of the check's own meanwhile (the caller
+/// must not use it until the call returns). Nothing is thrown for anything in the package; a failed
+/// allocation of the read buffers would propagate as std::bad_alloc.
 bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits = CheckLimits(),
                   int* readError = nullptr);
 
-}  // namespace vrktool
+/// Checks the package in the file `path` (opened for binary reading, by its native name). Returns
+/// false when the file cannot be opened or read, with the system's error number in `readError` when
+/// given; the report then holds what was found before (nothing when it could not be opened).
+bool checkPackageFile(const std::filesystem::path& path, CheckReport& report,
+                      const CheckLimits& limits = CheckLimits(), int* readError = nullptr);
 
-#endif  // VRKTOOL_CHECK_PACKAGECHECK_H
+/// Checks the `size` bytes at `data` (borrowed for the call, not changed) as a package. Always
+/// returns true: memory cannot fail to be read.
+bool checkPackageMemory(const void* data, std::size_t size, CheckReport& report,
+                        const CheckLimits& limits = CheckLimits());
+
+}  // namespace vrk
+
+#endif  // VRK_CHECK_PACKAGECHECK_H

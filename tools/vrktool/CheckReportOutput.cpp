@@ -1,4 +1,4 @@
-#include "check/CheckReport.h"
+#include "CheckReportOutput.h"
 
 #include "JsonWriter.h"
 #include "util/StringConvert.h"
@@ -9,15 +9,15 @@ namespace {
 // Camera resolutions listed on the text summary line; the JSON document lists them all.
 constexpr std::size_t kResolutionsShown = 8;
 
-const char* severityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+const char* severityName(vrk::CheckSeverity severity) { return severity == vrk::CheckSeverity::Error ? "error" : "warning"; }
 
-std::string offsetText(const Problem& problem) {
+std::string offsetText(const vrk::CheckProblem& problem) {
     switch (problem.base) {
-        case OffsetBase::Package:
+        case vrk::CheckOffsetBase::Package:
             return " (package offset " + std::to_string(problem.offset) + ")";
-        case OffsetBase::Entry:
+        case vrk::CheckOffsetBase::Entry:
             return " (entry offset " + std::to_string(problem.offset) + ")";
-        case OffsetBase::None:
+        case vrk::CheckOffsetBase::None:
             break;
     }
     return "";
@@ -41,7 +41,7 @@ void writeCount(JsonWriter& json, const char* name, std::uint64_t count) {
     json.value(static_cast<std::int64_t>(count));
 }
 
-void writeProblem(JsonWriter& json, const Problem& problem) {
+void writeProblem(JsonWriter& json, const vrk::CheckProblem& problem) {
     json.beginObject();
     json.key("severity");
     json.bytesValue(severityName(problem.severity));
@@ -51,15 +51,15 @@ void writeProblem(JsonWriter& json, const Problem& problem) {
     writeText(json, problem.entry);
     json.key("message");
     writeText(json, problem.message);
-    if (problem.base != OffsetBase::None) {
+    if (problem.base != vrk::CheckOffsetBase::None) {
         writeCount(json, "offset", problem.offset);
         json.key("offsetIn");
-        json.bytesValue(problem.base == OffsetBase::Package ? "package" : "entry");
+        json.bytesValue(problem.base == vrk::CheckOffsetBase::Package ? "package" : "entry");
     }
     json.endObject();
 }
 
-void writeScene(JsonWriter& json, const SceneSummary& scene) {
+void writeScene(JsonWriter& json, const vrk::SceneSummary& scene) {
     json.beginObject();
     json.key("entry");
     writeText(json, scene.entry);
@@ -70,7 +70,7 @@ void writeScene(JsonWriter& json, const SceneSummary& scene) {
     json.endObject();
 }
 
-void writeTask(JsonWriter& json, const TaskSummary& task) {
+void writeTask(JsonWriter& json, const vrk::TaskSummary& task) {
     json.beginObject();
     json.key("entry");
     writeText(json, task.entry);
@@ -88,7 +88,7 @@ void writeTask(JsonWriter& json, const TaskSummary& task) {
     json.endObject();
 }
 
-std::string resolutionList(const TaskSummary& task) {
+std::string resolutionList(const vrk::TaskSummary& task) {
     std::string text;
     for (std::size_t i = 0; i < task.resolutions.size() && i < kResolutionsShown; ++i) {
         text += (i == 0 ? ": " : ", ") + std::to_string(task.resolutions[i].first) + "x" +
@@ -100,66 +100,51 @@ std::string resolutionList(const TaskSummary& task) {
 
 }  // namespace
 
-void CheckReport::add(Problem problem) {
-    ++(problem.severity == Severity::Error ? errors_ : warnings_);
-    if (problems_.size() < kMaxProblems) problems_.push_back(std::move(problem));
-}
-
-void CheckReport::error(const std::string& code, const std::string& entry, const std::string& message,
-                        OffsetBase base, std::uint64_t offset) {
-    add({Severity::Error, code, entry, message, base, offset});
-}
-
-void CheckReport::warning(const std::string& code, const std::string& entry, const std::string& message,
-                          OffsetBase base, std::uint64_t offset) {
-    add({Severity::Warning, code, entry, message, base, offset});
-}
-
-void CheckReport::writeText(std::ostream& out, const std::string& packageName) const {
-    for (const Problem& problem : problems_) {
-        if (problem.severity == Severity::Warning) out << "warning: ";
+void writeCheckText(const vrk::CheckReport& report, std::ostream& out, const std::string& packageName) {
+    for (const vrk::CheckProblem& problem : report.problems()) {
+        if (problem.severity == vrk::CheckSeverity::Warning) out << "warning: ";
         out << (problem.entry.empty() ? packageName : problem.entry) << ": " << problem.message
             << offsetText(problem) << '\n';
     }
-    const std::uint64_t unlisted = errors_ + warnings_ - problems_.size();
+    const std::uint64_t unlisted = report.errorCount() + report.warningCount() - report.problems().size();
     if (unlisted > 0) out << "... and " << plural(unlisted, "more problem") << '\n';
-    for (const TaskSummary& task : tasks) {
+    for (const vrk::TaskSummary& task : report.tasks) {
         out << task.entry << ": task version " << task.version << ", "
             << plural(task.resolutions.size(), "camera") << resolutionList(task) << '\n';
     }
-    for (const SceneSummary& scene : scenes) {
+    for (const vrk::SceneSummary& scene : report.scenes) {
         out << scene.entry << ": scene version " << scene.version << ", "
             << plural(scene.meshes, "mesh", "meshes") << ", " << plural(scene.materials, "material") << ", "
             << plural(scene.lights, "light") << '\n';
     }
-    out << packageName << ": " << plural(entryCount, "entry", "entries") << ", "
-        << plural(packageBytes, "byte") << " read, " << plural(errors_, "error") << ", "
-        << plural(warnings_, "warning") << (errors_ == 0 ? ": OK" : ": DAMAGED") << '\n';
+    out << packageName << ": " << plural(report.entryCount, "entry", "entries") << ", "
+        << plural(report.packageBytes, "byte") << " read, " << plural(report.errorCount(), "error") << ", "
+        << plural(report.warningCount(), "warning") << (report.errorCount() == 0 ? ": OK" : ": DAMAGED") << '\n';
 }
 
-void CheckReport::writeJson(std::ostream& out, const std::string& packageName) const {
+void writeCheckJson(const vrk::CheckReport& report, std::ostream& out, const std::string& packageName) {
     JsonWriter json(out);
     json.beginObject();
     json.key("package");
-    vrktool::writeText(json, packageName);
+    writeText(json, packageName);
     json.key("ok");
-    json.value(errors_ == 0);
-    writeCount(json, "errors", errors_);
-    writeCount(json, "warnings", warnings_);
-    writeCount(json, "entries", entryCount);
-    writeCount(json, "packageBytes", packageBytes);
-    writeCount(json, "contentBytes", contentBytes);
+    json.value(report.errorCount() == 0);
+    writeCount(json, "errors", report.errorCount());
+    writeCount(json, "warnings", report.warningCount());
+    writeCount(json, "entries", report.entryCount);
+    writeCount(json, "packageBytes", report.packageBytes);
+    writeCount(json, "contentBytes", report.contentBytes);
     json.key("problems");
     json.beginArray();
-    for (const Problem& problem : problems_) writeProblem(json, problem);
+    for (const vrk::CheckProblem& problem : report.problems()) writeProblem(json, problem);
     json.endArray();
     json.key("tasks");
     json.beginArray();
-    for (const TaskSummary& task : tasks) writeTask(json, task);
+    for (const vrk::TaskSummary& task : report.tasks) writeTask(json, task);
     json.endArray();
     json.key("scenes");
     json.beginArray();
-    for (const SceneSummary& scene : scenes) writeScene(json, scene);
+    for (const vrk::SceneSummary& scene : report.scenes) writeScene(json, scene);
     json.endArray();
     json.endObject();
     json.finish();

@@ -1,0 +1,93 @@
+// CheckReport: what a package check (check/PackageCheck.h) found in a render package.
+#ifndef VRK_CHECK_CHECKREPORT_H
+#define VRK_CHECK_CHECKREPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vrk {
+
+/// An error makes the package unfit (damaged, unreadable by the readers users have, or not a render
+/// package); a warning is something readable but unusual, or something the check could not verify.
+enum class CheckSeverity { Warning, Error };
+
+/// Where a problem's offset counts from.
+enum class CheckOffsetBase { None, Package, Entry };
+
+/// One thing wrong with the package.
+/// - `code`: a short stable word for tools ("crc", "cut-off", "unverifiable", ...);
+/// - `entry`: the entry's name as stored, raw bytes (empty for the archive as a whole);
+/// - `entryText`: that name as text (UTF-8): decoded as UTF-8 when the entry's header says so, else
+///   as code page 437, as the zip format says; empty when `entry` is;
+/// - `message`: one sentence in UTF-8 for people; it may quote names as text, never raw;
+/// - `content`: true for a finding about what a scene or task holds (a material that does not
+///   exist, a zero resolution, a map not packed) rather than about its format or the archive;
+/// - `base` and `offset`: where the problem is, in bytes from the package's or the entry's start.
+struct CheckProblem {
+    CheckSeverity severity = CheckSeverity::Error;
+    std::string code;
+    std::string entry;
+    std::string message;
+    CheckOffsetBase base = CheckOffsetBase::None;
+    std::uint64_t offset = 0;
+    std::string entryText;
+    bool content = false;
+};
+
+/// What a scene entry holds (as far as it could be read).
+struct SceneSummary {
+    std::string entry;
+    std::uint32_t version = 0;
+    std::uint64_t meshes = 0;
+    std::uint64_t materials = 0;
+    std::uint64_t lights = 0;
+};
+
+/// What a task entry holds: its version and each camera's resolution (width, height).
+struct TaskSummary {
+    std::string entry;
+    std::uint32_t version = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resolutions;
+};
+
+/// Collects problems and summaries while a package is checked; the caller owns it and reads it after
+/// `checkPackage` returned. A report is filled by one check; to check again, use a new one. At most
+/// `kMaxProblems` problems are kept (a badly damaged archive could otherwise yield one per byte); the rest are only counted.
+class CheckReport {
+  public:
+    static constexpr std::size_t kMaxProblems = 1000;
+
+    /// Counts the problem and keeps it while fewer than `kMaxProblems` are kept.
+    void add(CheckProblem problem);
+    void error(const std::string& code, const std::string& entry, const std::string& message,
+               CheckOffsetBase base = CheckOffsetBase::None, std::uint64_t offset = 0);
+    void warning(const std::string& code, const std::string& entry, const std::string& message,
+                 CheckOffsetBase base = CheckOffsetBase::None, std::uint64_t offset = 0);
+
+    bool hasErrors() const { return errors_ > 0; }
+    std::uint64_t errorCount() const { return errors_; }
+    std::uint64_t warningCount() const { return warnings_; }
+    const std::vector<CheckProblem>& problems() const { return problems_; }
+
+    std::vector<SceneSummary> scenes;
+    std::vector<TaskSummary> tasks;
+    std::uint64_t entryCount = 0;
+    std::uint64_t packageBytes = 0;  // bytes read from the package
+    std::uint64_t contentBytes = 0;  // uncompressed bytes of all entries
+    /// Texture maps the scenes' materials name (`DiffuseMap`, `NormalMap`, not empty), and how many
+    /// of them no entry of the package matches by file name.
+    std::uint64_t mapsNamed = 0;
+    std::uint64_t mapsMissing = 0;
+
+  private:
+    std::vector<CheckProblem> problems_;
+    std::uint64_t errors_ = 0;
+    std::uint64_t warnings_ = 0;
+};
+
+}  // namespace vrk
+
+#endif  // VRK_CHECK_CHECKREPORT_H

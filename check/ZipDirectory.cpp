@@ -1,0 +1,112 @@
+#include "check/ZipDirectory.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "format/StreamByteOrder.h"
+
+namespace vrk {
+namespace {
+
+constexpr std::uint64_t kLongestComment = 65535;
+
+bool readAt(std::istream& zip, std::uint64_t offset, unsigned char* bytes, std::uint64_t count) {
+    zip.clear();
+    zip.seekg(static_cast<std::streamoff>(offset));
+    zip.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
+    const bool complete = static_cast<bool>(zip);
+    zip.clear();
+    return complete;
+}
+
+bool fail(std::string& reason, const char* what) {
+    reason = what;
+    return false;
+}
+
+// Takes the zip64 end record's values, found through the locator right before the end record.
+bool applyZip64(std::istream& zip, std::uint64_t endOffset, EndRecord& end, std::uint64_t& zip64Offset,
+                std::string& reason) {
+    unsigned char locator[kZip64LocatorBytes];
+    if (endOffset < kZip64LocatorBytes || !readAt(zip, endOffset - kZip64LocatorBytes, locator, sizeof locator) ||
+        readLE32(locator) != kZip64LocatorSignature) {
+        return fail(reason, "the zip64 end record's locator is missing");
+    }
+    zip64Offset = readLE64(locator + 8);
+    unsigned char record[kZip64EndBytes];
+    if (zip64Offset > endOffset || !readAt(zip, zip64Offset, record, sizeof record) ||
+        readLE32(record) != kZip64EndSignature) {
+        // A prefix moves the zip64 record too; it then sits right before the locator.
+        zip64Offset = endOffset - kZip64LocatorBytes >= kZip64EndBytes
+                          ? endOffset - kZip64LocatorBytes - kZip64EndBytes
+                          : 0;
+        if (!readAt(zip, zip64Offset, record, sizeof record) || readLE32(record) != kZip64EndSignature) {
+            return fail(reason, "the zip64 end record is missing");
+        }
+    }
+    applyZip64EndRecord(end, record);
+    return true;
+}
+
+}  // namespace
+
+bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& reason) {
+    zip.clear();
+    zip.seekg(0, std::ios::end);
+    const std::streamoff streamEnd = zip.tellg();
+    zip.clear();
+    if (streamEnd < 0) return fail(reason, "the package's size cannot be told");
+    const std::uint64_t size = static_cast<std::uint64_t>(streamEnd);
+    if (size < kEndBytes) return fail(reason, "not a zip archive");
+    const std::uint64_t tailSize = std::min<std::uint64_t>(size, kEndBytes + kLongestComment);
+    std::vector<unsigned char> tail(tailSize);
+    if (!readAt(zip, size - tailSize, tail.data(), tailSize)) return fail(reason, "the package cannot be read");
+    for (std::uint64_t position = tailSize - kEndBytes + 1; position-- > 0;) {
+        const unsigned char* record = tail.data() + position;
+        if (readLE32(record) != kEndSignature || readLE16(record + 20) != tailSize - position - kEndBytes) {
+            continue;
+        }
+        const std::uint64_t endOffset = size - tailSize + position;
+        EndRecord end = parseEndRecord(record);
+        std::uint64_t directoryEnd = endOffset;
+        if (endRecordNeedsZip64(end)) {
+            if (!applyZip64(zip, endOffset, end, directoryEnd, reason)) return false;
+        }
+        if (end.diskNumber != 0 || end.directoryDisk != 0) return fail(reason, "the archive spans disks");
+        if (end.directorySize > directoryEnd) return fail(reason, "the central directory's size is wrong");
+        // The directory ends where the end records begin; an offset short of that start is a prefix.
+        const std::uint64_t directoryStart = directoryEnd - end.directorySize;
+        if (end.directoryOffset > directoryStart) return fail(reason, "the central directory's offset is wrong");
+        place.offset = end.directoryOffset;
+        place.size = end.directorySize;
+        place.entries = end.entries;
+        place.prefixBytes = directoryStart - end.directoryOffset;
+        return true;
+    }
+    return fail(reason, "not a zip archive");
+}
+
+bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
+                      const std::function<bool(const CentralHeader&)>& visit, std::string& reason) {
+    std::uint64_t offset = place.offset + place.prefixBytes;
+    std::vector<unsigned char> variable;
+    for (std::uint64_t index = 0; index < place.entries; ++index) {
+        unsigned char fixed[kCentralHeaderBytes];
+        if (!readAt(zip, offset, fixed, sizeof fixed) || readLE32(fixed) != kCentralHeaderSignature) {
+            return fail(reason, "the central directory ends early");
+        }
+        CentralHeader header = parseCentralHeader(fixed, offset);
+        variable.resize(std::size_t(header.nameLength) + header.extraLength);
+        if (!readAt(zip, offset + kCentralHeaderBytes, variable.data(), variable.size())) {
+            return fail(reason, "the central directory ends early");
+        }
+        if (!completeCentralHeader(header, variable.data())) {
+            return fail(reason, "a central directory record lacks its zip64 values");
+        }
+        offset += header.size();
+        if (!visit(header)) break;
+    }
+    return true;
+}
+
+}  // namespace vrk
