@@ -9,6 +9,7 @@
 #include "Records.h"
 #include "Streams.h"
 #include "Text.h"
+#include "CheckReportOutput.h"
 #include "check/PackageCheck.h"
 #include "check/SceneCheck.h"
 
@@ -102,11 +103,10 @@ bool explainsReadFailure(const std::string& code) {
 }
 
 [[noreturn]] void raiseDamaged(const std::string& kind, const std::string& bytes, bool scene) {
-    vrktool::SceneSummary sceneSummary;
-    vrktool::TaskSummary taskSummary;
-    const std::optional<vrktool::ContentProblem> problem =
-        scene ? vrktool::checkScene(bytes.data(), bytes.size(), sceneSummary)
-              : vrktool::checkTask(bytes.data(), bytes.size(), taskSummary);
+    SceneSummary sceneSummary;
+    TaskSummary taskSummary;
+    const std::optional<ContentProblem> problem = scene ? checkScene(bytes.data(), bytes.size(), sceneSummary)
+                                                        : checkTask(bytes.data(), bytes.size(), taskSummary);
     if (problem && explainsReadFailure(problem->code)) {
         raiseFormatError(kind + " is damaged: " + problem->message, problem->offset);
     }
@@ -293,13 +293,17 @@ py::object camerasJson(py::bytes taskBytes) {
 
 py::object checkPackage(py::handle source, const std::string& name) {
     Input input = openInput(source, false);
-    vrktool::CheckReport report;
+    CheckReport report;
     int readError = 0;
     bool read = false;
     {
         py::gil_scoped_release released;
-        std::istream stream(&input.buffer());
-        read = vrktool::checkPackage(stream, report, vrktool::CheckLimits(), &readError);
+        if (input.memory) {
+            read = vrk::checkPackageMemory(input.memory->data(), input.memory->size(), report);
+        } else {
+            std::istream stream(&input.buffer());
+            read = vrk::checkPackage(stream, report, CheckLimits(), &readError);
+        }
     }
     input.raiseFileError();
     input.close();
@@ -310,7 +314,8 @@ py::object checkPackage(py::handle source, const std::string& name) {
         throw py::error_already_set();
     }
     std::ostringstream json;
-    report.writeJson(json, name);
+    // The report in the form `vrktool check --json` prints, so that both always agree.
+    vrktool::writeCheckJson(report, json, name);
     return py::module_::import("json").attr("loads")(json.str());
 }
 
