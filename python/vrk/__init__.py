@@ -166,18 +166,18 @@ def read_cameras(source):
         import io
 
         source = io.BytesIO(bytes(source))
+    opened = open(source, "rb") if _is_path(source) else None  # OSError for a path that cannot be opened
     try:
-        with _zipfile.ZipFile(source) as package:
+        with _zipfile.ZipFile(opened or source) as package:
             entries = [info for info in package.infolist() if info.filename == _TASK_ENTRY]
             if len(entries) != 1 or entries[0].file_size > _LARGEST_TASK_ENTRY:
                 return None
             task = package.read(entries[0])
-    except (_zipfile.BadZipFile, _zipfile.LargeZipFile, NotImplementedError, EOFError, ValueError, RuntimeError):
+    except Exception:  # noqa: BLE001  (whatever the zip layer rejects: no cameras, as for the uploader)
         return None
-    except OSError:
-        if _is_path(source):
-            raise
-        return None
+    finally:
+        if opened is not None:
+            opened.close()
     return _vrk._cameras_json(task)
 
 
