@@ -12,6 +12,7 @@
 #include "CheckReportOutput.h"
 #include "check/PackageCheck.h"
 #include "check/SceneCheck.h"
+#include "check/ZipDirectory.h"
 
 namespace vrkpy {
 
@@ -291,6 +292,44 @@ py::object camerasJson(py::bytes taskBytes) {
     return py::make_tuple(text, static_cast<int>(task.GetHeader().Version));
 }
 
+py::object locateEntry(py::handle source, const std::string& name) {
+    Input input = openInput(source, true);
+    ZipDirectoryPlace place;
+    std::string reason;
+    bool found = false;
+    bool twice = false;
+    bool read = false;
+    CentralHeader located;
+    {
+        py::gil_scoped_release released;
+        std::istream stream(&input.buffer());
+        if (findZipDirectory(stream, place, reason)) {
+            read = readZipDirectory(
+                stream, place,
+                [&](const CentralHeader& entry) {
+                    if (entry.name != name) return true;
+                    twice = found;
+                    found = true;
+                    located = entry;
+                    return !twice;
+                },
+                reason);
+        }
+    }
+    input.raiseFileError();
+    input.close();
+    // As the uploader's reader: no directory, a damaged one, or the name twice find nothing.
+    if (!read || !found || twice) return py::none();
+    py::dict entry;
+    entry["local_header_offset"] = located.localHeaderOffset + place.prefixBytes;
+    entry["flags"] = located.flags;
+    entry["method"] = located.method;
+    entry["crc"] = located.crc;
+    entry["compressed_size"] = located.compressedSize;
+    entry["uncompressed_size"] = located.uncompressedSize;
+    return std::move(entry);
+}
+
 py::object checkPackage(py::handle source, const std::string& name) {
     Input input = openInput(source, false);
     CheckReport report;
@@ -332,6 +371,7 @@ void bindFiles(py::module_& m) {
     m.def("_write_scene", &writeScene, py::arg("scene"), py::arg("target"), py::arg("raise_indices"),
           py::arg("material_lines"));
     m.def("_cameras_json", &camerasJson, py::arg("task_bytes"));
+    m.def("_locate_entry", &locateEntry, py::arg("source"), py::arg("name"));
     m.def("_check_package", &checkPackage, py::arg("source"), py::arg("name"));
 }
 

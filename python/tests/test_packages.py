@@ -79,5 +79,12 @@ def test_cameras_as_the_uploader_reads_them(packages):
 
 def test_a_task_that_is_not_complete_gives_no_cameras(cpp_files, tmp_path):
     task = (cpp_files / "task-v1.zcrt").read_bytes()
+    with pytest.warns(UserWarning):  # zipfile warns of the name written twice
+        twice = make_package(tmp_path / "twice.zip", [("CRTask", task), ("CRTask", task)])
+    assert vrk.read_cameras(twice) is None
+    assert vrk.read_cameras(make_package(tmp_path / "bz.zip", [("CRTask", task)], zipfile.ZIP_BZIP2)) is None
+    stored = make_package(tmp_path / "stored.zip", [("CRTask", task)], zipfile.ZIP_STORED).read_bytes()
+    assert vrk.read_cameras(io.BytesIO(stored))[1] == 1
+    assert vrk.read_cameras(flip(stored, stored.index(task) + 20)) is None  # its checksum fails
     assert vrk.read_cameras(make_package(tmp_path / "cut.zip", [("CRTask", task[:-1])])) is None
     assert vrk.read_cameras(make_package(tmp_path / "none.zip", [("CRTask", b"zcrt\1\0\0\0\0\0\0\0")])) == ("[]", 1)

@@ -17,7 +17,7 @@ Reading, writing and checking run without the GIL, so threads work in parallel. 
 import os as _os
 import stat as _stat
 import tempfile as _tempfile
-import zipfile as _zipfile
+import zlib as _zlib
 
 from . import _vrk
 from ._vrk import (  # noqa: F401  (the public classes and functions)
@@ -153,32 +153,61 @@ def write_scene(scene, target=None, *, raise_indices=False, material_lines=None)
     return None
 
 
+def _read_at(source, offset, count):
+    """`count` bytes (fewer at the end) at `offset` of a path, a bytes-like object or a file object."""
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return bytes(memoryview(source)[offset:offset + count])
+    if _is_path(source):
+        with open(source, "rb") as file:
+            file.seek(offset)
+            return file.read(count)
+    source.seek(offset)
+    return source.read(count)
+
+
+def _task_entry_bytes(source):
+    """The inflated bytes of the root entry "CRTask" as the uploader reads them, or None."""
+    entry = _vrk._locate_entry(source, _TASK_ENTRY)
+    if entry is None or entry["uncompressed_size"] > _LARGEST_TASK_ENTRY or entry["flags"] & 1:
+        return None
+    offset = entry["local_header_offset"]
+    header = _read_at(source, offset, 30)
+    if len(header) < 30 or header[:4] != b"PK\3\4":
+        return None
+    name_length, extra_length = int.from_bytes(header[26:28], "little"), int.from_bytes(header[28:30], "little")
+    if _read_at(source, offset + 30, name_length) != _TASK_ENTRY.encode():
+        return None  # the local header does not match the directory
+    data = _read_at(source, offset + 30 + name_length + extra_length, entry["compressed_size"])
+    if len(data) != entry["compressed_size"]:
+        return None
+    if entry["method"] == 0:
+        task = data
+    elif entry["method"] == 8:
+        inflater = _zlib.decompressobj(-15)
+        try:
+            task = inflater.decompress(data, entry["uncompressed_size"] + 1)
+        except _zlib.error:
+            return None
+    else:
+        return None
+    if len(task) != entry["uncompressed_size"] or _zlib.crc32(task) != entry["crc"]:
+        return None
+    return task
+
+
 def read_cameras(source):
     """The cameras of a render package as the uploader sends them.
 
     Returns ``(cameras_json, camera_version)``: the compact JSON text of the task file's cameras,
     ``[{"resolution_x":W,"resolution_y":H},...]``, and the task file's version; or None when the
     uploader would find no cameras: the package is no readable zip, it has no root entry named
-    exactly "CRTask" (or has it twice), the entry is larger than 4 MiB, fails its checksum, or is
-    not a complete task file. A path that cannot be opened raises OSError.
+    exactly "CRTask" (or has it twice), the entry is larger than 4 MiB, is encrypted or compressed
+    with a method other than stored or deflated, fails its checksum, or is not a complete task file.
+    The entry is found with the library's zip directory reader, the one the uploader uses. A path
+    that cannot be opened raises OSError.
     """
-    if isinstance(source, (bytes, bytearray, memoryview)):
-        import io
-
-        source = io.BytesIO(bytes(source))
-    opened = open(source, "rb") if _is_path(source) else None  # OSError for a path that cannot be opened
-    try:
-        with _zipfile.ZipFile(opened or source) as package:
-            entries = [info for info in package.infolist() if info.filename == _TASK_ENTRY]
-            if len(entries) != 1 or entries[0].file_size > _LARGEST_TASK_ENTRY:
-                return None
-            task = package.read(entries[0])
-    except Exception:  # noqa: BLE001  (whatever the zip layer rejects: no cameras, as for the uploader)
-        return None
-    finally:
-        if opened is not None:
-            opened.close()
-    return _vrk._cameras_json(task)
+    task = _task_entry_bytes(source)
+    return None if task is None else _vrk._cameras_json(task)
 
 
 def check_package(source):

@@ -1242,8 +1242,10 @@ def read_cameras(source: Source) -> Optional[Tuple[str, int]]:
     Returns ``(cameras_json, camera_version)``: the compact JSON text of the task file's cameras,
     ``[{"resolution_x":W,"resolution_y":H},...]``, and the task file's version; or None when the
     uploader would find no cameras: the package is no readable zip, it has no root entry named
-    exactly "CRTask" (or has it twice), the entry is larger than 4 MiB, fails its checksum, or is
-    not a complete task file. A path that cannot be opened raises OSError."""
+    exactly "CRTask" (or has it twice), the entry is larger than 4 MiB, is encrypted or compressed
+    with a method other than stored or deflated, fails its checksum, or is not a complete task file.
+    The entry is found with the library's zip directory reader, the one the uploader uses. A path
+    that cannot be opened raises OSError."""
 def check_package(source: Source) -> Dict[str, Any]:
     """Checks a render package (a zip) as ``vrktool check --json`` does and returns its report.
 
