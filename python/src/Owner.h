@@ -80,16 +80,28 @@ struct ValueOwner : Owner {
 /// A live reference to a record somewhere below an owner. It finds its record anew on every use (a
 /// list element by its position), so a record that was removed is reported as IndexError rather
 /// than read after it was freed.
+/// How many steps a reference may lie below its owner. Each step is one call when the record is
+/// located, so an unbounded chain (a node tree nested thousands deep, built from Python) would run
+/// out of stack; past this a RecursionError is raised instead. About 1,050 levels of a node tree,
+/// more than the scene reader reads from a file.
+constexpr int kMaxRefDepth = 2100;
+
+[[noreturn]] inline void raiseTooDeep() {
+    PyErr_SetString(PyExc_RecursionError, "the record lies too deep below its scene to be reached from Python");
+    throw py::error_already_set();
+}
+
 template <class T>
 struct Ref {
     std::shared_ptr<Owner> owner;
     std::function<T*()> locate;
+    int depth = 0;
 
     /// A reference to a new record of its own, made from `value`.
     static Ref standalone(T value = T()) {
         auto holder = std::make_shared<ValueOwner<T>>(std::move(value));
         T* record = &holder->value;
-        return Ref{holder, [record] { return record; }};
+        return Ref{holder, [record] { return record; }, 0};
     }
 
     T& get() const {
@@ -101,22 +113,28 @@ struct Ref {
     /// The record's member `member`, as a reference of its own.
     template <class U>
     Ref<U> member(U T::*field) const {
+        if (depth >= kMaxRefDepth) raiseTooDeep();
         auto parent = locate;
-        return Ref<U>{owner, [parent, field]() -> U* {
+        return Ref<U>{owner,
+                      [parent, field]() -> U* {
                           T* record = parent();
                           return record != nullptr ? &(record->*field) : nullptr;
-                      }};
+                      },
+                      depth + 1};
     }
 };
 
 /// Element `index` of the list `list`, located by its position on each use.
 template <class T>
 Ref<T> elementOf(const Ref<std::vector<T>>& list, std::size_t index) {
+    if (list.depth >= kMaxRefDepth) raiseTooDeep();
     auto parent = list.locate;
-    return Ref<T>{list.owner, [parent, index]() -> T* {
+    return Ref<T>{list.owner,
+                  [parent, index]() -> T* {
                       std::vector<T>* elements = parent();
                       return elements != nullptr && index < elements->size() ? &(*elements)[index] : nullptr;
-                  }};
+                  },
+                  list.depth + 1};
 }
 
 /// Marks `owner` read by work running without the GIL for the guard's lifetime (made and destroyed

@@ -654,12 +654,12 @@ void bindRecords(py::module_& module) {
 
 py::object sceneObject(std::shared_ptr<ValueOwner<FCRScene>> owner) {
     FCRScene* scene = &owner->value;
-    return py::cast(Ref<FCRScene>{std::move(owner), [scene] { return scene; }});
+    return py::cast(Ref<FCRScene>{std::move(owner), [scene] { return scene; }, 0});
 }
 
 py::object taskObject(std::shared_ptr<ValueOwner<FCRTask>> owner) {
     FCRTask* task = &owner->value;
-    return py::cast(Ref<FCRTask>{std::move(owner), [task] { return task; }});
+    return py::cast(Ref<FCRTask>{std::move(owner), [task] { return task; }, 0});
 }
 
 }  // namespace vrkpy

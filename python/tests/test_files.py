@@ -182,3 +182,18 @@ def test_records_refuse_what_does_not_fit():
     del scene.Meshes[0]
     with pytest.raises(IndexError):  # a reference to a removed record reads nothing freed
         mesh.MaterialIndex
+
+
+def test_a_tree_too_deep_to_reach_raises_instead_of_crashing():
+    scene = vrk.FCRScene()
+    node = scene.SceneRoot
+    with pytest.raises(RecursionError):
+        for _ in range(100_000):
+            node = node.Children.append(vrk.FSceneNode())
+    depth = 0
+    node = scene.SceneRoot
+    while len(node.Children) > 0 and depth < 1024:
+        node, depth = node.Children[0], depth + 1
+    assert depth == 1024  # trees as deep as the reader reads from files are reached
+    back = vrk.read_scene(vrk.write_scene(scene), strict=False)
+    assert len(back.SceneRoot.Children) == 1

@@ -43,25 +43,39 @@ def test_threads_read_write_and_check_at_once(cpp_files, tmp_path):
 
 def test_a_scene_being_written_cannot_be_changed_meanwhile(cpp_files):
     scene = vrk.read_scene(scene_bytes(cpp_files, 6))
-    seen = []
+    attempts = []
 
-    class SlowTarget(io.RawIOBase):
+    class Meddling(io.RawIOBase):
+        """A target whose write() (called while the scene is being written) tries to change it."""
+
         def writable(self):
             return True
 
         def seekable(self):
-            return False
+            return True
+
+        def tell(self):
+            return 0
+
+        def seek(self, offset, whence=0):
+            return offset
 
         def write(self, data):
+            for change in (lambda: setattr(scene.Materials[0], "Name", "changed"),
+                           lambda: scene.Meshes.clear(),
+                           lambda: setattr(scene.Meshes[0], "Vectors1", [[1, 2, 3]])):
+                try:
+                    change()
+                    attempts.append("changed")
+                except RuntimeError:
+                    attempts.append("refused")
             return len(data)
 
+    vrk.write_scene(scene, Meddling(), raise_indices=True)
+    assert attempts and set(attempts) == {"refused"}
     # The material line callable runs after the write, when the scene is free again.
-    def line(text):
-        scene.Materials[0].Name = "changed"
-        seen.append(text)
-
-    vrk.write_scene(scene, SlowTarget(), raise_indices=True, material_lines=line)
-    assert seen and scene.Materials[0].Name == "changed"
+    vrk.write_scene(scene, material_lines=lambda line: setattr(scene.Materials[0], "Name", "changed"))
+    assert scene.Materials[0].Name == "changed"
 
 
 def mutate(data, generator):
