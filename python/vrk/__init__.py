@@ -122,7 +122,7 @@ def write_scene(scene, target=None, *, raise_indices=False, material_lines=None)
     """
     if not _is_path(target):
         return _vrk._write_scene(scene, target, raise_indices, material_lines)
-    path = _os.fspath(target)
+    path = _os.fsdecode(_os.fspath(target))
     try:
         existing = _os.stat(path)
     except FileNotFoundError:
