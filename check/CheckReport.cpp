@@ -1,20 +1,44 @@
 #include "check/CheckReport.h"
 
+#include "check/EntryName.h"
+
 namespace vrk {
 
+void CheckReport::noteEntryName(const std::string& entry, bool utf8) {
+    notedName_ = entry;
+    notedUtf8_ = utf8;
+}
+
 void CheckReport::add(CheckProblem problem) {
+    if (!problem.entry.empty() && problem.entryText.empty()) {
+        problem.entryUtf8 = problem.entry == notedName_ ? notedUtf8_ : isUtf8Name(problem.entry);
+        problem.entryText = entryNameText(problem.entry, problem.entryUtf8);
+    }
     ++(problem.severity == CheckSeverity::Error ? errors_ : warnings_);
     if (problems_.size() < kMaxProblems) problems_.push_back(std::move(problem));
 }
 
 void CheckReport::error(const std::string& code, const std::string& entry, const std::string& message,
                         CheckOffsetBase base, std::uint64_t offset) {
-    add({CheckSeverity::Error, code, entry, message, base, offset});
+    CheckProblem problem;
+    problem.code = code;
+    problem.entry = entry;
+    problem.message = message;
+    problem.base = base;
+    problem.offset = offset;
+    add(std::move(problem));
 }
 
 void CheckReport::warning(const std::string& code, const std::string& entry, const std::string& message,
                           CheckOffsetBase base, std::uint64_t offset) {
-    add({CheckSeverity::Warning, code, entry, message, base, offset});
+    CheckProblem problem;
+    problem.severity = CheckSeverity::Warning;
+    problem.code = code;
+    problem.entry = entry;
+    problem.message = message;
+    problem.base = base;
+    problem.offset = offset;
+    add(std::move(problem));
 }
 
 }  // namespace vrk

@@ -20,8 +20,9 @@ enum class CheckOffsetBase { None, Package, Entry };
 /// One thing wrong with the package.
 /// - `code`: a short stable word for tools ("crc", "cut-off", "unverifiable", ...);
 /// - `entry`: the entry's name as stored, raw bytes (empty for the archive as a whole);
-/// - `entryText`: that name as text (UTF-8): decoded as UTF-8 when the entry's header says so, else
-///   as code page 437, as the zip format says; empty when `entry` is;
+/// - `entryText`: that name as text (UTF-8): decoded as UTF-8 when the entry's header says so
+///   (`entryUtf8`), else as code page 437, as the zip format says (check/EntryName.h); empty when
+///   `entry` is. Control characters are in it as they are: print it with `printableEntryName`;
 /// - `message`: one sentence in UTF-8 for people; it may quote names as text, never raw;
 /// - `content`: true for a finding about what a scene or task holds (a material that does not
 ///   exist, a zero resolution, a map not packed) rather than about its format or the archive;
@@ -34,6 +35,7 @@ struct CheckProblem {
     CheckOffsetBase base = CheckOffsetBase::None;
     std::uint64_t offset = 0;
     std::string entryText;
+    bool entryUtf8 = true;
     bool content = false;
 };
 
@@ -67,6 +69,10 @@ class CheckReport {
     void warning(const std::string& code, const std::string& entry, const std::string& message,
                  CheckOffsetBase base = CheckOffsetBase::None, std::uint64_t offset = 0);
 
+    /// Says how the name `entry` of the problems added from now on is encoded (its header's UTF-8
+    /// flag); a name never noted is taken as UTF-8 when it is valid UTF-8.
+    void noteEntryName(const std::string& entry, bool utf8);
+
     bool hasErrors() const { return errors_ > 0; }
     std::uint64_t errorCount() const { return errors_; }
     std::uint64_t warningCount() const { return warnings_; }
@@ -84,6 +90,8 @@ class CheckReport {
 
   private:
     std::vector<CheckProblem> problems_;
+    std::string notedName_;
+    bool notedUtf8_ = true;
     std::uint64_t errors_ = 0;
     std::uint64_t warnings_ = 0;
 };

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#ifdef VRK_CHECK_LIBDEFLATE
+#include <libdeflate.h>
+#else
+#include <zlib.h>
+#endif
+
 namespace vrk {
 namespace {
 
@@ -14,6 +20,7 @@ constexpr std::size_t kOutputBytes = 256 * 1024;
 constexpr std::uint64_t kMostInflation = 1032;
 constexpr std::size_t kMagicBytes = 4;
 constexpr std::size_t kLongestDescriptor = 24;  // signature, CRC-32, two 64-bit sizes
+const char kTaskEntry[] = "CRTask";
 
 std::string hex32(std::uint32_t value) {
     char text[16];
@@ -26,8 +33,14 @@ std::uint64_t readSizeField(const unsigned char* bytes, std::size_t sizeBytes) {
     return sizeBytes == 8 ? readLE64(bytes) : readLE32(bytes);
 }
 
+// libdeflate's CRC-32 runs at memory speed on processors with carry-less multiplication; zlib's (the
+// fallback where libdeflate is not built in) at a few GB/s.
 std::uint32_t crc32Of(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+#ifdef VRK_CHECK_LIBDEFLATE
+    return libdeflate_crc32(crc, bytes, count);
+#else
     return static_cast<std::uint32_t>(crc32_z(crc, bytes, count));
+#endif
 }
 
 // The most bytes an entry's data can become, as far as its local header tells: memory is never
@@ -107,8 +120,14 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     data.recordedCompressedSize = header.compressedSize;
     data.recordedUncompressedSize = header.uncompressedSize;
     Content content(holdAlways, holdLimit_, mostBytesOf(header));
-    if ((header.flags & kFlagEncrypted) != 0 ||
-        (header.method != kMethodStored && header.method != kMethodDeflated)) {
+    if ((header.flags & kFlagEncrypted) == 0 && !isZipMethod(header.method)) {
+        report_.error("method", header.name,
+                      "uses compression method " + std::to_string(header.method) + ", which no zip reader knows",
+                      CheckOffsetBase::Package, header.offset);
+        skipData(header, data);
+        return data;
+    }
+    if ((header.flags & kFlagEncrypted) != 0 || !canDecodeMethod(header.method)) {
         skipUnreadable(header, data);
         return data;
     }
@@ -131,24 +150,65 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
                 " bytes that are held to check a scene or task file: its contents are not checked",
             CheckOffsetBase::Package, header.offset);
     }
+    if (header.method == kMethodStored) data.compressedBytes = content.bytes();
     if (data.complete) compareWithRecord(header, content, data);
+    if (data.complete && header.descriptorAfterKnownSizes) passDescriptor(header, data);
     data.held = std::move(content.held());
     data.heldWhole = data.complete && !content.overLimit();
     return data;
 }
 
 void EntryVerifier::skipUnreadable(const LocalHeader& header, EntryData& data) {
+    // Readable by others, maybe (with a password, or a method this build cannot decode): not damage.
     const bool encrypted = (header.flags & kFlagEncrypted) != 0;
-    report_.error(encrypted ? "encrypted" : "method", header.name,
-                  encrypted ? "is encrypted: its data cannot be checked"
-                            : "uses compression method " + std::to_string(header.method) +
-                                  ", which cannot be read (only stored and deflated)",
-                  CheckOffsetBase::Package, header.offset);
+    report_.warning("unverifiable", header.name,
+                    encrypted ? "is encrypted: its data cannot be verified"
+                              : "is compressed with " + methodName(header.method) +
+                                    ", which cannot be verified here: its data is not checked",
+                    CheckOffsetBase::Package, header.offset);
+    skipData(header, data);
+}
+
+void EntryVerifier::skipData(const LocalHeader& header, EntryData& data) {
     if (header.sizesFollowData()) {
         data.lost = true;
     } else if (source_.skip(header.compressedSize) < header.compressedSize) {
         cutOff(header);
+    } else if (header.descriptorAfterKnownSizes) {
+        passDescriptor(header, data);
     }
+}
+
+// The data descriptor after data read by the sizes the central directory gave: with or without its
+// signature, with 4- or 8-byte sizes, it must hold those values.
+void EntryVerifier::passDescriptor(const LocalHeader& header, EntryData& data) {
+    const std::size_t readable = source_.fill(kLongestDescriptor);
+    const unsigned char* bytes = source_.data();
+    for (const std::size_t start : {std::size_t(4), std::size_t(0)}) {
+        if (start == 4 && (readable < 4 || readLE32(bytes) != kDataDescriptorSignature)) continue;
+        for (const std::size_t sizeBytes : {std::size_t(8), std::size_t(4)}) {
+            const std::size_t length = start + 4 + 2 * sizeBytes;
+            if (readable < length) continue;
+            if (readLE32(bytes + start) == header.crc &&
+                readSizeField(bytes + start + 4, sizeBytes) == header.compressedSize &&
+                readSizeField(bytes + start + 4 + sizeBytes, sizeBytes) == header.uncompressedSize) {
+                source_.consume(length);
+                return;
+            }
+        }
+    }
+    // The zip readers do not look into it; but a header that promises one where the next record
+    // starts makes unzip take that record's bytes as the entry's, overlapping what follows.
+    const std::uint32_t next = readable >= 4 ? readLE32(bytes) : 0;
+    if (readable < 4 || next == kLocalHeaderSignature || next == kCentralHeaderSignature) {
+        report_.error("descriptor", header.name, "the data descriptor the local header promises is not there",
+                      CheckOffsetBase::Package, source_.offset());
+    } else {
+        report_.warning("descriptor", header.name,
+                        "the data descriptor after the data does not hold the central directory's CRC-32 and sizes",
+                        CheckOffsetBase::Package, source_.offset());
+    }
+    data.lost = true;
 }
 
 void EntryVerifier::readStored(const LocalHeader& header, Content& content, EntryData& data) {
@@ -198,60 +258,57 @@ void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content
     data.lost = true;
 }
 
-// Feeds the entry's compressed bytes to zlib (all of them up to `outcome.inputLeft`, or until the
-// deflate stream ends) and hands the output to `content`, never more than the declared size.
-void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, z_stream& stream,
+// Feeds the entry's compressed bytes to its decoder (all of them up to `outcome.inputLeft`, or until
+// the compressed stream ends) and hands the output to `content`, never more than the declared size.
+void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder,
                                  InflateOutcome& outcome) {
+    using Status = EntryDecoder::Status;
     const bool sizesKnown = !header.sizesFollowData();
-    while (outcome.status != Z_STREAM_END && outcome.inputLeft > 0 && source_.fillSome() > 0) {
+    while (outcome.status == Status::Ok && outcome.inputLeft > 0 && source_.fillSome() > 0) {
         const std::size_t chunk =
             static_cast<std::size_t>(std::min<std::uint64_t>(outcome.inputLeft, source_.available()));
-        stream.next_in = const_cast<unsigned char*>(source_.data());
-        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(chunk, std::numeric_limits<uInt>::max()));
-        const uInt given = stream.avail_in;
-        do {
-            stream.next_out = output_.get();
-            stream.avail_out = static_cast<uInt>(kOutputBytes);
-            outcome.status = inflate(&stream, Z_NO_FLUSH);
-            const std::size_t produced = kOutputBytes - stream.avail_out;
-            // Inflation stops at the declared size: what lies beyond is not wanted and not believed.
-            if (sizesKnown && produced > header.uncompressedSize - content.bytes()) {
-                content.take(output_.get(),
-                             static_cast<std::size_t>(header.uncompressedSize - content.bytes()));
+        std::size_t used = 0;
+        for (;;) {
+            std::size_t consumed = 0;
+            std::size_t produced = 0;
+            outcome.status = decoder.decode(source_.data() + used, chunk - used, output_.get(), kOutputBytes,
+                                            consumed, produced);
+            used += consumed;
+            // Data beyond the declared size is decoded too (its CRC-32 decides whether the entry is
+            // whole, as for the zip readers, which go by it); the compressed size bounds the work.
+            if (sizesKnown && produced > header.uncompressedSize - std::min(header.uncompressedSize, content.bytes())) {
                 outcome.tooLong = true;
-                break;
             }
             content.take(output_.get(), produced);
-        } while (outcome.status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
-        const std::size_t used = given - stream.avail_in;
+            const bool progress = consumed > 0 || produced > 0;
+            if (outcome.status != Status::Ok || !progress || (used == chunk && produced < kOutputBytes)) break;
+        }
         source_.consume(used);
         outcome.inputLeft -= used;
-        const int status = outcome.status;
-        if (outcome.tooLong || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) break;
     }
-    if (stream.msg != nullptr) outcome.message = stream.msg;
+    if (outcome.status == Status::Damaged) outcome.message = decoder.message();
 }
 
 void EntryVerifier::inflateData(const LocalHeader& header, Content& content, EntryData& data) {
+    using Status = EntryDecoder::Status;
     const bool sizesKnown = !header.sizesFollowData();
     InflateOutcome outcome;
     outcome.inputLeft = sizesKnown ? header.compressedSize : std::numeric_limits<std::uint64_t>::max();
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        outcome.status = Z_MEM_ERROR;
-    } else {
-        inflateInput(header, content, stream, outcome);
-        inflateEnd(&stream);
-    }
+    const std::unique_ptr<EntryDecoder> decoder =
+        makeEntryDecoder(header.method, header.flags, header.uncompressedSize, sizesKnown);
+    inflateInput(header, content, *decoder, outcome);
     if (!reportInflation(header, outcome)) return;
-    if (outcome.status == Z_STREAM_END && !outcome.tooLong) {
+    if (outcome.status == Status::End) {
         if (!sizesKnown) {
             const std::uint64_t consumed = std::numeric_limits<std::uint64_t>::max() - outcome.inputLeft;
             data.complete = readDataDescriptor(header, content.crc(), consumed, data);
             data.lost = !data.complete;
             return;
         }
-        data.complete = outcome.inputLeft == 0;
+        data.compressedBytes = header.compressedSize - outcome.inputLeft;
+        // zip readers read compressed data to its end: by the directory the next entry follows it.
+        data.complete = outcome.inputLeft == 0 || header.hasDirectory;
+        if (header.hasDirectory) return;
     }
     if (!sizesKnown) {
         data.lost = true;
@@ -263,27 +320,24 @@ void EntryVerifier::inflateData(const LocalHeader& header, Content& content, Ent
 
 // Reports how inflating went wrong, if it did; false when the package ended inside the data.
 bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutcome& outcome) {
-    if (outcome.tooLong) {
-        report_.error(
-            "size", header.name,
-            "inflates to more than the " + std::to_string(header.uncompressedSize) + " bytes it declares",
-            CheckOffsetBase::Package, header.offset);
-    } else if (outcome.status == Z_DATA_ERROR) {
-        report_.error("deflate", header.name, "deflated data is damaged: " + outcome.message,
+    using Status = EntryDecoder::Status;
+    const std::string kind = header.method == kMethodDeflated ? "deflated" : methodName(header.method);
+    if (outcome.status == Status::Damaged) {
+        report_.error("deflate", header.name, kind + " data is damaged: " + outcome.message,
                       CheckOffsetBase::Package, source_.offset());
-    } else if (outcome.status == Z_MEM_ERROR) {
-        report_.error("memory", header.name, "cannot inflate: out of memory", CheckOffsetBase::Package,
+    } else if (outcome.status == Status::NoMemory) {
+        report_.error("memory", header.name, "cannot decompress: out of memory", CheckOffsetBase::Package,
                       header.offset);
-    } else if (outcome.status != Z_STREAM_END) {
+    } else if (outcome.status != Status::End) {
         if (source_.available() == 0 && outcome.inputLeft > 0) {
             cutOff(header);
             return false;
         }
-        report_.error("deflate", header.name, "deflated data ends without its last block",
+        report_.error("deflate", header.name, kind + " data ends without its last block",
                       CheckOffsetBase::Package, source_.offset());
-    } else if (!header.sizesFollowData() && outcome.inputLeft > 0) {
+    } else if (!header.sizesFollowData() && outcome.inputLeft > 0 && !header.hasDirectory) {
         report_.error("size", header.name,
-                      "deflated data ends " + std::to_string(outcome.inputLeft) +
+                      kind + " data ends " + std::to_string(outcome.inputLeft) +
                           " bytes before its declared compressed size",
                       CheckOffsetBase::Package, source_.offset());
     }
@@ -293,6 +347,7 @@ bool EntryVerifier::reportInflation(const LocalHeader& header, const InflateOutc
 bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
                                        EntryData& data) {
     const std::size_t sizeBytes = header.zip64 ? 8 : 4;
+    const std::string kind = header.method == kMethodDeflated ? "deflated" : methodName(header.method);
     const std::size_t readable = source_.fill(kLongestDescriptor);
     const unsigned char* bytes = source_.data();
     // The signature is optional; a CRC-32 that happens to equal it is told apart by what follows.
@@ -309,7 +364,7 @@ bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t 
     source_.consume(start + 4 + 2 * sizeBytes);
     if (data.recordedCompressedSize != consumed) {
         report_.error("size", header.name,
-                      "deflated data takes " + std::to_string(consumed) +
+                      kind + " data takes " + std::to_string(consumed) +
                           " bytes, its data descriptor says " + std::to_string(data.recordedCompressedSize),
                       CheckOffsetBase::Package, header.offset);
     }
@@ -323,11 +378,59 @@ void EntryVerifier::compareWithRecord(const LocalHeader& header, const Content& 
                           hex32(content.crc()) + ")",
                       CheckOffsetBase::Package, header.offset);
     }
+    if (header.hasDirectory) return compareWithDirectory(header, content, data);
     if (content.bytes() != data.recordedUncompressedSize) {
-        report_.error("size", header.name,
-                      "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
-                          std::to_string(data.recordedUncompressedSize),
-                      CheckOffsetBase::Package, header.offset);
+        // With the CRC-32 right, the zip readers read the data whole whatever the size says; the
+        // uploader reads the task by its declared size, so there it is damage.
+        const std::string message = "holds " + std::to_string(content.bytes()) + " bytes, its header says " +
+                                    std::to_string(data.recordedUncompressedSize);
+        if (content.crc() == data.recordedCrc && header.name != kTaskEntry) {
+            report_.warning("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        } else {
+            report_.error(header.name == kTaskEntry ? "task-size" : "size", header.name, message,
+                          CheckOffsetBase::Package, header.offset);
+        }
+    }
+}
+
+// The sizes as the readers use them: unzip reads an entry's compressed data by the local header, to
+// the end of its compressed stream; other readers by the directory, and give no more bytes than it
+// says. A size short of the data fails one of them: damage. One beyond it is read past: a warning.
+// The uploader reads the task entry by the directory's size: for it, that must be exact.
+void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data) {
+    const auto sizeProblem = [&](bool error, const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
+        const std::string message = "the " + what + " says " + std::to_string(recorded) + " bytes, the data has " +
+                                    std::to_string(actual);
+        if (error) {
+            report_.error("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        } else {
+            report_.warning("size", header.name, message, CheckOffsetBase::Package, header.offset);
+        }
+    };
+    const bool stored = header.method == kMethodStored;
+    const std::uint64_t compressed = data.compressedBytes;
+    if (data.recordedCompressedSize != compressed) {
+        sizeProblem(data.recordedCompressedSize < compressed, "local header's compressed size",
+                    data.recordedCompressedSize, compressed);
+    }
+    if (header.directoryCompressedSize != compressed) {
+        sizeProblem(stored || header.directoryCompressedSize < compressed, "central directory's compressed size",
+                    header.directoryCompressedSize, compressed);
+    }
+    if (data.recordedUncompressedSize != content.bytes()) {
+        sizeProblem(false, "local header's size", data.recordedUncompressedSize, content.bytes());
+    }
+    if (header.directoryUncompressedSize != content.bytes()) {
+        if (header.name == kTaskEntry) {
+            report_.error("task-size", header.name,
+                          "the central directory says " + std::to_string(header.directoryUncompressedSize) +
+                              " bytes, the task file has " + std::to_string(content.bytes()) +
+                              ": the uploader reads the task by that size",
+                          CheckOffsetBase::Package, header.offset);
+        } else {
+            sizeProblem(header.directoryUncompressedSize < content.bytes(), "central directory's size",
+                        header.directoryUncompressedSize, content.bytes());
+        }
     }
 }
 

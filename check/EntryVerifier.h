@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
-#include <zlib.h>
-
 #include "check/ByteSource.h"
 #include "check/CheckReport.h"
+#include "check/EntryDecoder.h"
 #include "check/ZipStructure.h"
 
 namespace vrk {
@@ -27,6 +26,8 @@ struct EntryData {
     std::uint64_t recordedCompressedSize = 0;
     std::uint64_t recordedUncompressedSize = 0;
     std::uint64_t uncompressedBytes = 0;
+    /// The compressed bytes the data took (read to its compressed stream's end).
+    std::uint64_t compressedBytes = 0;
     /// The uncompressed bytes of a scene or task entry (or of any entry asked to be held); empty when
     /// they were too many to hold.
     std::string held;
@@ -51,20 +52,23 @@ class EntryVerifier {
   private:
     class Content;
     void skipUnreadable(const LocalHeader& header, EntryData& data);
+    void skipData(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     struct InflateOutcome {
-        int status = Z_OK;
+        EntryDecoder::Status status = EntryDecoder::Status::Ok;
         bool tooLong = false;  // the data inflates to more than its declared size
         std::uint64_t inputLeft = 0;
-        std::string message = "invalid deflate data";
+        std::string message;
     };
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
-    void inflateInput(const LocalHeader& header, Content& content, z_stream& stream, InflateOutcome& outcome);
+    void inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder, InflateOutcome& outcome);
     bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
     bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
                             EntryData& data);
     void compareWithRecord(const LocalHeader& header, const Content& content, EntryData& data);
+    void compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data);
+    void passDescriptor(const LocalHeader& header, EntryData& data);
     void cutOff(const LocalHeader& header);
 
     ByteSource& source_;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "check/ByteSource.h"
+#include "check/EntryName.h"
 #include "check/EntryVerifier.h"
 #include "check/SceneCheck.h"
+#include "check/ZipDirectory.h"
 #include "check/ZipStructure.h"
 #include "util/MemoryStream.h"
 
@@ -37,6 +39,64 @@ struct SeenEntry {
     bool listed = false;
 };
 
+// The central directory read before the entries when the stream can seek, as unzip reads an archive:
+// each entry's data is then read by what the directory records, and the local header is compared
+// with it.
+struct DirectoryFirst {
+    std::vector<CentralHeader> records;  // in the order of their local headers' stream offsets
+    std::uint64_t prefixBytes = 0;
+    bool read = false;
+};
+
+// Reads the directory of a seekable `input` within `budget` bytes of memory, then rewinds it.
+// Nothing is read (and nothing is reported) when the stream cannot seek or the directory cannot be
+// found: the walk then reports what is wrong as it comes to it.
+DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
+    DirectoryFirst first;
+    const std::streampos start = input.tellg();
+    if (start != std::streampos(0)) return first;
+    ZipDirectoryPlace place;
+    std::string reason;
+    if (findZipDirectory(input, place, reason)) {
+        const bool complete = readZipDirectory(
+            input, place,
+            [&](const CentralHeader& header) {
+                const std::uint64_t cost = header.name.size() + sizeof(CentralHeader);
+                if (cost > budget) return false;
+                budget -= cost;
+                first.records.push_back(header);
+                first.records.back().localHeaderOffset += place.prefixBytes;
+                return true;
+            },
+            reason);
+        first.read = complete && first.records.size() == place.entries;
+        first.prefixBytes = place.prefixBytes;
+        // An archive that starts at the stream's start has no prefix: a directory offset short of
+        // where the directory is, is wrong (and reported so), and the entries' offsets are as given.
+        unsigned char magic[4] = {};
+        input.clear();
+        input.seekg(0);
+        input.read(reinterpret_cast<char*>(magic), sizeof magic);
+        if (place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature) {
+            for (CentralHeader& record : first.records) record.localHeaderOffset -= place.prefixBytes;
+            first.prefixBytes = 0;
+        }
+    }
+    if (!first.read) std::vector<CentralHeader>().swap(first.records);
+    std::stable_sort(first.records.begin(), first.records.end(), [](const CentralHeader& a, const CentralHeader& b) {
+        return a.localHeaderOffset < b.localHeaderOffset;
+    });
+    input.clear();
+    input.seekg(0);
+    if (!input) first = DirectoryFirst();
+    input.clear();
+    return first;
+}
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isRecordStart(const unsigned char* bytes) {
     if (bytes[0] != 'P' || bytes[1] != 'K') return false;
     const std::uint32_t signature = readLE32(bytes);
@@ -44,12 +104,14 @@ bool isRecordStart(const unsigned char* bytes) {
            signature == kZip64EndSignature || signature == kEndSignature;
 }
 
-std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
+// A name inside a message: printable, whatever its bytes.
+std::string quotedName(const std::string& name) { return "\"" + printableEntryName(name, isUtf8Name(name)) + "\""; }
 
 class PackageWalk {
   public:
-    PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits)
-        : source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
+    PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
+        : directory_(std::move(directory)),
+          source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
           trackingBudget_(limits.trackingBytes) {}
@@ -107,10 +169,19 @@ class PackageWalk {
             source_.consume(position);
             if (position + 4 <= readable) break;
         }
-        if (!afterLostEntry_) {
-            report_.error("unexpected", "",
-                          std::to_string(source_.offset() - start) + " bytes here belong to no zip record",
-                          CheckOffsetBase::Package, start);
+        if (start == 0) {
+            // A self-extractor's program, or other bytes in front: zip readers read past them.
+            prefixBytes_ = source_.offset();
+            report_.warning("prefix", "",
+                            std::to_string(prefixBytes_) + " bytes before the first entry (a self-extracting "
+                                                           "program?) belong to no zip record",
+                            CheckOffsetBase::Package, start);
+        } else if (!afterLostEntry_) {
+            // zip readers go by the central directory and never look here; an entry it lists that is
+            // not found is an error of its own.
+            report_.warning("unexpected", "",
+                            std::to_string(source_.offset() - start) + " bytes here belong to no zip record",
+                            CheckOffsetBase::Package, start);
         }
         afterLostEntry_ = false;
     }
@@ -124,14 +195,27 @@ class PackageWalk {
         const bool sizesFound = completeLocalHeader(header, source_.data() + kLocalHeaderBytes);
         source_.consume(header.size());
         ++report_.entryCount;
+        report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
         const bool tracked = track(header.name, offset);
         if (tracked) checkName(header.name, offset);
-        if (!sizesFound) {
+        const CentralHeader* record = directoryRecordAt(offset);
+        if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
             afterLostEntry_ = true;
             return;
         }
+        if (!sizesFound) {
+            // The readers take the sizes from the directory.
+            report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
+                            CheckOffsetBase::Package, offset);
+            header.flags |= kFlagDataDescriptor;
+        }
+        if (!extraFieldsWellFormed(source_.data() - header.extraLength, header.extraLength)) {
+            report_.error("extra-field", header.name, "the local header's extra field is malformed",
+                          CheckOffsetBase::Package, offset);
+        }
+        if (record != nullptr) takeDirectoryValues(header, *record);
         const bool isTask = header.name == kTaskEntryName;
         taskFound_ = taskFound_ || isTask;
         EntryData data = verifier_.verify(header, isTask);
@@ -142,6 +226,79 @@ class PackageWalk {
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
+    }
+
+    const CentralHeader* directoryRecordAt(std::uint64_t offset) const {
+        const auto& records = directory_.records;
+        const auto found = std::lower_bound(
+            records.begin(), records.end(), offset,
+            [](const CentralHeader& record, std::uint64_t at) { return record.localHeaderOffset < at; });
+        return found != records.end() && found->localHeaderOffset == offset ? &*found : nullptr;
+    }
+
+    // Compares the local header with the directory's record of it and takes the directory's values
+    // to read the data by, as unzip does. What unzip refuses is an error; what it reads past, a
+    // warning (a reader that goes by the local headers would read something else).
+    void takeDirectoryValues(LocalHeader& local, const CentralHeader& record) {
+        const auto problem = [&](bool error, const std::string& what) {
+            const std::string message = "the local header and the central directory disagree: " + what;
+            if (error) {
+                report_.error("directory-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+            } else {
+                report_.warning("local-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+            }
+        };
+        // The readers decide by the directory's version.
+        // unzip reads what needs version 4.6 at most, other readers up to 6.3; a newer version than
+        // the entry's method calls for (6.3 for those unzip does not have) is refused by unzip.
+        const unsigned needed = record.versionNeeded & 0xFFu;
+        const unsigned methodNeeds = record.method == kMethodStored || record.method == kMethodDeflated ||
+                                             record.method == kMethodDeflate64 || record.method == kMethodBzip2
+                                         ? kVersionUnzipReads
+                                         : kNewestVersionNeeded;
+        if (needed > methodNeeds) {
+            report_.error("version", local.name,
+                          "needs version " + std::to_string(needed / 10) + "." + std::to_string(needed % 10) +
+                              " of the zip format to be read, newer than zip readers read its method with",
+                          CheckOffsetBase::Package, local.offset);
+        }
+        if (local.name != record.name) {
+            problem(true, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
+                              " in the directory");
+        }
+        // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
+        // when the local header does not.
+        if ((local.flags & kFlagEncrypted) != (record.flags & kFlagEncrypted)) {
+            problem((record.flags & kFlagEncrypted) != 0, "only one of them says the entry is encrypted");
+        }
+        if ((local.flags & kFlagUtf8) != (record.flags & kFlagUtf8)) {
+            // Names of ASCII characters read the same either way.
+            problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
+        }
+        // The readers decode by the directory's method.
+        if (local.method != record.method) {
+            problem(false, "the method is " + std::to_string(local.method) + " in the local header, " +
+                               std::to_string(record.method) + " in the directory");
+        }
+        local.method = record.method;
+        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0;
+        if (!localSizes) {
+            // The sizes follow the data, and the local header's are no promise (writers put 0 or a
+            // guess there): the data is read by the directory's, as unzip reads it.
+            local.crc = record.crc;
+            local.compressedSize = record.compressedSize;
+            local.uncompressedSize = record.uncompressedSize;
+            local.descriptorAfterKnownSizes = true;
+            if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker) local.zip64 = true;
+            return;
+        }
+        // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
+        // differs fails one of them, zip64 sizes that differ unzip refuses, other sizes it reads past.
+        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp).
+        if (local.crc != record.crc) problem(true, "the CRC-32 differs");
+        local.hasDirectory = true;
+        local.directoryCompressedSize = record.compressedSize;
+        local.directoryUncompressedSize = record.uncompressedSize;
     }
 
     // Entries are remembered for the central directory within a memory budget; past it (a package of
@@ -201,8 +358,15 @@ class PackageWalk {
             if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
         }
         if (problem) {
-            report_.add({problem->severity, problem->code, name, problem->message, CheckOffsetBase::Entry,
-                         problem->offset});
+            CheckProblem found;
+            found.severity = problem->severity;
+            found.code = problem->code;
+            found.entry = name;
+            found.message = problem->message;
+            found.base = CheckOffsetBase::Entry;
+            found.offset = problem->offset;
+            found.content = problem->content;
+            report_.add(std::move(found));
         }
     }
 
@@ -241,7 +405,9 @@ class PackageWalk {
     // A central directory record must point at the local header of an entry no other record points
     // at, and agree with it.
     void matchDirectoryRecord(const CentralHeader& header) {
-        const std::uint64_t target = header.localHeaderOffset;
+        // Offsets count from the archive's start: behind a prefix that was not accounted for (a
+        // self-extractor made without adjusting them), they are short by its size.
+        const std::uint64_t target = header.localHeaderOffset + directory_.prefixBytes;
         auto found = std::lower_bound(
             seen_.begin(), seen_.end(), target,
             [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
@@ -261,6 +427,7 @@ class PackageWalk {
             return;
         }
         SeenEntry& entry = *found;
+        report_.noteEntryName(entry.name, (header.flags & kFlagUtf8) != 0);
         if (entry.listed) {
             report_.error("overlap", header.name,
                           "central directory gives it the same data as " + quotedName(entry.name) +
@@ -269,6 +436,8 @@ class PackageWalk {
             return;
         }
         entry.listed = true;
+        // Read before the entries, the record was compared with the local header there.
+        if (directory_.read) return;
         const auto disagree = [&](const std::string& what, const std::string& directory,
                                   const std::string& local) {
             report_.error("directory-mismatch", entry.name,
@@ -311,7 +480,13 @@ class PackageWalk {
             } else if (source_.fill(kZip64LocatorBytes) < kZip64LocatorBytes) {
                 return headerCutOff("the zip64 end locator", source_.offset());
             } else {
-                if (readLE64(source_.data() + 8) != zip64EndOffset) {
+                const std::uint32_t disk = readLE32(source_.data() + 4);
+                const std::uint32_t disks = readLE32(source_.data() + 16);
+                if (disk != 0 || disks > 1) {
+                    report_.error("zip64", "", "the zip64 end locator names another disk",
+                                  CheckOffsetBase::Package, source_.offset());
+                }
+                if (readLE64(source_.data() + 8) + directory_.prefixBytes != zip64EndOffset) {
                     report_.error("zip64", "", "the zip64 end locator points at the wrong place",
                                   CheckOffsetBase::Package, source_.offset());
                 }
@@ -326,21 +501,28 @@ class PackageWalk {
             return;
         }
         if (source_.fill(kEndBytes) < kEndBytes) return headerCutOff("the end record", endOffset);
-        EndRecord end = parseEndRecord(source_.data());
+        const EndRecord end = parseEndRecord(source_.data());
         source_.consume(kEndBytes);
-        if (endRecordNeedsZip64(end)) {
-            if (!zip64End) {
-                report_.error("zip64", "", "the end record points to a zip64 end record that is not there",
-                              CheckOffsetBase::Package, endOffset);
-            }
-            end = EndRecord{zip64Values.diskNumber, zip64Values.directoryDisk, zip64Values.entriesOnDisk,
-                            zip64Values.entries,    zip64Values.directorySize, zip64Values.directoryOffset,
-                            end.commentLength};
+        if (endRecordNeedsZip64(end) && !zip64End) {
+            report_.error("zip64", "", "the end record points to a zip64 end record that is not there",
+                          CheckOffsetBase::Package, endOffset);
         }
-        compareEnd(end, endOffset, directoryStart, directorySize, records);
+        // Each record is held to what the archive is, field by field (a saturated field of the end
+        // record defers to the zip64 end record): unzip refuses either one wrong.
+        if (zip64End) {
+            compareEnd(zip64Values, "the zip64 end record", zip64EndOffset, directoryStart, directorySize, records,
+                       ~0u, true);
+        }
+        const unsigned saturated = (end.diskNumber == 0xFFFF ? 1u : 0u) | (end.directoryDisk == 0xFFFF ? 2u : 0u) |
+                                   (end.entriesOnDisk == 0xFFFF ? 4u : 0u) | (end.entries == 0xFFFF ? 8u : 0u) |
+                                   (end.directorySize == kZip64Marker ? 16u : 0u) |
+                                   (end.directoryOffset == kZip64Marker ? 32u : 0u);
+        compareEnd(end, "the end record", endOffset, directoryStart, directorySize, records,
+                   zip64End ? ~saturated : ~0u, zip64End);
         if (source_.skip(end.commentLength) < end.commentLength) {
-            report_.error("cut-off", "", "the end record's comment is cut off: the package ends early",
-                          CheckOffsetBase::Package, source_.offset());
+            // The archive is whole: zip readers show the comment cut short.
+            report_.warning("comment", "", "the end record's comment is cut off: the package ends early",
+                            CheckOffsetBase::Package, source_.offset());
             return;
         }
         const std::uint64_t trailingStart = source_.offset();
@@ -351,23 +533,38 @@ class PackageWalk {
         }
     }
 
-    void compareEnd(const EndRecord& end, std::uint64_t endOffset, std::uint64_t directoryStart,
-                    std::uint64_t directorySize, std::uint64_t records) {
+    // Compares the fields of `end` chosen by the bits of `fields` (1 disk, 2 directory's disk, 4
+    // entries on this disk, 8 entries, 16 directory size, 32 directory offset) with the archive.
+    void compareEnd(const EndRecord& end, const std::string& record, std::uint64_t endOffset,
+                    std::uint64_t directoryStart, std::uint64_t directorySize, std::uint64_t records,
+                    unsigned fields, bool zip64) {
         const auto wrong = [&](const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
             report_.error("end-record", "",
-                          "the end record says " + what + " " + std::to_string(recorded) + ", but it is " +
+                          record + " says " + what + " " + std::to_string(recorded) + ", but it is " +
                               std::to_string(actual),
                           CheckOffsetBase::Package, endOffset);
         };
-        if (end.diskNumber != 0 || end.directoryDisk != 0) {
-            report_.error("end-record", "", "the end record says the archive spans several disks",
-                          CheckOffsetBase::Package, endOffset);
+        // unzip reads a one-disk archive past disk numbers that say otherwise, but not beside zip64
+        // end records.
+        if (((fields & 1) && end.diskNumber != 0) || ((fields & 2) && end.directoryDisk != 0)) {
+            const std::string message = record + " says the archive spans several disks";
+            if (zip64) {
+                report_.error("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            } else {
+                report_.warning("end-record", "", message, CheckOffsetBase::Package, endOffset);
+            }
         }
-        if (end.entries != records) wrong("the central directory has entries:", end.entries, records);
-        if (end.entriesOnDisk != records) wrong("this disk has entries:", end.entriesOnDisk, records);
-        if (end.directorySize != directorySize)
+        if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
+        if ((fields & 4) && end.entriesOnDisk != records) {
+            report_.warning("end-record", "",
+                            record + " says this disk has entries: " + std::to_string(end.entriesOnDisk) +
+                                ", but it is " + std::to_string(records) + " (zip readers read past it)",
+                            CheckOffsetBase::Package, endOffset);
+        }
+        if ((fields & 16) && end.directorySize != directorySize)
             wrong("the central directory's size is", end.directorySize, directorySize);
-        if (end.directoryOffset != directoryStart) {
+        // Behind a prefix whose size the offsets leave out, the directory is that much further on.
+        if ((fields & 32) && end.directoryOffset + directory_.prefixBytes != directoryStart) {
             wrong("the central directory starts at", end.directoryOffset, directoryStart);
         }
     }
@@ -377,6 +574,7 @@ class PackageWalk {
         report_.error("cut-off", "", "the package ends inside " + what, CheckOffsetBase::Package, offset);
     }
 
+    DirectoryFirst directory_;
     ByteSource source_;
     CheckReport& report_;
     EntryVerifier verifier_;
@@ -386,12 +584,14 @@ class PackageWalk {
     bool overBudget_ = false;
     bool taskFound_ = false;
     bool afterLostEntry_ = false;
+    std::uint64_t prefixBytes_ = 0;
 };
 
 }  // namespace
 
 bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits, int* readError) {
-    return PackageWalk(input, report, limits).run(readError);
+    DirectoryFirst directory = readDirectoryFirst(input, limits.trackingBytes / 2);
+    return PackageWalk(input, report, limits, std::move(directory)).run(readError);
 }
 
 bool checkPackageFile(const std::filesystem::path& path, CheckReport& report, const CheckLimits& limits,

@@ -17,6 +17,8 @@ struct ContentProblem {
     std::string code;
     std::string message;
     std::uint64_t offset = 0;
+    /// About what the file holds (a material that does not exist, a zero resolution), not its format.
+    bool content = false;
 };
 
 /// Reads `size` bytes at `data` as a scene file ("zcrm", versions 1 to 6) with the library's record

@@ -69,8 +69,21 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
         const std::uint64_t endOffset = size - tailSize + position;
         EndRecord end = parseEndRecord(record);
         std::uint64_t directoryEnd = endOffset;
-        if (endRecordNeedsZip64(end)) {
-            if (!applyZip64(zip, endOffset, end, directoryEnd, reason)) return false;
+        // The zip64 end records, when there are any, sit between the directory and the end record;
+        // their values count where the end record's fields are saturated.
+        unsigned char locator[4];
+        const bool hasLocator = endOffset >= kZip64LocatorBytes &&
+                                readAt(zip, endOffset - kZip64LocatorBytes, locator, sizeof locator) &&
+                                readLE32(locator) == kZip64LocatorSignature;
+        if (hasLocator || endRecordNeedsZip64(end)) {
+            EndRecord zip64 = end;
+            if (!applyZip64(zip, endOffset, zip64, directoryEnd, reason)) return false;
+            if (end.diskNumber == 0xFFFF) end.diskNumber = zip64.diskNumber;
+            if (end.directoryDisk == 0xFFFF) end.directoryDisk = zip64.directoryDisk;
+            if (end.entriesOnDisk == 0xFFFF) end.entriesOnDisk = zip64.entriesOnDisk;
+            if (end.entries == 0xFFFF) end.entries = zip64.entries;
+            if (end.directorySize == kZip64Marker) end.directorySize = zip64.directorySize;
+            if (end.directoryOffset == kZip64Marker) end.directoryOffset = zip64.directoryOffset;
         }
         if (end.diskNumber != 0 || end.directoryDisk != 0) return fail(reason, "the archive spans disks");
         if (end.directorySize > directoryEnd) return fail(reason, "the central directory's size is wrong");

@@ -38,6 +38,7 @@ bool takeZip64Value(const unsigned char* field, std::size_t fieldLength, std::si
 LocalHeader parseLocalHeader(const unsigned char* bytes, std::uint64_t offset) {
     LocalHeader header;
     header.offset = offset;
+    header.versionNeeded = readLE16(bytes + 4);
     header.flags = readLE16(bytes + 6);
     header.method = readLE16(bytes + 8);
     header.crc = readLE32(bytes + 14);
@@ -64,6 +65,8 @@ bool completeLocalHeader(LocalHeader& header, const unsigned char* variable) {
         return !needed;
     }
     header.zip64 = true;
+    header.zip64UncompressedSize = uncompressed;
+    header.zip64CompressedSize = compressed;
     if (needed) {
         header.uncompressedSize = uncompressed;
         header.compressedSize = compressed;
@@ -71,9 +74,20 @@ bool completeLocalHeader(LocalHeader& header, const unsigned char* variable) {
     return true;
 }
 
+bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length) {
+    std::size_t position = 0;
+    while (length - position >= 4) {
+        const std::size_t size = readLE16(extra + position + 2);
+        if (size > length - position - 4) return false;
+        position += 4 + size;
+    }
+    return true;
+}
+
 CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offset) {
     CentralHeader header;
     header.offset = offset;
+    header.versionNeeded = readLE16(bytes + 6);
     header.flags = readLE16(bytes + 8);
     header.method = readLE16(bytes + 10);
     header.crc = readLE32(bytes + 16);

@@ -21,16 +21,28 @@ constexpr std::size_t kZip64EndBytes = 56;       // before its extensible data
 constexpr std::size_t kZip64LocatorBytes = 20;
 constexpr std::size_t kEndBytes = 22;  // before the comment
 
+/// Compression methods.
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
+constexpr std::uint16_t kMethodDeflate64 = 9;
+constexpr std::uint16_t kMethodBzip2 = 12;
+constexpr std::uint16_t kMethodLzma = 14;
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kFlagDataDescriptor = 8;
+/// The name (and comment) are UTF-8; without it they are code page 437.
+constexpr std::uint16_t kFlagUtf8 = 0x800;
 /// A 32-bit size or offset of this value (a 16-bit count of 0xFFFF) says: see the zip64 record.
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+/// The newest version of the format (6.3) whose entries zip readers read; an entry that needs a newer
+/// one they refuse.
+constexpr unsigned kNewestVersionNeeded = 63;
+/// The newest version unzip reads (4.6: bzip2); it leaves out entries that need more.
+constexpr unsigned kVersionUnzipReads = 46;
 
 /// A local file header. Sizes come from the zip64 extra field when the 32-bit fields say so.
 struct LocalHeader {
     std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint16_t versionNeeded = 0;  // times 10 in the low byte: 20 is 2.0
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
@@ -38,15 +50,25 @@ struct LocalHeader {
     std::uint64_t uncompressedSize = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
-    bool zip64 = false;  // sizes came from a zip64 extra field (and a data descriptor has 8-byte sizes)
+    bool zip64 = false;  // it has a zip64 extra field (and a data descriptor has 8-byte sizes)
+    std::uint64_t zip64CompressedSize = 0;  // the zip64 extra field's values, when there is one
+    std::uint64_t zip64UncompressedSize = 0;
     std::string name;
-    bool sizesFollowData() const { return (flags & kFlagDataDescriptor) != 0; }
+    /// The header said its sizes follow the data, but they were taken from the central directory:
+    /// the data is read by them, and a data descriptor after it is passed over.
+    bool descriptorAfterKnownSizes = false;
+    /// The central directory's record of the entry, when it was read before the entries.
+    bool hasDirectory = false;
+    std::uint64_t directoryCompressedSize = 0;
+    std::uint64_t directoryUncompressedSize = 0;
+    bool sizesFollowData() const { return (flags & kFlagDataDescriptor) != 0 && !descriptorAfterKnownSizes; }
     std::size_t size() const { return kLocalHeaderBytes + nameLength + extraLength; }
 };
 
 /// A central directory file header.
 struct CentralHeader {
     std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
@@ -80,6 +102,10 @@ LocalHeader parseLocalHeader(const unsigned char* bytes, std::uint64_t offset);
 /// follow the fixed part (`variable` holds `nameLength + extraLength` bytes). False when the zip64
 /// sizes are needed but missing.
 bool completeLocalHeader(LocalHeader& header, const unsigned char* variable);
+
+/// True when the extra area (`length` bytes at `extra`) is a run of complete fields (id, length,
+/// data); up to 3 bytes of padding may end it, as aligning writers leave.
+bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length);
 
 /// Parses the fixed part of a central header (`kCentralHeaderBytes`).
 CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offset);

@@ -296,6 +296,7 @@ struct DamageCase {
     std::function<void(std::string&, const Layout&)> damage;
     std::string entry;            // the entry the problem is reported on ("" for the archive)
     std::set<std::string> codes;  // any of these will do
+    bool damaged = true;          // false: readable as it is (only warnings)
 };
 
 TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
@@ -316,8 +317,19 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          [](std::string& zip, const Layout& at) { zip.resize(at.directory + 60); },
          "",
          {"cut-off"}},
-        {"a central directory size that disagrees with the local header",
+        // Readers that go by the directory give no more bytes than it says (the CRC-32 then fails),
+        // and read past a size beyond the data: damage, and a warning.
+        {"a central directory size short of the data",
          [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[2] + 24, 69999, 4); },
+         "textures/wood.png",
+         {"size"}},
+        {"a central directory size beyond the data",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords[3] + 24, 6999999, 4); },
+         "meshes/chair.obj",
+         {"size"},
+         false},
+        {"a central directory CRC-32 that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 16] ^= 1; },
          "textures/wood.png",
          {"directory-mismatch"}},
         {"a central directory name that disagrees with the local header",
@@ -359,10 +371,18 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          },
          "meshes/chair.obj",
          {"size"}},
-        {"an unknown compression method",
-         [](std::string& zip, const Layout& at) { setLE(zip, at.localHeaders[2] + 8, 12, 2); },
+        {"a compression method that cannot be verified",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.localHeaders[2] + 8, 99, 2);
+             setLE(zip, at.centralRecords[2] + 10, 99, 2);
+         },
          "textures/wood.png",
-         {"method"}},
+         {"unverifiable"},
+         false},
+        {"an entry encrypted by the directory, not by its local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 8] |= 1; },
+         "textures/wood.png",
+         {"directory-mismatch"}},
     };
     Layout layout;
     const std::string good = zipOf(goodEntries(), Sizes::InHeaders, &layout);
@@ -377,7 +397,7 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
         });
         EXPECT_TRUE(found) << damageCase.what << ":\n" << describe(checked.report);
         // The other entries are untouched by most damages: the scene and task still read.
-        EXPECT_TRUE(checked.report.hasErrors()) << damageCase.what;
+        EXPECT_EQ(checked.report.hasErrors(), damageCase.damaged) << damageCase.what;
     }
 }
 

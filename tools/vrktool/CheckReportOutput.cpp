@@ -1,6 +1,7 @@
 #include "CheckReportOutput.h"
 
 #include "JsonWriter.h"
+#include "check/EntryName.h"
 #include "util/StringConvert.h"
 
 namespace vrktool {
@@ -36,6 +37,20 @@ void writeText(JsonWriter& json, const std::string& text) {
     }
 }
 
+std::string hexBytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        if (!hex.empty()) hex += ' ';
+        hex += digits[(static_cast<unsigned char>(byte) >> 4) & 0xF];
+        hex += digits[static_cast<unsigned char>(byte) & 0xF];
+    }
+    return hex;
+}
+
+// A name on a line of the text report: escaped, so that no name can end the line or move the cursor.
+std::string printable(const std::string& name) { return vrk::printableEntryName(name, vrk::isUtf8Name(name)); }
+
 void writeCount(JsonWriter& json, const char* name, std::uint64_t count) {
     json.key(name);
     json.value(static_cast<std::int64_t>(count));
@@ -48,7 +63,16 @@ void writeProblem(JsonWriter& json, const vrk::CheckProblem& problem) {
     json.key("code");
     json.bytesValue(problem.code);
     json.key("entry");
-    writeText(json, problem.entry);
+    writeText(json, problem.entryText);
+    // The stored bytes, where the text is not them (a name in code page 437, bytes not UTF-8).
+    if (problem.entryText != problem.entry) {
+        json.key("entryBytes");
+        json.bytesValue(hexBytes(problem.entry));
+    }
+    if (problem.content) {
+        json.key("content");
+        json.value(true);
+    }
     json.key("message");
     writeText(json, problem.message);
     if (problem.base != vrk::CheckOffsetBase::None) {
@@ -103,21 +127,21 @@ std::string resolutionList(const vrk::TaskSummary& task) {
 void writeCheckText(const vrk::CheckReport& report, std::ostream& out, const std::string& packageName) {
     for (const vrk::CheckProblem& problem : report.problems()) {
         if (problem.severity == vrk::CheckSeverity::Warning) out << "warning: ";
-        out << (problem.entry.empty() ? packageName : problem.entry) << ": " << problem.message
-            << offsetText(problem) << '\n';
+        out << (problem.entry.empty() ? printable(packageName) : vrk::printableEntryName(problem.entry, problem.entryUtf8))
+            << ": " << (problem.content ? "content: " : "") << problem.message << offsetText(problem) << '\n';
     }
     const std::uint64_t unlisted = report.errorCount() + report.warningCount() - report.problems().size();
     if (unlisted > 0) out << "... and " << plural(unlisted, "more problem") << '\n';
     for (const vrk::TaskSummary& task : report.tasks) {
-        out << task.entry << ": task version " << task.version << ", "
+        out << printable(task.entry) << ": task version " << task.version << ", "
             << plural(task.resolutions.size(), "camera") << resolutionList(task) << '\n';
     }
     for (const vrk::SceneSummary& scene : report.scenes) {
-        out << scene.entry << ": scene version " << scene.version << ", "
+        out << printable(scene.entry) << ": scene version " << scene.version << ", "
             << plural(scene.meshes, "mesh", "meshes") << ", " << plural(scene.materials, "material") << ", "
             << plural(scene.lights, "light") << '\n';
     }
-    out << packageName << ": " << plural(report.entryCount, "entry", "entries") << ", "
+    out << printable(packageName) << ": " << plural(report.entryCount, "entry", "entries") << ", "
         << plural(report.packageBytes, "byte") << " read, " << plural(report.errorCount(), "error") << ", "
         << plural(report.warningCount(), "warning") << (report.errorCount() == 0 ? ": OK" : ": DAMAGED") << '\n';
 }

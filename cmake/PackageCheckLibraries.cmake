@@ -1,0 +1,26 @@
+# vantorel_package_check_libraries(TARGET): links TARGET (privately) with the optional libraries of
+# the package check in check/, each where it is found, and defines VRK_CHECK_BZIP2, VRK_CHECK_LZMA
+# and VRK_CHECK_LIBDEFLATE for those it has. A cross build (Windows) looks for none of them: they
+# are not among its cross-built dependencies.
+function(vantorel_package_check_libraries target)
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  find_package(BZip2 QUIET)
+  if(BZip2_FOUND)
+    target_link_libraries(${target} PRIVATE BZip2::BZip2)
+    target_compile_definitions(${target} PRIVATE VRK_CHECK_BZIP2)
+  endif()
+  find_package(LibLZMA QUIET)
+  if(LibLZMA_FOUND)
+    target_link_libraries(${target} PRIVATE LibLZMA::LibLZMA)
+    target_compile_definitions(${target} PRIVATE VRK_CHECK_LZMA)
+  endif()
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h)
+  find_library(LIBDEFLATE_LIBRARY deflate)
+  if(LIBDEFLATE_INCLUDE_DIR AND LIBDEFLATE_LIBRARY)
+    target_include_directories(${target} PRIVATE ${LIBDEFLATE_INCLUDE_DIR})
+    target_link_libraries(${target} PRIVATE ${LIBDEFLATE_LIBRARY})
+    target_compile_definitions(${target} PRIVATE VRK_CHECK_LIBDEFLATE)
+  endif()
+endfunction()
