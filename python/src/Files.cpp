@@ -30,11 +30,27 @@ struct Input {
     std::unique_ptr<BufferInput> memory;
     std::unique_ptr<FileInput> reader;
 
+    Input() = default;
+    Input(Input&&) = default;
+    Input& operator=(Input&&) = default;
+    /// A file opened here is closed also when an error leaves the call (with the GIL held).
+    ~Input() {
+        try {
+            close();
+        } catch (py::error_already_set&) {
+            // The error the call raises matters more than a failed close of a file only read.
+        }
+    }
+
     std::streambuf& buffer() { return memory ? static_cast<std::streambuf&>(*memory) : *reader; }
 
     void close() {
         reader.reset();
-        if (opened) opened.attr("close")();
+        if (opened) {
+            py::object file = std::move(opened);
+            opened = py::object();
+            file.attr("close")();
+        }
     }
 
     /// Raises the error the file raised while it was read, if any.
