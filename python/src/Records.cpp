@@ -167,8 +167,14 @@ void addField(py::class_<Ref<T>>& cls, const char* name, U T::*field, const char
     } else {
         cls.def_property(
             name, [field](const Ref<T>& self) { return plainToPython(self.get().*field); },
-            [field](const Ref<T>& self, py::handle object) {
-                U value = plainFromPython<U>(object);
+            [field, name](const Ref<T>& self, py::handle object) {
+                U value;
+                try {
+                    value = plainFromPython<U>(object);
+                } catch (const py::cast_error&) {
+                    throw py::type_error(std::string(name) + " cannot take " + py::repr(object).cast<std::string>() +
+                                         " (a value of the wrong type or out of its range)");
+                }
                 self.owner->checkChangeable();
                 self.get().*field = std::move(value);
             },

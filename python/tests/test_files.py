@@ -171,6 +171,10 @@ def test_records_refuse_what_does_not_fit():
     with pytest.raises(TypeError):
         material.HasExtra = 1
     with pytest.raises(TypeError):
+        vrk.FMeshLight().Index = -1  # an unsigned 32-bit field
+    with pytest.raises(TypeError):
+        vrk.FHeader().Version = 2**32
+    with pytest.raises(TypeError):
         material.Color = (1, 2)
     with pytest.raises(ValueError):
         vrk.FHeader().Magic = b"zcr"
