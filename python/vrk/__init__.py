@@ -216,8 +216,9 @@ def check_package(source):
     The report is that JSON document as Python objects: "package" (the path, or "-" for other
     sources), "ok", the counts, "problems" (each with "severity", "code", "message", "entry",
     "offset", "offsetIn"), "scenes" and "tasks". The package is read as vrktool reads it (a
-    seekable one has its central directory read first); a pipe or socket file object will do. A path that cannot be opened, or a read that fails, raises
-    OSError; problems in the package are in the report, never raised.
+    seekable one has its central directory read first); a pipe or socket file object will do. A
+    path that cannot be opened, or a read that fails, raises OSError; problems in the package are in
+    the report, never raised.
     """
     name = _os.fsdecode(_os.fspath(source)) if _is_path(source) else "-"
     return _vrk._check_package(source, name)

@@ -1252,8 +1252,9 @@ def check_package(source: Source) -> Dict[str, Any]:
     The report is that JSON document as Python objects: "package" (the path, or "-" for other
     sources), "ok", the counts, "problems" (each with "severity", "code", "message", "entry",
     "offset", "offsetIn"), "scenes" and "tasks". The package is read as vrktool reads it (a
-    seekable one has its central directory read first); a pipe or socket file object will do. A path that cannot be opened, or a read that fails, raises
-    OSError; problems in the package are in the report, never raised."""
+    seekable one has its central directory read first); a pipe or socket file object will do. A
+    path that cannot be opened, or a read that fails, raises OSError; problems in the package are in
+    the report, never raised."""
 def raise_indices_for_writing(scene: FCRScene) -> None:
     """Brings a scene that was read (0-based indices, -1 for none) into the form for writing (1-based, 0 for none), in place: mesh material indices, every node's indices, line and mesh light indices. Call it once per read. write_scene(..., raise_indices=True) does the same for the written file only, leaving the scene as it is."""
 def optimize_scene(scene: FCRScene) -> int:
