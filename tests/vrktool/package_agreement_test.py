@@ -187,13 +187,14 @@ def verdicts(job):
     failure = None
     # The readers that read the undamaged package judge the damaged one: unzip first (zipfile where
     # unzip cannot read the method).
+    both = unzip is not None
     if "unzip" not in readers or unzip is None:
         unzip = python
     if "zipfile" not in readers:
         python = unzip
     if ok and not unzip:
         failure = "unzip -t rejects it, check says OK"
-    elif not ok and unzip and python and codes - {"task-size"}:
+    elif not ok and both and unzip and python and codes - {"task-size"}:
         failure = "unzip -t and zipfile read it, check says damaged (%s)" % ", ".join(sorted(codes))
     if failure is None:
         return None

@@ -332,9 +332,15 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 16] ^= 1; },
          "textures/wood.png",
          {"directory-mismatch"}},
+        // unzip goes on with the directory's name; the uploader looks its task up by the local one.
         {"a central directory name that disagrees with the local header",
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 46] = 'T'; },
          "textures/wood.png",
+         {"local-mismatch"},
+         false},
+        {"a central directory name of the task that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[0] + 46] = 'c'; },
+         "CRTask",
          {"directory-mismatch"}},
         {"two directory records for one entry's data",
          [](std::string& zip, const Layout& at) {
