@@ -48,6 +48,7 @@ void bindSceneOperations(py::module_& m) {
 
 PYBIND11_MODULE(_vrk, module) {
     module.doc() = "The native part of the vrk package (import vrk instead).";
+    module.attr("__version__") = VRK_PYTHON_VERSION;
     vrkpy::bindRecords(module);
     vrkpy::bindFiles(module);
     vrkpy::bindSceneOperations(module);

@@ -19,3 +19,10 @@ def test_the_stub_names_every_public_name_and_attribute():
             assert public <= members, (name, public - members)
         else:
             assert name in functions, name
+
+
+def test_the_version_is_the_library_version(vrktool):
+    code, out = vrktool("--version")
+    assert vrk.__version__.count(".") == 2
+    if code == 0:  # vrktool names its version where it has the option
+        assert vrk.__version__ in out.decode()

@@ -12,7 +12,8 @@ out = ['"""Type stubs of the vrk module (scene files, task files, render package
        "import numpy as np", "import numpy.typing as npt", "",
        "Source = Union[str, os.PathLike, bytes, bytearray, memoryview, Any]",
        '"""A path, a bytes-like object, or a binary file object."""',
-       "VectorLike = Union['FVector', Sequence[float]]", ""]
+       "VectorLike = Union['FVector', Sequence[float]]", "",
+       "__version__: str", '"""The version of the vrk library the module was built with."""', ""]
 def typ(doc, name):
     d = (doc or "").split(":")[0].split(" (")[0].strip()
     m = {"float": "float", "int": "int", "bool": "bool", "str": "str", "bytes": "bytes",

@@ -70,6 +70,9 @@ from ._vrk import (  # noqa: F401  (the public classes and functions)
     transform_to_vrk_matrix,
 )
 
+#: The version of the vrk library the module was built with.
+__version__ = _vrk.__version__
+
 __all__ = [name for name in dir(_vrk) if not name.startswith("_")] + [
     "read_scene",
     "read_task",

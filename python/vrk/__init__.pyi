@@ -10,6 +10,9 @@ Source = Union[str, os.PathLike, bytes, bytearray, memoryview, Any]
 """A path, a bytes-like object, or a binary file object."""
 VectorLike = Union['FVector', Sequence[float]]
 
+__version__: str
+"""The version of the vrk library the module was built with."""
+
 class FormatError(ValueError):
     """A scene or task file that is not one (another magic) or is damaged. A ValueError; `offset` is the byte offset from the file's start where the problem lies."""
     offset: int
