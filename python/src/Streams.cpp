@@ -103,6 +103,12 @@ FileInput::int_type FileInput::underflow() {
             if (readinto_) {
                 py::object count = readinto_(memoryOf(buffer_.data(), room, false));
                 got = count.is_none() ? 0 : count.cast<std::size_t>();
+                if (got > room) {
+                    // A file object that claims more than the buffer holds must not make the stream
+                    // read past it.
+                    PyErr_SetString(PyExc_ValueError, "readinto() returned more bytes than were asked for");
+                    throw py::error_already_set();
+                }
             } else {
                 const std::string bytes = py::bytes(read_(room));
                 got = std::min(bytes.size(), room);
@@ -169,7 +175,11 @@ bool FileOutput::writeAll(const char* data, std::size_t count) {
         while (count > 0) {
             py::object written = file_.attr("write")(memoryOf(const_cast<char*>(data), count, true));
             const std::size_t done = written.is_none() ? 0 : written.cast<std::size_t>();
-            if (done == 0 || done > count) {
+            if (done > count) {
+                PyErr_SetString(PyExc_ValueError, "write() returned more bytes than it was given");
+                throw py::error_already_set();
+            }
+            if (done == 0) {
                 PyErr_SetString(PyExc_BlockingIOError, "the file took no bytes");
                 throw py::error_already_set();
             }

@@ -89,3 +89,28 @@ def test_errors_of_the_file_object_come_through():
         vrk.read_scene(Failing())
     with pytest.raises(OSError, match="device failed"):
         vrk.check_package(Failing())
+
+
+def test_file_objects_that_claim_too_much_raise():
+    class Boasting:
+        def seekable(self):
+            return False
+
+        def readinto(self, buffer):
+            return len(buffer) * 1000
+
+        def writable(self):
+            return True
+
+        def tell(self):
+            return 0
+
+        def write(self, data):
+            return len(data) + 1
+
+    with pytest.raises(ValueError, match="readinto"):
+        vrk.check_package(Boasting())
+    target = Boasting()
+    target.seekable = lambda: True
+    with pytest.raises(ValueError, match="write"):
+        vrk.write_scene(vrk.FCRScene(), target)
