@@ -16,6 +16,8 @@
 #include "check/SceneCheck.h"
 #include "check/ZipDirectory.h"
 #include "check/ZipStructure.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRTaskDeserializer.h"
 #include "util/MemoryStream.h"
 
 namespace vrk {
@@ -87,14 +89,29 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
         }
     }
     if (!first.read) std::vector<CentralHeader>().swap(first.records);
-    std::stable_sort(first.records.begin(), first.records.end(), [](const CentralHeader& a, const CentralHeader& b) {
+    const auto byOffset = [](const CentralHeader& a, const CentralHeader& b) {
         return a.localHeaderOffset < b.localHeaderOffset;
-    });
+    };
+    if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
+        std::stable_sort(first.records.begin(), first.records.end(), byOffset);
+    }
     input.clear();
     input.seekg(0);
     if (!input) first = DirectoryFirst();
     input.clear();
     return first;
+}
+
+// Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
+// stream's state, as `vrktool --strict dump` judges a file.
+bool readsStrictly(const std::string& bytes, bool scene) {
+    MemoryInputStream input(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (scene) {
+        FCRSceneDeserializer reader;
+        return reader.deserialize(input) && !input.fail();
+    }
+    FCRTaskDeserializer reader;
+    return reader.deserialize(input) && !input.fail();
 }
 
 bool isAscii(const std::string& text) {
@@ -118,7 +135,10 @@ class PackageWalk {
           source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
-          trackingBudget_(limits.trackingBytes) {}
+          trackingBudget_(limits.trackingBytes) {
+        names_.reserve(directory_.records.size());
+        seen_.reserve(directory_.records.size());
+    }
 
     bool run(int* readError) {
         readEntriesAndDirectory();
@@ -126,6 +146,7 @@ class PackageWalk {
         // a read error anywhere in the package is seen (unless the stream may never end).
         if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
         if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        if (!stopped_) findMaps();
         report_.packageBytes = source_.offset() + source_.available();
         if (readError != nullptr) *readError = source_.readErrorNumber();
         return !source_.readFailed();
@@ -240,6 +261,45 @@ class PackageWalk {
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
+    }
+
+    // Every map a scene's materials name must be an entry: the same file name (after the last '/' or
+    // '\\'), compared without regard to ASCII case. A texture the exporter did not pack is the most
+    // common reason a render comes out wrong.
+    void findMaps() {
+        const bool anyMaps = std::any_of(report_.scenes.begin(), report_.scenes.end(),
+                                         [](const SceneSummary& scene) { return scene.maps > 0; });
+        if (!anyMaps) return;
+        std::unordered_set<std::string> files;
+        if (!overBudget_) {
+            for (const std::string& name : names_) files.insert(lowerFileName(name));
+        }
+        for (SceneSummary& scene : report_.scenes) {
+            report_.mapsNamed += scene.maps;
+            if (overBudget_) continue;
+            for (const MapReference& reference : scene.mapReferences) {
+                if (files.count(lowerFileName(reference.path)) > 0) continue;
+                ++scene.mapsMissing;
+                ++report_.mapsMissing;
+                CheckProblem missing;
+                missing.severity = CheckSeverity::Warning;
+                missing.code = "map-missing";
+                missing.entry = scene.entry;
+                missing.content = true;
+                missing.message = "material " + quotedName(reference.material) + " names the " + reference.map + " " +
+                                  quotedName(reference.path) + ", which is not in the package";
+                report_.add(std::move(missing));
+            }
+        }
+    }
+
+    static std::string lowerFileName(const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return name;
     }
 
     const CentralHeader* directoryRecordAt(std::uint64_t offset) const {
@@ -378,6 +438,21 @@ class PackageWalk {
             summary.entry = name;
             problem = checkTask(bytes.data(), bytes.size(), summary);
             if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
+        }
+        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+        // reads): what only this check finds is about what the file holds.
+        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+        if (!scene && !task) return;
+        const bool readable = readsStrictly(bytes, scene);
+        if (problem && readable) {
+            problem->content = true;
+            // The library reads these by its own rules (a tag that names no kind stands alone).
+            if (problem->code == "light-tag" || problem->code == "scene-version" || problem->code == "trailing-bytes") {
+                problem->severity = CheckSeverity::Warning;
+            }
+        } else if (!problem && !readable) {
+            problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
+                                     false};
         }
         if (problem) {
             CheckProblem found;

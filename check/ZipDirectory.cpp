@@ -101,20 +101,34 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
 
 bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
                       const std::function<bool(const CentralHeader&)>& visit, std::string& reason) {
-    std::uint64_t offset = place.offset + place.prefixBytes;
-    std::vector<unsigned char> variable;
+    // The directory is read in one piece where it is not larger than this, record by record otherwise.
+    constexpr std::uint64_t kLargestPiece = std::uint64_t(64) << 20;
+    const std::uint64_t start = place.offset + place.prefixBytes;
+    std::vector<unsigned char> piece;
+    if (place.size <= kLargestPiece && !readAt(zip, start, (piece.resize(place.size), piece.data()), place.size)) {
+        piece.clear();
+    }
+    // The bytes at `offset` in the stream: from the piece when they are in it, else read.
+    std::vector<unsigned char> scratch;
+    const auto bytesAt = [&](std::uint64_t offset, std::size_t count) -> const unsigned char* {
+        if (offset >= start && offset - start <= piece.size() && piece.size() - (offset - start) >= count) {
+            return piece.data() + (offset - start);
+        }
+        scratch.resize(count);
+        return readAt(zip, offset, scratch.data(), count) ? scratch.data() : nullptr;
+    };
+    std::uint64_t offset = start;
     for (std::uint64_t index = 0; index < place.entries; ++index) {
-        unsigned char fixed[kCentralHeaderBytes];
-        if (!readAt(zip, offset, fixed, sizeof fixed) || readLE32(fixed) != kCentralHeaderSignature) {
+        const unsigned char* fixed = bytesAt(offset, kCentralHeaderBytes);
+        if (fixed == nullptr || readLE32(fixed) != kCentralHeaderSignature) {
             return fail(reason, "the central directory ends early");
         }
         CentralHeader header = parseCentralHeader(fixed, offset);
-        variable.resize(std::size_t(header.nameLength) + header.extraLength);
-        if (!readAt(zip, offset + kCentralHeaderBytes, variable.data(), variable.size())) {
-            return fail(reason, "the central directory ends early");
-        }
-        // A record that lacks its zip64 values keeps its 32-bit ones, as zip readers read it.
-        completeCentralHeader(header, variable.data());
+        const unsigned char* variable =
+            bytesAt(offset + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
+        if (variable == nullptr) return fail(reason, "the central directory ends early");
+        // A record that lacks its zip64 values keeps its 32-bit ones, as zip readers take it.
+        completeCentralHeader(header, variable);
         offset += header.size();
         if (!visit(header)) break;
     }

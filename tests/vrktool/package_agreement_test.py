@@ -208,8 +208,9 @@ def main():
         readers = {}
         for name, (path, allowed, _) in sorted(packages.items()):
             ok, report = check(path)
+            # The scene's materials name maps this package does not hold: about its contents, not the zip.
             unexpected = [p for p in report["problems"]
-                          if p["severity"] == "error" or p["code"] not in allowed]
+                          if p["severity"] == "error" or p["code"] not in allowed | {"map-missing"}]
             if not ok or unexpected:
                 failures.append("%s does not check clean: %s" % (name, json.dumps(unexpected)))
             readers[name] = {reader for reader, accepts in (("unzip", unzip_accepts), ("zipfile", zipfile_accepts))

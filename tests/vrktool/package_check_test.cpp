@@ -174,11 +174,18 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras) {
 }
 
 // A random scene of `version` whose meshes name materials that exist.
-std::string sceneFile(std::uint32_t version, std::uint32_t seed) {
+// A generated scene whose meshes name materials that exist, and whose materials name `maps` as their
+// diffuse map, one after the other (no map when empty), and no normal map.
+std::string sceneFile(std::uint32_t version, std::uint32_t seed,
+                      const std::vector<std::u16string>& maps = {u"textures/wood.png"}) {
     vrk::FCRScene scene = vrk::testing::SceneGenerator(seed).scene(version);
     for (std::size_t i = 0; i < scene.Meshes.size(); ++i) {
         const std::size_t materials = scene.Materials.size();
         scene.Meshes[i].MaterialIndex = materials == 0 ? 0 : static_cast<std::int32_t>(1 + i % materials);
+    }
+    for (std::size_t i = 0; i < scene.Materials.size(); ++i) {
+        scene.Materials[i].DiffuseMap = maps.empty() ? u"" : maps[i % maps.size()];
+        scene.Materials[i].NormalMap.clear();
     }
     std::ostringstream bytes;
     ::testing::internal::CaptureStdout();  // the scene writer's material lines
@@ -439,6 +446,87 @@ TEST(PackageCheck, ArchiveWarningsAndTheMissingTask) {
     const Checked withTail = check(trailing);
     EXPECT_FALSE(withTail.report.hasErrors());
     EXPECT_EQ(codesFor(withTail.report, ""), std::set<std::string>{"trailing-bytes"});
+}
+
+// The format verdict on a scene is the library's strict reader's (as `vrktool --strict dump` gives
+// it): over seeded damages to a scene's bytes, check reports a format error on it exactly when that
+// reader fails; what else it finds is marked as about the contents.
+TEST(PackageCheck, SceneFormatVerdictsAreTheLibrarysStrictReaders) {
+    const std::string good = sceneFile(6, 7);
+    std::mt19937 random(26);
+    for (int round = 0; round < 300; ++round) {
+        std::string scene = good;
+        const std::size_t at = random() % scene.size();
+        scene[at] = static_cast<char>(scene[at] ^ (1 + random() % 255));
+        if (scene.compare(0, 4, "zcrm") != 0) continue;
+        vrk::FCRSceneDeserializer reader;
+        std::istringstream stream(scene);
+        const bool strict = reader.deserialize(stream) && !stream.fail();
+        const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})}, {"s.vrk", scene, true}}));
+        bool formatError = false;
+        for (const CheckProblem& problem : checked.report.problems()) {
+            if (problem.entry != "s.vrk") continue;
+            if (problem.severity == CheckSeverity::Error && !problem.content) formatError = true;
+            if (strict) EXPECT_TRUE(problem.content) << "byte " << at << ": " << problem.message;
+        }
+        EXPECT_EQ(formatError, !strict) << "byte " << at << "\n" << describe(checked.report);
+    }
+}
+
+// A map is found by its file name, whatever its folder and case; one not packed is a warning on the
+// scene, about its contents, and counted.
+TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
+    const std::string scene = sceneFile(6, 11, {u"C:\\exports\\Textures\\WOOD.png", u"textures/stone.png"});
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {"scene.vrk", scene, true},
+                                         {"textures/wood.png", randomBytes(100, 3)}}));
+    ASSERT_EQ(checked.report.scenes.size(), 1u);
+    const vrk::SceneSummary& summary = checked.report.scenes[0];
+    ASSERT_GE(summary.materials, 2u) << describe(checked.report);
+    EXPECT_EQ(summary.maps, summary.materials);
+    EXPECT_EQ(summary.mapsMissing, summary.materials / 2);
+    EXPECT_EQ(checked.report.mapsNamed, summary.maps);
+    EXPECT_EQ(checked.report.mapsMissing, summary.mapsMissing);
+    EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+    std::size_t warnings = 0;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.code != "map-missing") continue;
+        ++warnings;
+        EXPECT_EQ(problem.entry, "scene.vrk");
+        EXPECT_TRUE(problem.content);
+        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos) << problem.message;
+    }
+    EXPECT_EQ(warnings, summary.mapsMissing);
+}
+
+// Names are bytes someone else chose: none may forge a line of the report or reach the terminal as
+// control codes; a name without the UTF-8 flag is code page 437, shown with its bytes.
+TEST(PackageCheck, NamesCannotForgeTheReport) {
+    const std::string forged = std::string("x\nCRTask: task version 2\x1b[2J\xff.png");
+    const std::string cp437 = "caf\x82.png";
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {forged, "a"},
+                                         {forged, "b"},
+                                         {cp437, "c"},
+                                         {cp437, "d"}}));
+    std::ostringstream text;
+    writeCheckText(checked.report, text, "package");
+    EXPECT_EQ(text.str().find('\x1b'), std::string::npos) << text.str();
+    // Without the UTF-8 flag 0xFF is code page 437's no-break space.
+    EXPECT_NE(text.str().find("x\\x0aCRTask: task version 2\\x1b[2J\xC2\xA0.png [bytes 78 0a 43 52"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("\nCRTask: task version 2\x1b"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("caf\xC3\xA9.png [bytes 63 61 66 82 2e 70 6e 67]: appears more than once"),
+              std::string::npos)
+        << text.str();
+    std::ostringstream json;
+    writeCheckJson(checked.report, json, "package");
+    const Poco::JSON::Object::Ptr document =
+        Poco::JSON::Parser().parse(json.str()).extract<Poco::JSON::Object::Ptr>();
+    const Poco::JSON::Array::Ptr problems = document->getArray("problems");
+    ASSERT_EQ(problems->size(), 2u) << json.str();
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entry"), "caf\xC3\xA9.png");
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entryBytes"), "63 61 66 82 2e 70 6e 67");
 }
 
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
