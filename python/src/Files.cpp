@@ -124,7 +124,7 @@ bool explainsReadFailure(const std::string& code) {
     TaskSummary taskSummary;
     const std::optional<ContentProblem> problem = scene ? checkScene(bytes.data(), bytes.size(), sceneSummary)
                                                         : checkTask(bytes.data(), bytes.size(), taskSummary);
-    if (problem && explainsReadFailure(problem->code)) {
+    if (problem && !problem->content && explainsReadFailure(problem->code)) {
         raiseFormatError(kind + " is damaged: " + problem->message, problem->offset);
     }
     raiseFormatError(kind + " is damaged: a record runs past the end (" + std::to_string(bytes.size()) + " bytes)",
