@@ -1,8 +1,8 @@
 # The Debian package of vantorel, made by CPack from a build configured with CMAKE_INSTALL_PREFIX=/usr
 # and VANTOREL_INSTALL_TEMPLATE_DIR=/etc/vantorel (scripts/package).
 # The package holds what `cmake --install` installs with that prefix: the programs, libvrk, its headers
-# and CMake package, and the install.json template, which is a dpkg conffile (a filled-in one survives
-# upgrades and removal). Native Linux builds only.
+# and CMake package, the Python module vrk (for Debian's python3), and the install.json template, which
+# is a dpkg conffile (a filled-in one survives upgrades and removal). Native Linux builds only.
 if(NOT TARGET vantorel OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -31,10 +31,18 @@ Fill in /etc/vantorel/install.json (service addresses and application keys).
 .
 vrk (libvrk.so) reads and writes the scene and task files of such packages;
 vrktool prints them as JSON and rewrites them. The headers and the CMake package
-(find_package(vrk CONFIG), target vrk::vrk) are included.")
+(find_package(vrk CONFIG), target vrk::vrk) are included.
+.
+The Python module vrk (import vrk, with python3 and python3-numpy) reads and
+writes the same files with mesh data as numpy arrays, and checks packages.")
 # Depends from the libraries the programs link (dpkg-shlibdeps, which finds libvrk in the package
 # itself and leaves it out).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for the interpreter of this release and needs numpy; the programs need
+# neither, so they are only suggested.
+if(TARGET vrk_python)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${VRK_PYTHON_DEBIAN_DEPENDS}")
+endif()
 # A shlibs file for libvrk.so.1, and the ldconfig trigger that comes with it.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
