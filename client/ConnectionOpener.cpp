@@ -165,7 +165,7 @@ Poco::Net::StreamSocket openTunnel(Poco::Net::StreamSocket socket, const Connect
 }
 
 // The TLS handshake with the service over the connected (or tunnelled) `socket`.
-Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& route,
+TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& route,
                                         const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
     const std::string peer = peerName(route.host, route.port);
     applyTimeouts(socket, timeouts);
@@ -178,7 +178,7 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
         // finished (or found silent) here, and the certificate checked against the host name here.
         if (secure.completeHandshake() != 1) throw Poco::TimeoutException("no handshake");
         secure.verifyPeerCertificate(route.host);
-        return secure;
+        return {secure, socket};
     } catch (const Poco::Exception& error) {
         std::string reason =
             watchReason(watch, registration,
@@ -208,8 +208,8 @@ void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& ti
     socket.setReceiveTimeout(Poco::Timespan(timeouts.receive.totalMicroseconds() / waits));
 }
 
-Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
-                                                const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
+TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTimeouts& timeouts,
+                                ConnectionWatch& watch) {
     // The TCP connection goes to the proxy when there is one, else to the service.
     const std::string& host = route.proxy ? route.proxy->host : route.host;
     const std::uint16_t port = route.proxy ? route.proxy->port : route.port;

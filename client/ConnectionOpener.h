@@ -11,8 +11,10 @@
 #include "client/ServiceAddress.h"
 
 #include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/Timespan.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,12 +39,19 @@ struct ConnectionRoute {
     std::optional<ProxyServer> proxy;
 };
 
+// An open TLS connection: the TLS socket and the TCP socket it runs over (the same connection; the
+// TCP socket is where its blocking mode is set).
+struct TlsConnection {
+    Poco::Net::SecureStreamSocket secure;
+    Poco::Net::StreamSocket transport;
+};
+
 // Opens a TLS connection for `route` and gives it the send and receive time-outs. Throws
 // ExchangeError saying in the user's terms what failed and with whom (the host name not found, the
 // connection refused or not made in time, the proxy refusing the tunnel with its status, the
 // handshake failing or not finishing in time), or "interrupted".
-Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
-                                                const ConnectionTimeouts& timeouts, ConnectionWatch& watch);
+TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTimeouts& timeouts,
+                                ConnectionWatch& watch);
 
 // Gives a connected TLS socket the send and receive time-outs. Where POCO's TLS socket waits once
 // in the blocking call and once more in its retry poll (see platform/SocketTimeouts.h), each wait

@@ -36,19 +36,19 @@ std::string Connections::earlyKey(const std::string& use, const std::string& hos
     return use + " " + peerName(host, port);
 }
 
-Poco::Net::SecureStreamSocket Connections::open(const std::string& host, std::uint16_t port,
-                                                const ConnectionTimeouts& timeouts, const std::string& use) {
+TlsConnection Connections::open(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts,
+                                const std::string& use) {
     exchangeWatch.throwIfInterrupted();
     if (!use.empty()) {
-        if (std::optional<Poco::Net::SecureStreamSocket> ready = takeEarly(earlyKey(use, host, port))) {
-            applyTimeouts(*ready, timeouts);
+        if (std::optional<TlsConnection> ready = takeEarly(earlyKey(use, host, port))) {
+            applyTimeouts(ready->secure, timeouts);
             return *ready;
         }
     }
     return openTlsConnection({host, port, proxyFor(host)}, timeouts, exchangeWatch);
 }
 
-std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::string& key) {
+std::optional<TlsConnection> Connections::takeEarly(const std::string& key) {
     // The oldest first: it has had the most time to open.
     std::list<Early> taken;
     {
@@ -62,8 +62,8 @@ std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::s
     if (taken.empty()) return std::nullopt;
     // Still opening: it is nearer to done than a new one, and the watch bounds its waits.
     taken.front().opener.join();
-    std::optional<Poco::Net::SecureStreamSocket>& socket = taken.front().socket;
-    if (socket && stillUsable(*socket)) return socket;
+    std::optional<TlsConnection>& connection = taken.front().connection;
+    if (connection && stillUsable(connection->secure)) return connection;
     return std::nullopt;
 }
 
@@ -80,9 +80,9 @@ void Connections::openEarly(const std::string& use, const std::string& host, std
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {
         try {
-            Poco::Net::SecureStreamSocket socket = openTlsConnection(route, timeouts, earlyWatch);
+            TlsConnection connection = openTlsConnection(route, timeouts, earlyWatch);
             std::lock_guard<std::mutex> lock(mutex);
-            slot->socket = socket;
+            slot->connection = connection;
         } catch (const std::exception&) {
             // The exchange that wanted it opens a connection of its own and says what fails.
         }

@@ -17,7 +17,6 @@
 
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/HTTPClientSession.h>
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +24,8 @@
 #include <string>
 
 namespace vantorel {
+
+class ConnectedTlsSession;
 
 // The largest answer body read.
 constexpr std::size_t maximumAnswerBody = 1024 * 1024;
@@ -82,7 +83,7 @@ class HttpExchange {
     std::string use;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
-    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    std::unique_ptr<ConnectedTlsSession> session;
     std::unique_ptr<ConnectionWatch::Registration> registration;
     std::istream* responseBody = nullptr;
 };

@@ -36,10 +36,7 @@ class SlowUplink : public ClientTest {
         exchange->request().setContentType("application/octet-stream");
         exchange->request().set("authorization", "Bearer sim-access-token");
         FileUploadBody body(file.path());
-        // The TLS session tickets that follow the handshake arrive before the body starts, so the wait
-        // for the body to leave does not take them for the start of the answer.
-        const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-        exchange->sendBody(body, settle, [&](std::uint64_t) { lastChunk = Clock::now(); });
+        exchange->sendBody(body, [] {}, [&](std::uint64_t) { lastChunk = Clock::now(); });
         return exchange;
     }
 };
@@ -59,6 +56,30 @@ TEST_F(SlowUplink, ABodyStillLeavingWhenHandedOverIsAnsweredInTime) {
 
     EXPECT_EQ(exchange->receive().getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
     EXPECT_THAT(exchange->readBody(), HasSubstr("\"success\""));
+    const auto uploads = simulator.journal("upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), sha256Hex(content));
+}
+
+// The service's session tickets come back only after the whole body was handed over (a long way
+// back, and no pause before the body): they are no answer, and the body still has seconds to leave.
+TEST_F(SlowUplink, SessionTicketsArrivingWhileTheBodyLeavesDoNotStartTheAnswersTime) {
+    const std::string content = patternedBytes(2 * 1024 * 1024);
+    TestFile file(content);
+    SlowReader link(simulator.port(), 700 * 1000);
+    link.delayReplies(std::chrono::milliseconds(300));
+    Connections connections({});
+    Clock::time_point lastChunk;
+    std::unique_ptr<HttpExchange> exchange =
+        sendThrough(link, file, oneSecond, connections, lastChunk);
+    try {
+        EXPECT_EQ(exchange->receive().getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+        EXPECT_THAT(exchange->readBody(), HasSubstr("\"success\""));
+    } catch (const ExchangeError& error) {
+        ADD_FAILURE() << error.message();
+    }
+    ASSERT_TRUE(link.lastByteForwarded());
+    EXPECT_GT(*link.lastByteForwarded() - lastChunk, std::chrono::seconds(1));
     const auto uploads = simulator.journal("upload");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), sha256Hex(content));
