@@ -4,66 +4,44 @@
 
 #include <Poco/Net/SSLException.h>
 
-#include <algorithm>
-#include <cstring>
+#include <openssl/err.h>
 
 namespace vantorel {
 
 ConnectedTlsSession::ConnectedTlsSession(const TlsConnection& connection)
-    : HTTPClientSession(connection.secure), transport(connection.transport) {}
+    : HTTPClientSession(connection.secure), transport(connection.transport), tls(connection.tls) {}
 
 bool ConnectedTlsSession::answerHasBegun() {
-    if (earlyEnd || earlyError || earlyStart < early.size()) return true;
-    // Nothing decrypted waits in the TLS layer and nothing new has come in: nothing to look at.
-    if (socket().available() <= 0 && platform::unreadBytes(socket().impl()->sockfd()) == 0) return false;
-    return readWithoutWaiting();
-}
-
-bool ConnectedTlsSession::readWithoutWaiting() {
-    char piece[16 * 1024];
-    int received = -1;
-    // The TLS layer waits (for the receive time-out) whenever its TCP socket is blocking, even when a
-    // record held no application data; non-blocking, it hands back what it has and returns.
+    if (begun) return true;
+    if (!tls) return false;
+    // Decrypted application data already waits in the TLS layer.
+    if (SSL_pending(tls) > 0) return begun = true;
+    // Nothing new has come in: nothing to look at.
+    if (platform::unreadBytes(transport.impl()->sockfd()) == 0) return false;
+    // A peek takes in the records that arrived (tickets are handled there and then) and leaves any
+    // application data for the answer's reading. Non-blocking, it returns at once whatever came.
+    char byte = 0;
+    int peeked = -1;
+    int error = SSL_ERROR_NONE;
     try {
         transport.setBlocking(false);
-        received = socket().receiveBytes(piece, sizeof piece);
-    } catch (...) {
-        earlyError = std::current_exception();
-    }
-    try {
+        peeked = SSL_peek(tls, &byte, 1);
+        error = peeked > 0 ? SSL_ERROR_NONE : SSL_get_error(tls, peeked);
         transport.setBlocking(true);
-    } catch (...) {
-        // A socket that cannot be set back fails the answer's reading, which says why.
+    } catch (const Poco::Exception&) {
+        // The socket itself failed: the answer's reading says how.
+        return begun = true;
     }
-    if (earlyError) return true;
-    if (received == 0) {
-        earlyEnd = true;
-        return true;
+    if (peeked > 0) return begun = true;
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        ERR_clear_error();
+        return false;  // records without application data, or part of a record
     }
-    if (received < 0) return false;  // records without application data, or part of one
-    early.assign(piece, static_cast<std::size_t>(received));
-    earlyStart = 0;
-    return true;
+    // The end of the connection or a TLS error: left in place for the answer's reading to report.
+    return begun = true;
 }
 
 int ConnectedTlsSession::read(char* buffer, std::streamsize length) {
-    if (earlyStart < early.size()) {
-        const std::size_t count = std::min(early.size() - earlyStart, static_cast<std::size_t>(length));
-        std::memcpy(buffer, early.data() + earlyStart, count);
-        earlyStart += count;
-        return static_cast<int>(count);
-    }
-    if (earlyError) {
-        const std::exception_ptr error = earlyError;
-        earlyError = nullptr;
-        earlyEnd = true;
-        try {
-            std::rethrow_exception(error);
-        } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
-            return 0;
-        }
-    }
-    if (earlyEnd) return 0;
     try {
         return HTTPClientSession::read(buffer, length);
     } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {

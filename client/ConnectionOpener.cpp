@@ -1,6 +1,7 @@
 #include "client/ConnectionOpener.h"
 
 #include "client/ExchangeError.h"
+#include "client/TlsClientSetup.h"
 #include "platform/SocketTimeouts.h"
 
 #include <Poco/Error.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vantorel {
 
@@ -35,41 +37,37 @@ std::chrono::microseconds asDuration(const Poco::Timespan& span) {
 
 // Resolves `host` on a thread of its own, so an interruption need not wait for a slow name server;
 // the abandoned lookup ends by itself.
-Poco::Net::SocketAddress resolve(const std::string& host, std::uint16_t port, ConnectionWatch& watch,
-                                 const std::string& who) {
+std::vector<Poco::Net::SocketAddress> resolve(const ConnectionRoute& route, const std::string& host,
+                                              std::uint16_t port, ConnectionWatch& watch,
+                                              const std::string& who) {
     struct Lookup {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        std::optional<Poco::Net::SocketAddress> address;
-        std::string failure;
+        platform::HostAddresses result;
     };
     auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, host, port] {
-        std::optional<Poco::Net::SocketAddress> address;
-        std::string failure;
+    const HostResolver resolver = route.resolver ? route.resolver : HostResolver(platform::lookUpHost);
+    std::thread([lookup, resolver, host, port] {
+        platform::HostAddresses result;
         try {
-            address.emplace(host, port);
-        } catch (const Poco::Net::HostNotFoundException&) {
-            failure = "the host name was not found";
-        } catch (const Poco::Net::NoAddressFoundException&) {
-            failure = "the host name has no address";
-        } catch (const Poco::Exception& error) {
-            failure = "the host name could not be resolved (" + error.displayText() + ")";
+            result = resolver(host, port);
         } catch (const std::exception& error) {
-            failure = std::string("the host name could not be resolved (") + error.what() + ")";
+            result.failure = std::string("the host name could not be resolved (") + error.what() + ")";
         }
         std::lock_guard<std::mutex> lock(lookup->mutex);
-        lookup->address = address;
-        lookup->failure = failure;
+        lookup->result = std::move(result);
         lookup->finished = true;
         lookup->done.notify_all();
     }).detach();
     std::unique_lock<std::mutex> lock(lookup->mutex);
     while (!lookup->done.wait_for(lock, waitSlice, [&] { return lookup->finished; }))
         watch.throwIfInterrupted();
-    if (!lookup->address) throw ExchangeError("could not reach " + who + ": " + lookup->failure);
-    return *lookup->address;
+    if (lookup->result.addresses.empty())
+        throw ExchangeError("could not reach " + who + ": " +
+                            (lookup->result.failure.empty() ? "the host name has no address"
+                                                            : lookup->result.failure));
+    return lookup->result.addresses;
 }
 
 std::string connectFailureText(int error) {
@@ -77,35 +75,72 @@ std::string connectFailureText(int error) {
     return "the connection failed (" + Poco::Error::getMessage(error) + ")";
 }
 
+// Why one address could not be connected to.
+struct AddressFailed {
+    std::string reason;
+};
+
 // A TCP connection to `address`, made without blocking so that an interruption ends the wait.
-Poco::Net::StreamSocket connectTcp(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout,
-                                   ConnectionWatch& watch, const std::string& who) {
+// Throws AddressFailed, or ExchangeError("interrupted").
+Poco::Net::StreamSocket connectToAddress(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout,
+                                         ConnectionWatch& watch) {
     watch.throwIfInterrupted();
-    Poco::Net::StreamSocket socket(address.family());
+    Poco::Net::StreamSocket socket;
     try {
+        socket = Poco::Net::StreamSocket(address.family());
         socket.connectNB(address);
     } catch (const Poco::Net::ConnectionRefusedException&) {
-        throw ExchangeError("could not reach " + who + ": " + connectFailureText(POCO_ECONNREFUSED));
+        throw AddressFailed{connectFailureText(POCO_ECONNREFUSED)};
     } catch (const Poco::Exception& error) {
-        throw ExchangeError("could not reach " + who + ": the connection failed (" + error.message() + ")");
+        throw AddressFailed{"the connection failed (" + error.message() + ")"};
     }
     const Clock::time_point deadline = Clock::now() + asDuration(timeout);
     while (true) {
         watch.throwIfInterrupted();
         const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0)
-            throw ExchangeError("could not reach " + who + ": no connection within " + durationText(timeout));
+        if (remaining.count() <= 0) throw AddressFailed{"no connection within " + durationText(timeout)};
         const auto slice = std::min<std::chrono::microseconds>(remaining, waitSlice);
         if (socket.poll(Poco::Timespan(slice.count()),
                         Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR))
             break;
     }
     const int error = socket.impl()->socketError();
-    if (error != 0) throw ExchangeError("could not reach " + who + ": " + connectFailureText(error));
+    if (error != 0) throw AddressFailed{connectFailureText(error)};
     socket.setBlocking(true);
     // Requests are small writes answered at once: they must not wait for acknowledgements first.
     socket.setNoDelay(true);
     return socket;
+}
+
+// "[::1]" or "127.0.0.1": an address in a failure line that names the port already.
+std::string addressText(const Poco::Net::SocketAddress& address) {
+    const std::string host = address.host().toString();
+    return address.family() == Poco::Net::SocketAddress::IPv6 ? "[" + host + "]" : host;
+}
+
+// A TCP connection to the first of `addresses` (those of `host`) that takes one within its share of
+// `timeout`.
+Poco::Net::StreamSocket connectTcp(const std::vector<Poco::Net::SocketAddress>& addresses,
+                                   const std::string& host, const Poco::Timespan& timeout,
+                                   ConnectionWatch& watch, const std::string& who) {
+    const Clock::time_point deadline = Clock::now() + asDuration(timeout);
+    std::string failures;
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        // Whole milliseconds, so a line says "1500 ms" rather than the microseconds already gone.
+        const auto share = std::max<std::chrono::milliseconds>(
+            std::chrono::round<std::chrono::milliseconds>((deadline - Clock::now()) /
+                                                          static_cast<long>(addresses.size() - index)),
+            std::chrono::milliseconds(1));
+        // The one address of a host written as an address needs no naming; all others do.
+        const bool named = addresses.size() > 1 || addresses[index].host().toString() != host;
+        try {
+            return connectToAddress(addresses[index], Poco::Timespan(share.count() * 1000), watch);
+        } catch (const AddressFailed& failed) {
+            if (!failures.empty()) failures += "; ";
+            failures += named ? addressText(addresses[index]) + ": " + failed.reason : failed.reason;
+        }
+    }
+    throw ExchangeError("could not reach " + who + ": " + failures);
 }
 
 // A peer (or the tunnel to it) that went away in the middle of the handshake.
@@ -178,7 +213,9 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
         // finished (or found silent) here, and the certificate checked against the host name here.
         if (secure.completeHandshake() != 1) throw Poco::TimeoutException("no handshake");
         secure.verifyPeerCertificate(route.host);
-        return {secure, socket};
+        SSL* tls = lastHandshakeOnThisThread();
+        if (tls && SSL_get_fd(tls) != static_cast<int>(socket.impl()->sockfd())) tls = nullptr;
+        return {secure, socket, tls};
     } catch (const Poco::Exception& error) {
         std::string reason =
             watchReason(watch, registration,
@@ -215,7 +252,7 @@ TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTi
     const std::uint16_t port = route.proxy ? route.proxy->port : route.port;
     const std::string who = route.proxy ? "the proxy " + peerName(host, port) : peerName(host, port);
     Poco::Net::StreamSocket socket =
-        connectTcp(resolve(host, port, watch, who), timeouts.connect, watch, who);
+        connectTcp(resolve(route, host, port, watch, who), host, timeouts.connect, watch, who);
     if (route.proxy) socket = openTunnel(socket, route, timeouts, watch);
     return handshake(socket, route, timeouts, watch);
 }

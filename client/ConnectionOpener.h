@@ -9,6 +9,7 @@
 #include "client/ConnectionWatch.h"
 #include "client/ProxySettings.h"
 #include "client/ServiceAddress.h"
+#include "platform/HostAddresses.h"
 
 #include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/StreamSocket.h>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,7 +31,13 @@ struct ConnectionTimeouts {
     // The longest a TLS handshake, a proxy's answer or the whole answer to a request may take,
     // however the peer drips it.
     Poco::Timespan whole{120, 0};
+    // Each receive once a streamed body has wholly left (a service may take long to check what it
+    // received); none: `receive`.
+    std::optional<Poco::Timespan> answerAfterBody{};
 };
+
+// Gives the addresses of a host name (see platform/HostAddresses.h); tests put their own in.
+using HostResolver = std::function<platform::HostAddresses(const std::string& host, std::uint16_t port)>;
 
 // Where a connection goes: the service's host and port, and the proxy to tunnel through (none:
 // a direct connection).
@@ -37,19 +45,25 @@ struct ConnectionRoute {
     std::string host;
     std::uint16_t port = 443;
     std::optional<ProxyServer> proxy;
+    HostResolver resolver;  // empty: the system's resolver
 };
 
-// An open TLS connection: the TLS socket and the TCP socket it runs over (the same connection; the
-// TCP socket is where its blocking mode is set).
+// An open TLS connection: the TLS socket, the TCP socket it runs over (the same connection; the
+// TCP socket is where its blocking mode is set) and its OpenSSL object (owned by `secure`; nullptr
+// when it could not be known).
 struct TlsConnection {
     Poco::Net::SecureStreamSocket secure;
     Poco::Net::StreamSocket transport;
+    SSL* tls = nullptr;
 };
 
-// Opens a TLS connection for `route` and gives it the send and receive time-outs. Throws
-// ExchangeError saying in the user's terms what failed and with whom (the host name not found, the
-// connection refused or not made in time, the proxy refusing the tunnel with its status, the
-// handshake failing or not finishing in time), or "interrupted".
+// Opens a TLS connection for `route` and gives it the send and receive time-outs. The TCP
+// connection tries every address the host (or the proxy) resolves to, in the system's order, until
+// one connects; they share the connect time-out, each taking at most an equal part of what is left,
+// so a silent address leaves time for the next. Throws ExchangeError saying in the user's terms what
+// failed and with whom (the host name not found; each address tried and why it failed: refused, not
+// made in time; the proxy refusing the tunnel with its status; the handshake failing or not
+// finishing in time), or "interrupted".
 TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTimeouts& timeouts,
                                 ConnectionWatch& watch);
 

@@ -32,6 +32,10 @@ std::optional<ProxyServer> Connections::proxyFor(const std::string& host) const 
     return proxySettings.proxyFor(host);
 }
 
+ConnectionRoute Connections::routeTo(const std::string& host, std::uint16_t port) const {
+    return {host, port, proxyFor(host), hostResolver};
+}
+
 std::string Connections::earlyKey(const std::string& use, const std::string& host, std::uint16_t port) {
     return use + " " + peerName(host, port);
 }
@@ -45,7 +49,7 @@ TlsConnection Connections::open(const std::string& host, std::uint16_t port, con
             return *ready;
         }
     }
-    return openTlsConnection({host, port, proxyFor(host)}, timeouts, exchangeWatch);
+    return openTlsConnection(routeTo(host, port), timeouts, exchangeWatch);
 }
 
 std::optional<TlsConnection> Connections::takeEarly(const std::string& key) {
@@ -76,7 +80,7 @@ void Connections::openEarly(const std::string& use, const std::string& host, std
     if (opened >= most) return;
     Early& entry = early.emplace_back();
     entry.key = key;
-    const ConnectionRoute route{host, port, proxyFor(host)};
+    const ConnectionRoute route = routeTo(host, port);
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {
         try {

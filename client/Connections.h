@@ -50,6 +50,9 @@ class Connections {
     // The proxy that connections to `host` go through, if any.
     std::optional<ProxyServer> proxyFor(const std::string& host) const;
 
+    // Host names are resolved by `resolver` from now on instead of the system (for tests).
+    void setResolver(HostResolver resolver) { hostResolver = std::move(resolver); }
+
   private:
     struct Early {
         std::string key;  // use and peer
@@ -59,8 +62,10 @@ class Connections {
 
     std::optional<TlsConnection> takeEarly(const std::string& key);
     static std::string earlyKey(const std::string& use, const std::string& host, std::uint16_t port);
+    ConnectionRoute routeTo(const std::string& host, std::uint16_t port) const;
 
     ProxySettings proxySettings;
+    HostResolver hostResolver;
     ConnectionWatch exchangeWatch;  // connections the client's exchanges use
     ConnectionWatch earlyWatch;     // connections being opened early
     std::mutex mutex;

@@ -106,6 +106,10 @@ void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& heade
                               std::chrono::microseconds(timeouts.send.totalMicroseconds()), pace,
                               std::chrono::microseconds(timeouts.whole.totalMicroseconds()),
                               [this] { return session->answerHasBegun(); });
+        if (timeouts.answerAfterBody) {
+            timeouts.receive = *timeouts.answerAfterBody;
+            applyTimeouts(session->socket(), timeouts);
+        }
     } catch (const Poco::FileException&) {
         throw;
     } catch (const Poco::IOException& error) {

@@ -51,7 +51,8 @@ class HttpExchange {
     // Sets "Content-Length" to the body's size, sends the header, calls headerSent, then sends the
     // body in pieces straight to the connection; afterChunk(bytes sent so far) follows every
     // 4096-byte chunk (see UploadTransfer.h). Returns once the body has left the machine (see
-    // RequestDelivery.h), so the receive time-out that follows is the service's own time; a peer
+    // RequestDelivery.h), so the receive time-out that follows (`answerAfterBody` when the time-outs
+    // give one, for every later receive) is the service's own time; a peer
     // that stops taking the body for the send time-out fails like a send. Errors of the body's file
     // and of the callables pass through unchanged.
     void sendBody(UploadBody& body, const std::function<void()>& headerSent,

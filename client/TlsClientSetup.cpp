@@ -23,7 +23,15 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
+thread_local SSL* lastHandshake = nullptr;
+
+void noteHandshake(const SSL* connection, int where, int) {
+    if (where & SSL_CB_HANDSHAKE_START) lastHandshake = const_cast<SSL*>(connection);
+}
+
 }  // namespace
+
+SSL* lastHandshakeOnThisThread() { return lastHandshake; }
 
 void setUpClientTls() {
     platform::startNetworking();
@@ -36,6 +44,7 @@ void setUpClientTls() {
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     if (SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites) != 1)
         throw Poco::Net::SSLContextException("the TLS 1.3 cipher suites cannot be set");
+    SSL_CTX_set_info_callback(context->sslContext(), noteHandshake);
     // Where OpenSSL's default verify paths are not the system's trust store (Windows), the system's
     // roots join them; SSL_CERT_FILE and SSL_CERT_DIR still count.
     try {

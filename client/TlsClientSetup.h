@@ -1,6 +1,8 @@
 #ifndef VANTOREL_CLIENT_TLSCLIENTSETUP_H
 #define VANTOREL_CLIENT_TLSCLIENTSETUP_H
 
+#include <openssl/ssl.h>
+
 namespace vantorel {
 
 // Makes the process-wide default client TLS context: the server chain is verified against the
@@ -13,6 +15,11 @@ void setUpClientTls();
 
 // Releases the process-wide client TLS context made by setUpClientTls.
 void shutDownClientTls();
+
+// The OpenSSL connection object of the TLS handshake that the calling thread began last under that
+// context (none: nullptr). The TLS socket library keeps it to itself; the client needs it to look at
+// arriving records without taking them (see ConnectedTlsSession.h). It belongs to its socket.
+SSL* lastHandshakeOnThisThread();
 
 }  // namespace vantorel
 

@@ -38,14 +38,20 @@ class SlowReader {
   public:
     using Clock = std::chrono::steady_clock;
 
+    // Listens on `listenHost` ("::1" for IPv6); the server is at 127.0.0.1:targetPort.
     SlowReader(int targetPort, std::uint64_t bytesPerSecond,
                std::uint64_t readLimit = std::numeric_limits<std::uint64_t>::max(),
-               std::chrono::seconds lifetime = std::chrono::seconds(60))
+               std::chrono::seconds lifetime = std::chrono::seconds(60),
+               const std::string& listenHost = "127.0.0.1")
         : target_("127.0.0.1", static_cast<Poco::UInt16>(targetPort)),
           bytesPerSecond_(bytesPerSecond),
           readLimit_(readLimit),
           deadline_(Clock::now() + lifetime) {
-        server_.bind(Poco::Net::SocketAddress("127.0.0.1", 0));
+        const Poco::Net::SocketAddress listenAddress(listenHost, 0);
+        if (listenAddress.family() == Poco::Net::SocketAddress::IPv6)
+            server_.bind6(listenAddress, false, false, true);
+        else
+            server_.bind(listenAddress);
         // Inherited by every accepted connection: the client's bytes wait on its side of the link.
         server_.setReceiveBufferSize(16 * 1024);
         server_.listen();
