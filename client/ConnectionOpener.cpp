@@ -166,6 +166,7 @@ Poco::Net::StreamSocket openTunnel(Poco::Net::StreamSocket socket, const Connect
     const std::string proxyName = "the proxy " + proxy.displayText();
     ConnectionWatch::Registration registration(watch, socket.impl()->sockfd());
     registration.setDeadline(Clock::now() + asDuration(timeouts.whole));
+    // Plain sockets: one wait per time-out.
     socket.setSendTimeout(timeouts.send);
     socket.setReceiveTimeout(timeouts.receive);
     Poco::Net::HTTPClientSession session(socket);
@@ -207,6 +208,7 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
     ConnectionWatch::Registration registration(watch, socket.impl()->sockfd());
     registration.setDeadline(Clock::now() + asDuration(timeouts.whole));
     try {
+        const Clock::time_point started = Clock::now();
         Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host);
         // The attach gives up without a word when the peer stays silent past the receive time-out,
         // leaving the handshake to the first send, where the host name would go unchecked: it is
@@ -215,7 +217,8 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
         secure.verifyPeerCertificate(route.host);
         SSL* tls = lastHandshakeOnThisThread();
         if (tls && SSL_get_fd(tls) != static_cast<int>(socket.impl()->sockfd())) tls = nullptr;
-        return {secure, socket, tls};
+        const auto roundTrip = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+        return {secure, socket, tls, roundTrip};
     } catch (const Poco::Exception& error) {
         std::string reason =
             watchReason(watch, registration,
@@ -239,6 +242,22 @@ std::string durationText(const Poco::Timespan& span) {
     return std::to_string(span.totalSeconds()) + " s";
 }
 
+ConnectionTimeouts ConnectionTimeouts::forSetUp() const {
+    ConnectionTimeouts adjusted = *this;
+    if (setUp) adjusted.send = adjusted.receive = *setUp;
+    return adjusted;
+}
+
+ConnectionTimeouts ConnectionTimeouts::withRoundTrip(std::chrono::microseconds roundTrip) const {
+    ConnectionTimeouts adjusted = *this;
+    adjusted.receive += Poco::Timespan(roundTrip.count());
+    return adjusted;
+}
+
+void applyExchangeTimeouts(TlsConnection& connection, const ConnectionTimeouts& timeouts) {
+    applyTimeouts(connection.secure, timeouts.withRoundTrip(connection.roundTrip));
+}
+
 void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& timeouts) {
     const int waits = platform::tlsWaitsPerSocketTimeout();
     socket.setSendTimeout(Poco::Timespan(timeouts.send.totalMicroseconds() / waits));
@@ -253,8 +272,11 @@ TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTi
     const std::string who = route.proxy ? "the proxy " + peerName(host, port) : peerName(host, port);
     Poco::Net::StreamSocket socket =
         connectTcp(resolve(route, host, port, watch, who), host, timeouts.connect, watch, who);
-    if (route.proxy) socket = openTunnel(socket, route, timeouts, watch);
-    return handshake(socket, route, timeouts, watch);
+    const ConnectionTimeouts setUp = timeouts.forSetUp();
+    if (route.proxy) socket = openTunnel(socket, route, setUp, watch);
+    TlsConnection connection = handshake(socket, route, setUp, watch);
+    applyExchangeTimeouts(connection, timeouts);
+    return connection;
 }
 
 }  // namespace vantorel

@@ -45,7 +45,7 @@ TlsConnection Connections::open(const std::string& host, std::uint16_t port, con
     exchangeWatch.throwIfInterrupted();
     if (!use.empty()) {
         if (std::optional<TlsConnection> ready = takeEarly(earlyKey(use, host, port))) {
-            applyTimeouts(ready->secure, timeouts);
+            applyExchangeTimeouts(*ready, timeouts);
             return *ready;
         }
     }

@@ -67,6 +67,7 @@ HttpExchange::~HttpExchange() = default;
 void HttpExchange::sendRequest(const std::string& body) {
     if (!session) {
         const TlsConnection connection = connections.open(host, port, timeouts, use);
+        roundTrip = connection.roundTrip;
         registration = std::make_unique<ConnectionWatch::Registration>(connections.watch(),
                                                                        connection.secure.impl()->sockfd());
         session = std::make_unique<ConnectedTlsSession>(connection);
@@ -108,7 +109,7 @@ void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& heade
                               [this] { return session->answerHasBegun(); });
         if (timeouts.answerAfterBody) {
             timeouts.receive = *timeouts.answerAfterBody;
-            applyTimeouts(session->socket(), timeouts);
+            applyTimeouts(session->socket(), timeouts.withRoundTrip(roundTrip));
         }
     } catch (const Poco::FileException&) {
         throw;

@@ -18,6 +18,7 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,7 +80,8 @@ class HttpExchange {
     std::string host;
     std::uint16_t port;
     std::string peerText;
-    ConnectionTimeouts timeouts;
+    ConnectionTimeouts timeouts;  // as given; every receive also waits for the connection's round trip
+    std::chrono::microseconds roundTrip{0};
     Connections& connections;
     std::string use;
     Poco::Net::HTTPRequest httpRequest;

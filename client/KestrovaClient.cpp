@@ -33,8 +33,11 @@ using Poco::Net::HTTPRequest;
 const ConnectionTimeouts renderTimeouts{Poco::Timespan(30, 0), Poco::Timespan(60, 0), Poco::Timespan(60, 0)};
 const ConnectionTimeouts fileServiceTimeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0), Poco::Timespan(3, 0),
                                              Poco::Timespan(120, 0), Poco::Timespan(60, 0)};
-const ConnectionTimeouts policyTimeouts{Poco::Timespan(0, 300 * 1000), Poco::Timespan(0, 300 * 1000),
-                                        Poco::Timespan(0, 300 * 1000)};
+// The policy's 300 ms are the service's time to answer: setting the connection up (connect, proxy,
+// handshake) has the file service's 3 s, and the answer's wait the connection's round trip on top.
+const ConnectionTimeouts policyTimeouts{Poco::Timespan(3, 0), Poco::Timespan(0, 300 * 1000),
+                                        Poco::Timespan(0, 300 * 1000), Poco::Timespan(120, 0), std::nullopt,
+                                        Poco::Timespan(3, 0)};
 const ConnectionTimeouts formUploadTimeouts{Poco::Timespan(30000, 0), Poco::Timespan(30000, 0),
                                             Poco::Timespan(30000, 0)};
 const char* const objectStorageLogger = "uploadSceneToOSS";
