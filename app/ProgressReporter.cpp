@@ -8,6 +8,7 @@ ProgressReporter::ProgressReporter(std::function<void(int percentage)> report)
 ProgressReporter::~ProgressReporter() {
     stop();
     worker.join();
+    joinTail();
 }
 
 void ProgressReporter::add(int percentage) {
@@ -18,6 +19,34 @@ void ProgressReporter::add(int percentage) {
         ++added;
     }
     changed.notify_all();
+}
+
+void ProgressReporter::finishTransfer() {
+    std::deque<int> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopped) return;
+        due.swap(pending);
+    }
+    // The last transfer's are made by now: waitUntilMade came between the two.
+    joinTail();
+    for (const int percentage : due) tail.emplace_back([this, percentage] { makeOne(percentage); });
+}
+
+void ProgressReporter::makeOne(int percentage) {
+    try {
+        report(percentage);
+    } catch (...) {
+        // A report's failure is its own to log; the upload goes on.
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ++made;
+    changed.notify_all();
+}
+
+void ProgressReporter::joinTail() {
+    for (std::thread& thread : tail) thread.join();
+    tail.clear();
 }
 
 void ProgressReporter::waitUntilMade() {
@@ -42,14 +71,8 @@ void ProgressReporter::work() {
         const int percentage = pending.front();
         pending.pop_front();
         lock.unlock();
-        try {
-            report(percentage);
-        } catch (...) {
-            // A report's failure is its own to log; the upload goes on.
-        }
+        makeOne(percentage);
         lock.lock();
-        ++made;
-        changed.notify_all();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,38 @@ TEST(ProgressReporterTest, ReportsInOrderWithoutEverHoldingUpTheOneWhoAdds) {
     reports.release();
     reporter.waitUntilMade();
     EXPECT_EQ(reports.made, (std::vector<int>{5, 10, 15, 100, 100}));
+}
+
+// Once the body has left, the reports still waiting go out together, beside the one under way: each
+// report here waits until all four are under way at once (at most 20 s), which reports made one after
+// the other never are.
+TEST(ProgressReporterTest, ReportsDueWhenTheBodyHasLeftAreMadeTogether) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int underWay = 0;
+    int mostAtOnce = 0;
+    std::vector<int> made;
+    std::atomic<bool> first{true};
+    std::atomic<bool> firstBegun{false};
+    ProgressReporter reporter([&](int percentage) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++underWay;
+        mostAtOnce = std::max(mostAtOnce, underWay);
+        if (first.exchange(false)) firstBegun = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return underWay == 4 || mostAtOnce == 4; });
+        made.push_back(percentage);
+        --underWay;
+    });
+    reporter.add(5);
+    for (int wait = 0; wait < 2000 && !firstBegun; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(firstBegun);
+    for (int percentage : {10, 15, 100}) reporter.add(percentage);
+    reporter.finishTransfer();
+    reporter.waitUntilMade();
+    EXPECT_EQ(mostAtOnce, 4);
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<int>{5, 10, 15, 100}));
 }
 
 TEST(ProgressReporterTest, StoppingDropsWhatIsNotBegunAndEndsTheWait) {

@@ -8,6 +8,7 @@
 #include <Poco/Message.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -69,6 +70,7 @@ class FakeClient : public ServiceClient {
     CallOutcome task = CallOutcome::success();
     std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
     bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
+    bool reportsWaitForTheAnswer = false;  // a report blocks until the upload's answer has been read
 
     // The calls made, without the connections asked for early.
     std::vector<std::string> calls() const {
@@ -90,10 +92,17 @@ class FakeClient : public ServiceClient {
         std::lock_guard<std::mutex> lock(mutex);
         return reported;
     }
+    // True when every report came before the task's submission.
+    bool reportsBeforeSubmission() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto submission = std::find_if(record.begin(), record.end(),
+                                             [](const std::string& call) { return call.rfind("submit ", 0) == 0; });
+        return std::none_of(submission, record.end(),
+                            [](const std::string& call) { return call.rfind("report ", 0) == 0; });
+    }
     std::string uploadedPath;
     TaskSettings submitted;
     bool interrupted = false;
-    int reportsMadeWhenAnswerRead = -1;
     bool reportWaitedInVain = false;
 
     CallOutcome getUserAccessToken(const std::string& url, const std::string& userName,
@@ -116,6 +125,9 @@ class FakeClient : public ServiceClient {
         std::unique_lock<std::mutex> lock(mutex);
         if (reportsWaitForTheTransfer &&
             !bodyDone.wait_for(lock, std::chrono::seconds(20), [this] { return bodySent; }))
+            reportWaitedInVain = true;
+        if (reportsWaitForTheAnswer &&
+            !bodyDone.wait_for(lock, std::chrono::seconds(20), [this] { return answerRead; }))
             reportWaitedInVain = true;
         reported.push_back(percentage);
         record.push_back("report " + id + " " + std::to_string(percentage));
@@ -156,6 +168,7 @@ class FakeClient : public ServiceClient {
         {
             std::lock_guard<std::mutex> lock(mutex);
             bodySent = false;
+            answerRead = false;
         }
         if (started) started(total);
         for (std::uint64_t sent = 4096;; sent += 4096) {
@@ -170,7 +183,11 @@ class FakeClient : public ServiceClient {
         }
         bodyDone.notify_all();
         if (sentAll) sentAll();
-        reportsMadeWhenAnswerRead = static_cast<int>(reports().size());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answerRead = true;
+        }
+        bodyDone.notify_all();
         const CallOutcome outcome = uploads.size() > 1 ? uploads.front() : uploads.back();
         if (uploads.size() > 1) uploads.erase(uploads.begin());
         if (outcome.succeeded()) fileId = "file-1";
@@ -180,6 +197,7 @@ class FakeClient : public ServiceClient {
     mutable std::mutex mutex;
     std::condition_variable bodyDone;
     bool bodySent = false;
+    bool answerRead = false;
     std::vector<std::string> record;
     std::vector<int> reported;
     ProgressCallback progress;
@@ -189,7 +207,10 @@ class FakeClient : public ServiceClient {
 
 const char* const everyStep = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
 
-std::string joined(const std::vector<int>& numbers) {
+// The numbers in ascending order: the reports still due when a body has left are made together, in
+// any order.
+std::string joined(std::vector<int> numbers) {
+    std::sort(numbers.begin(), numbers.end());
     std::string text;
     for (int number : numbers) text += (text.empty() ? "" : " ") + std::to_string(number);
     return text;
@@ -250,7 +271,7 @@ class UploadWorkflow : public ::testing::Test {
     FakeClient client;
 };
 
-TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerIsRead) {
+TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsSubmitted) {
     options.uploadMode = "api";
     EXPECT_EQ(run(), 100) << lines->all();
     const std::vector<std::string> calls = client.calls();
@@ -263,7 +284,7 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(calls[3], "upload api 57.zip");
     EXPECT_EQ(calls.back(), "submit 57 file-1");
     EXPECT_EQ(joined(client.reports()), everyStep);
-    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+    EXPECT_TRUE(client.reportsBeforeSubmission());
     // The task carries the file id and the camera version; the copy is gone, the package untouched.
     EXPECT_EQ(client.submitted.at("fileId"), "file-1");
     EXPECT_EQ(client.submitted.at("camera_ver"), "0");
@@ -283,7 +304,8 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 3 + 19);
     EXPECT_GT(position(early(Next::ProgressReport)), position("upload api 57.zip"));
     EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 1);
-    EXPECT_EQ(order.at(order.size() - 2), early(Next::TaskSubmission));
+    EXPECT_GT(position(early(Next::TaskSubmission)), position("upload api 57.zip"));
+    EXPECT_LT(position(early(Next::TaskSubmission)), position("submit 57 file-1"));
 }
 
 TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
@@ -292,7 +314,17 @@ TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
     EXPECT_EQ(run(), 100) << lines->all();
     EXPECT_FALSE(client.reportWaitedInVain);
     EXPECT_EQ(joined(client.reports()), everyStep);
-    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+    EXPECT_TRUE(client.reportsBeforeSubmission());
+}
+
+TEST_F(UploadWorkflow, TheAnswerIsReadWithoutWaitingForTheReports) {
+    // Each report is held until the upload's answer has been read: a workflow that waited for the
+    // reports first would stall; they are all made before the task is submitted all the same.
+    client.reportsWaitForTheAnswer = true;
+    EXPECT_EQ(run(), 100) << lines->all();
+    EXPECT_FALSE(client.reportWaitedInVain);
+    EXPECT_EQ(joined(client.reports()), everyStep);
+    EXPECT_TRUE(client.reportsBeforeSubmission());
 }
 
 TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
@@ -367,7 +399,12 @@ TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:0"));
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:1"));
     // The last reported step carries over, so a retry's first chunk, in step 0, is reported as 0.
-    EXPECT_EQ(joined(client.reports()), std::string(everyStep) + " 0 " + everyStep + " 0 " + everyStep);
+    std::vector<int> expected;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) expected.push_back(0);
+        for (int step = 5; step <= 100; step += 5) expected.push_back(step);
+    }
+    EXPECT_EQ(joined(client.reports()), joined(expected));
 
     // A last attempt that fails ends the run at once, with no pause and no "try again".
     FakeClient last;

@@ -262,7 +262,7 @@ TEST_F(EndToEndTest, FailedAttemptsAreRetriedAfterAPause) {
     EXPECT_THAT(result.standardError, Not(HasSubstr("try again:1")));
     ASSERT_EQ(received("upload").size(), 2u);
     // The last reported step carries over, so the second attempt starts by reporting step 0.
-    EXPECT_EQ(percentagesOf(received("progress")), std::string(fullProgress) + " 0 " + fullProgress);
+    EXPECT_EQ(percentagesOf(received("progress")), ascending(std::string(fullProgress) + " 0 " + fullProgress));
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
 }
 
