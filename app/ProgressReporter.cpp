@@ -22,15 +22,17 @@ void ProgressReporter::add(int percentage) {
 }
 
 void ProgressReporter::finishTransfer() {
-    std::deque<int> due;
+    int newest = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopped) return;
-        due.swap(pending);
+        if (stopped || pending.empty()) return;
+        newest = pending.back();
+        added -= pending.size() - 1;
+        pending.clear();
     }
-    // The last transfer's are made by now: waitUntilMade came between the two.
+    // The last transfer's is made by now: waitUntilMade came between the two.
     joinTail();
-    for (const int percentage : due) tail.emplace_back([this, percentage] { makeOne(percentage); });
+    tail.emplace_back([this, newest] { makeOne(newest); });
 }
 
 void ProgressReporter::makeOne(int percentage) {

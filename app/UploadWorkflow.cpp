@@ -191,7 +191,7 @@ void installProgressCallbacks(Run& run) {
         if (percentage >= 0) run.reporter->add(percentage);
     });
     client.setBodySentCallback([&run] {
-        // The answer is awaited at once; the reports still due go out together meanwhile.
+        // The answer is awaited at once; the newest report still due goes out meanwhile.
         run.reporter->finishTransfer();
         // Needed next when the upload is accepted: it opens while the answer is awaited.
         run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);

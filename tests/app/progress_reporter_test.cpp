@@ -44,36 +44,37 @@ TEST(ProgressReporterTest, ReportsInOrderWithoutEverHoldingUpTheOneWhoAdds) {
     EXPECT_EQ(reports.made, (std::vector<int>{5, 10, 15, 100, 100}));
 }
 
-// Once the body has left, the reports still waiting go out together, beside the one under way: each
-// report here waits until all four are under way at once (at most 20 s), which reports made one after
-// the other never are.
-TEST(ProgressReporterTest, ReportsDueWhenTheBodyHasLeftAreMadeTogether) {
+// Once the body has left, of the reports still waiting only the newest goes out, at once, beside the
+// one under way: each report here waits until two are under way at once (at most 20 s), which
+// reports made one after the other never are.
+TEST(ProgressReporterTest, OnlyTheNewestReportDueWhenTheBodyHasLeftIsMadeBesideTheOneUnderWay) {
     std::mutex mutex;
     std::condition_variable changed;
     int underWay = 0;
     int mostAtOnce = 0;
     std::vector<int> made;
-    std::atomic<bool> first{true};
-    std::atomic<bool> firstBegun{false};
+    bool firstBegun = false;
     ProgressReporter reporter([&](int percentage) {
         std::unique_lock<std::mutex> lock(mutex);
         ++underWay;
         mostAtOnce = std::max(mostAtOnce, underWay);
-        if (first.exchange(false)) firstBegun = true;
+        firstBegun = true;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(20), [&] { return underWay == 4 || mostAtOnce == 4; });
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return mostAtOnce == 2; });
         made.push_back(percentage);
         --underWay;
     });
     reporter.add(5);
-    for (int wait = 0; wait < 2000 && !firstBegun; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(firstBegun);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return firstBegun; }));
+    }
     for (int percentage : {10, 15, 100}) reporter.add(percentage);
     reporter.finishTransfer();
     reporter.waitUntilMade();
-    EXPECT_EQ(mostAtOnce, 4);
+    EXPECT_EQ(mostAtOnce, 2);
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<int>{5, 10, 15, 100}));
+    EXPECT_EQ(made, (std::vector<int>{5, 100}));
 }
 
 TEST(ProgressReporterTest, StoppingDropsWhatIsNotBegunAndEndsTheWait) {

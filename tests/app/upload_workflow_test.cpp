@@ -71,6 +71,7 @@ class FakeClient : public ServiceClient {
     std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
     bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
     bool reportsWaitForTheAnswer = false;  // a report blocks until the upload's answer has been read
+    bool reportsKeepUp = false;  // the body leaves once every step's report is made (a transfer slower than they)
 
     // The calls made, without the connections asked for early.
     std::vector<std::string> calls() const {
@@ -131,6 +132,7 @@ class FakeClient : public ServiceClient {
             reportWaitedInVain = true;
         reported.push_back(percentage);
         record.push_back("report " + id + " " + std::to_string(percentage));
+        reportMade.notify_all();
     }
     CallOutcome putKVXRenderTask(const std::string& id, const std::string& fileId,
                                  const TaskSettings& settings, std::string&) override {
@@ -165,10 +167,12 @@ class FakeClient : public ServiceClient {
         note(call);
         uploadedPath = path;
         const std::uint64_t total = 100000;
+        std::size_t reportsAtStart = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             bodySent = false;
             answerRead = false;
+            reportsAtStart = reported.size();
         }
         if (started) started(total);
         for (std::uint64_t sent = 4096;; sent += 4096) {
@@ -178,7 +182,10 @@ class FakeClient : public ServiceClient {
             if (sent == total) break;
         }
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
+            if (reportsKeepUp)
+                reportMade.wait_for(lock, std::chrono::seconds(20),
+                                    [&] { return reported.size() >= reportsAtStart + 20; });
             bodySent = true;
         }
         bodyDone.notify_all();
@@ -196,6 +203,7 @@ class FakeClient : public ServiceClient {
 
     mutable std::mutex mutex;
     std::condition_variable bodyDone;
+    std::condition_variable reportMade;
     bool bodySent = false;
     bool answerRead = false;
     std::vector<std::string> record;
@@ -207,8 +215,8 @@ class FakeClient : public ServiceClient {
 
 const char* const everyStep = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
 
-// The numbers in ascending order: the reports still due when a body has left are made together, in
-// any order.
+// The numbers in ascending order: the newest report still due when a body has left is made beside
+// the one under way, so the two may come in either order.
 std::string joined(std::vector<int> numbers) {
     std::sort(numbers.begin(), numbers.end());
     std::string text;
@@ -273,6 +281,7 @@ class UploadWorkflow : public ::testing::Test {
 
 TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsSubmitted) {
     options.uploadMode = "api";
+    client.reportsKeepUp = true;
     EXPECT_EQ(run(), 100) << lines->all();
     const std::vector<std::string> calls = client.calls();
     ASSERT_GE(calls.size(), 5u);
@@ -308,22 +317,29 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsS
     EXPECT_LT(position(early(Next::TaskSubmission)), position("submit 57 file-1"));
 }
 
+// The reports of a transfer that outran them: at most the one under way when the body left and the
+// newest step, 100.
+bool lateReports(const std::vector<int>& reports) {
+    const std::string steps = joined(reports);
+    return steps == "100" || (reports.size() == 2 && steps.size() > 4 && steps.substr(steps.size() - 4) == " 100");
+}
+
 TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
     // Each report is held until the whole body is sent: a workflow that waited for it would stall.
     client.reportsWaitForTheTransfer = true;
     EXPECT_EQ(run(), 100) << lines->all();
     EXPECT_FALSE(client.reportWaitedInVain);
-    EXPECT_EQ(joined(client.reports()), everyStep);
+    EXPECT_TRUE(lateReports(client.reports())) << joined(client.reports());
     EXPECT_TRUE(client.reportsBeforeSubmission());
 }
 
 TEST_F(UploadWorkflow, TheAnswerIsReadWithoutWaitingForTheReports) {
     // Each report is held until the upload's answer has been read: a workflow that waited for the
-    // reports first would stall; they are all made before the task is submitted all the same.
+    // reports first would stall; they are made before the task is submitted all the same.
     client.reportsWaitForTheAnswer = true;
     EXPECT_EQ(run(), 100) << lines->all();
     EXPECT_FALSE(client.reportWaitedInVain);
-    EXPECT_EQ(joined(client.reports()), everyStep);
+    EXPECT_TRUE(lateReports(client.reports())) << joined(client.reports());
     EXPECT_TRUE(client.reportsBeforeSubmission());
 }
 
@@ -395,6 +411,7 @@ TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
 TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
     const CallOutcome failed = CallOutcome::failure(CallOutcome::ExchangeFailed, "did not answer in time");
     client.uploads = {failed, failed, CallOutcome::success()};
+    client.reportsKeepUp = true;
     EXPECT_EQ(run(3), 100) << lines->all();
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:0"));
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:1"));

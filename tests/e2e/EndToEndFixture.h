@@ -69,8 +69,8 @@ inline std::string ascending(const std::string& numbers) {
     return list;
 }
 
-// The reported percentages, in ascending order: the reports still due when a body has left are made
-// together, so they may arrive in any order.
+// The reported percentages, in ascending order: the newest report still due when a body has left is
+// made beside the one under way, so the two may arrive in either order.
 inline std::string percentagesOf(const std::vector<Record>& progress) {
     std::string list;
     for (const Record& record : progress) {
@@ -80,7 +80,22 @@ inline std::string percentagesOf(const std::vector<Record>& progress) {
     return ascending(list);
 }
 
-inline const char* const fullProgress = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
+// The progress reports of `attempts` whole transfers: steps of 5 up to 100, 100 once per attempt, no
+// other step twice within one (reports the service had not answered yet when a body had left are
+// reduced to the newest, so a fast transfer may report fewer steps).
+inline ::testing::AssertionResult reportsOfWholeTransfers(const std::vector<Record>& progress, int attempts) {
+    const std::string list = percentagesOf(progress);
+    std::istringstream in(list);
+    std::vector<int> count(101, 0);
+    for (int value; in >> value;) {
+        if (value < 0 || value > 100 || value % 5 != 0) return ::testing::AssertionFailure() << list;
+        ++count[value];
+    }
+    if (count[100] != attempts) return ::testing::AssertionFailure() << list;
+    for (int value = 5; value < 100; value += 5)
+        if (count[value] > attempts) return ::testing::AssertionFailure() << list;
+    return ::testing::AssertionSuccess();
+}
 
 class EndToEndTest : public ::testing::Test {
   protected:
