@@ -8,6 +8,7 @@ ProgressReporter::ProgressReporter(std::function<void(int percentage)> report)
 ProgressReporter::~ProgressReporter() {
     stop();
     worker.join();
+    joinTail();
 }
 
 void ProgressReporter::add(int percentage) {
@@ -18,6 +19,36 @@ void ProgressReporter::add(int percentage) {
         ++added;
     }
     changed.notify_all();
+}
+
+void ProgressReporter::finishTransfer() {
+    int newest = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopped || pending.empty()) return;
+        newest = pending.back();
+        added -= pending.size() - 1;
+        pending.clear();
+    }
+    // The last transfer's is made by now: waitUntilMade came between the two.
+    joinTail();
+    tail.emplace_back([this, newest] { makeOne(newest); });
+}
+
+void ProgressReporter::makeOne(int percentage) {
+    try {
+        report(percentage);
+    } catch (...) {
+        // A report's failure is its own to log; the upload goes on.
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ++made;
+    changed.notify_all();
+}
+
+void ProgressReporter::joinTail() {
+    for (std::thread& thread : tail) thread.join();
+    tail.clear();
 }
 
 void ProgressReporter::waitUntilMade() {
@@ -42,14 +73,8 @@ void ProgressReporter::work() {
         const int percentage = pending.front();
         pending.pop_front();
         lock.unlock();
-        try {
-            report(percentage);
-        } catch (...) {
-            // A report's failure is its own to log; the upload goes on.
-        }
+        makeOne(percentage);
         lock.lock();
-        ++made;
-        changed.notify_all();
     }
 }
 

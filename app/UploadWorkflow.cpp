@@ -179,8 +179,8 @@ int copyPackage(Run& run) {
 }
 
 // Each attempt draws a bar of its own on the console, and its progress is reported to the service
-// from the reporter's worker, so the transfer never waits for a report; every report of an attempt
-// is made before the attempt's answer is read.
+// from the reporter's worker, so the transfer never waits for a report, nor the answer's reading;
+// every report of an attempt is made before the task is submitted or the next attempt starts.
 void installProgressCallbacks(Run& run) {
     ServiceClient& client = run.client;
     run.reporter = std::make_unique<ProgressReporter>(
@@ -207,7 +207,8 @@ void installProgressCallbacks(Run& run) {
         if (percentage >= 0) run.reporter->add(percentage);
     });
     client.setBodySentCallback([&run] {
-        run.reporter->waitUntilMade();
+        // The answer is awaited at once; the newest report still due goes out meanwhile.
+        run.reporter->finishTransfer();
         // Needed next when the upload is accepted: it opens while the answer is awaited.
         run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
     });

@@ -1,8 +1,7 @@
 #include "client/ConnectionOpener.h"
 
-#include "client/TlsClientSetup.h"
-
 #include "client/ExchangeError.h"
+#include "client/TlsClientSetup.h"
 #include "platform/SocketTimeouts.h"
 
 #include <Poco/Error.h>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace vantorel {
 
@@ -38,41 +38,37 @@ std::chrono::microseconds asDuration(const Poco::Timespan& span) {
 
 // Resolves `host` on a thread of its own, so an interruption need not wait for a slow name server;
 // the abandoned lookup ends by itself.
-Poco::Net::SocketAddress resolve(const std::string& host, std::uint16_t port, ConnectionWatch& watch,
-                                 const std::string& who) {
+std::vector<Poco::Net::SocketAddress> resolve(const ConnectionRoute& route, const std::string& host,
+                                              std::uint16_t port, ConnectionWatch& watch,
+                                              const std::string& who) {
     struct Lookup {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        std::optional<Poco::Net::SocketAddress> address;
-        std::string failure;
+        platform::HostAddresses result;
     };
     auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, host, port] {
-        std::optional<Poco::Net::SocketAddress> address;
-        std::string failure;
+    const HostResolver resolver = route.resolver ? route.resolver : HostResolver(platform::lookUpHost);
+    std::thread([lookup, resolver, host, port] {
+        platform::HostAddresses result;
         try {
-            address.emplace(host, port);
-        } catch (const Poco::Net::HostNotFoundException&) {
-            failure = "the host name was not found";
-        } catch (const Poco::Net::NoAddressFoundException&) {
-            failure = "the host name has no address";
-        } catch (const Poco::Exception& error) {
-            failure = "the host name could not be resolved (" + error.displayText() + ")";
+            result = resolver(host, port);
         } catch (const std::exception& error) {
-            failure = std::string("the host name could not be resolved (") + error.what() + ")";
+            result.failure = std::string("the host name could not be resolved (") + error.what() + ")";
         }
         std::lock_guard<std::mutex> lock(lookup->mutex);
-        lookup->address = address;
-        lookup->failure = failure;
+        lookup->result = std::move(result);
         lookup->finished = true;
         lookup->done.notify_all();
     }).detach();
     std::unique_lock<std::mutex> lock(lookup->mutex);
     while (!lookup->done.wait_for(lock, waitSlice, [&] { return lookup->finished; }))
         watch.throwIfInterrupted();
-    if (!lookup->address) throw ExchangeError("could not reach " + who + ": " + lookup->failure);
-    return *lookup->address;
+    if (lookup->result.addresses.empty())
+        throw ExchangeError("could not reach " + who + ": " +
+                            (lookup->result.failure.empty() ? "the host name has no address"
+                                                            : lookup->result.failure));
+    return lookup->result.addresses;
 }
 
 std::string connectFailureText(int error) {
@@ -80,35 +76,72 @@ std::string connectFailureText(int error) {
     return "the connection failed (" + Poco::Error::getMessage(error) + ")";
 }
 
+// Why one address could not be connected to.
+struct AddressFailed {
+    std::string reason;
+};
+
 // A TCP connection to `address`, made without blocking so that an interruption ends the wait.
-Poco::Net::StreamSocket connectTcp(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout,
-                                   ConnectionWatch& watch, const std::string& who) {
+// Throws AddressFailed, or ExchangeError("interrupted").
+Poco::Net::StreamSocket connectToAddress(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout,
+                                         ConnectionWatch& watch) {
     watch.throwIfInterrupted();
-    Poco::Net::StreamSocket socket(address.family());
+    Poco::Net::StreamSocket socket;
     try {
+        socket = Poco::Net::StreamSocket(address.family());
         socket.connectNB(address);
     } catch (const Poco::Net::ConnectionRefusedException&) {
-        throw ExchangeError("could not reach " + who + ": " + connectFailureText(POCO_ECONNREFUSED));
+        throw AddressFailed{connectFailureText(POCO_ECONNREFUSED)};
     } catch (const Poco::Exception& error) {
-        throw ExchangeError("could not reach " + who + ": the connection failed (" + error.message() + ")");
+        throw AddressFailed{"the connection failed (" + error.message() + ")"};
     }
     const Clock::time_point deadline = Clock::now() + asDuration(timeout);
     while (true) {
         watch.throwIfInterrupted();
         const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0)
-            throw ExchangeError("could not reach " + who + ": no connection within " + durationText(timeout));
+        if (remaining.count() <= 0) throw AddressFailed{"no connection within " + durationText(timeout)};
         const auto slice = std::min<std::chrono::microseconds>(remaining, waitSlice);
         if (socket.poll(Poco::Timespan(slice.count()),
                         Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR))
             break;
     }
     const int error = socket.impl()->socketError();
-    if (error != 0) throw ExchangeError("could not reach " + who + ": " + connectFailureText(error));
+    if (error != 0) throw AddressFailed{connectFailureText(error)};
     socket.setBlocking(true);
     // Requests are small writes answered at once: they must not wait for acknowledgements first.
     socket.setNoDelay(true);
     return socket;
+}
+
+// "[::1]" or "127.0.0.1": an address in a failure line that names the port already.
+std::string addressText(const Poco::Net::SocketAddress& address) {
+    const std::string host = address.host().toString();
+    return address.family() == Poco::Net::SocketAddress::IPv6 ? "[" + host + "]" : host;
+}
+
+// A TCP connection to the first of `addresses` (those of `host`) that takes one within its share of
+// `timeout`.
+Poco::Net::StreamSocket connectTcp(const std::vector<Poco::Net::SocketAddress>& addresses,
+                                   const std::string& host, const Poco::Timespan& timeout,
+                                   ConnectionWatch& watch, const std::string& who) {
+    const Clock::time_point deadline = Clock::now() + asDuration(timeout);
+    std::string failures;
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        // Whole milliseconds, so a line says "1500 ms" rather than the microseconds already gone.
+        const auto share = std::max<std::chrono::milliseconds>(
+            std::chrono::round<std::chrono::milliseconds>((deadline - Clock::now()) /
+                                                          static_cast<long>(addresses.size() - index)),
+            std::chrono::milliseconds(1));
+        // The one address of a host written as an address needs no naming; all others do.
+        const bool named = addresses.size() > 1 || addresses[index].host().toString() != host;
+        try {
+            return connectToAddress(addresses[index], Poco::Timespan(share.count() * 1000), watch);
+        } catch (const AddressFailed& failed) {
+            if (!failures.empty()) failures += "; ";
+            failures += named ? addressText(addresses[index]) + ": " + failed.reason : failed.reason;
+        }
+    }
+    throw ExchangeError("could not reach " + who + ": " + failures);
 }
 
 // A peer (or the tunnel to it) that went away in the middle of the handshake.
@@ -134,6 +167,7 @@ Poco::Net::StreamSocket openTunnel(Poco::Net::StreamSocket socket, const Connect
     const std::string proxyName = "the proxy " + proxy.displayText();
     ConnectionWatch::Registration registration(watch, socket.impl()->sockfd());
     registration.setDeadline(Clock::now() + asDuration(timeouts.whole));
+    // Plain sockets: one wait per time-out.
     socket.setSendTimeout(timeouts.send);
     socket.setReceiveTimeout(timeouts.receive);
     Poco::Net::HTTPClientSession session(socket);
@@ -184,7 +218,7 @@ std::string hostMismatch(Poco::Net::SecureStreamSocket& secure, const std::strin
 }
 
 // The TLS handshake with the service over the connected (or tunnelled) `socket`.
-Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& route,
+TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& route,
                                         const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
     const std::string peer = peerName(route.host, route.port);
     applyTimeouts(socket, timeouts);
@@ -192,6 +226,7 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
     registration.setDeadline(Clock::now() + asDuration(timeouts.whole));
     takeCertificateProblem();
     try {
+        const Clock::time_point started = Clock::now();
         Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host);
         // The attach gives up without a word when the peer stays silent past the receive time-out,
         // leaving the handshake to the first send, where the host name would go unchecked: it is
@@ -203,7 +238,10 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
             noteCertificateProblem(hostMismatch(secure, route.host));
             throw;
         }
-        return secure;
+        SSL* tls = lastHandshakeOnThisThread();
+        if (tls && SSL_get_fd(tls) != static_cast<int>(socket.impl()->sockfd())) tls = nullptr;
+        const auto roundTrip = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+        return {secure, socket, tls, roundTrip};
     } catch (const Poco::Exception& error) {
         std::string reason =
             watchReason(watch, registration,
@@ -234,22 +272,41 @@ std::string durationText(const Poco::Timespan& span) {
     return std::to_string(span.totalSeconds()) + " s";
 }
 
+ConnectionTimeouts ConnectionTimeouts::forSetUp() const {
+    ConnectionTimeouts adjusted = *this;
+    if (setUp) adjusted.send = adjusted.receive = *setUp;
+    return adjusted;
+}
+
+ConnectionTimeouts ConnectionTimeouts::withRoundTrip(std::chrono::microseconds roundTrip) const {
+    ConnectionTimeouts adjusted = *this;
+    adjusted.receive += Poco::Timespan(roundTrip.count());
+    return adjusted;
+}
+
+void applyExchangeTimeouts(TlsConnection& connection, const ConnectionTimeouts& timeouts) {
+    applyTimeouts(connection.secure, timeouts.withRoundTrip(connection.roundTrip));
+}
+
 void applyTimeouts(Poco::Net::StreamSocket& socket, const ConnectionTimeouts& timeouts) {
     const int waits = platform::tlsWaitsPerSocketTimeout();
     socket.setSendTimeout(Poco::Timespan(timeouts.send.totalMicroseconds() / waits));
     socket.setReceiveTimeout(Poco::Timespan(timeouts.receive.totalMicroseconds() / waits));
 }
 
-Poco::Net::SecureStreamSocket openTlsConnection(const ConnectionRoute& route,
-                                                const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
+TlsConnection openTlsConnection(const ConnectionRoute& route, const ConnectionTimeouts& timeouts,
+                                ConnectionWatch& watch) {
     // The TCP connection goes to the proxy when there is one, else to the service.
     const std::string& host = route.proxy ? route.proxy->host : route.host;
     const std::uint16_t port = route.proxy ? route.proxy->port : route.port;
     const std::string who = route.proxy ? "the proxy " + peerName(host, port) : peerName(host, port);
     Poco::Net::StreamSocket socket =
-        connectTcp(resolve(host, port, watch, who), timeouts.connect, watch, who);
-    if (route.proxy) socket = openTunnel(socket, route, timeouts, watch);
-    return handshake(socket, route, timeouts, watch);
+        connectTcp(resolve(route, host, port, watch, who), host, timeouts.connect, watch, who);
+    const ConnectionTimeouts setUp = timeouts.forSetUp();
+    if (route.proxy) socket = openTunnel(socket, route, setUp, watch);
+    TlsConnection connection = handshake(socket, route, setUp, watch);
+    applyExchangeTimeouts(connection, timeouts);
+    return connection;
 }
 
 }  // namespace vantorel

@@ -32,23 +32,27 @@ std::optional<ProxyServer> Connections::proxyFor(const std::string& host) const 
     return proxySettings.proxyFor(host);
 }
 
+ConnectionRoute Connections::routeTo(const std::string& host, std::uint16_t port) const {
+    return {host, port, proxyFor(host), hostResolver};
+}
+
 std::string Connections::earlyKey(const std::string& use, const std::string& host, std::uint16_t port) {
     return use + " " + peerName(host, port);
 }
 
-Poco::Net::SecureStreamSocket Connections::open(const std::string& host, std::uint16_t port,
-                                                const ConnectionTimeouts& timeouts, const std::string& use) {
+TlsConnection Connections::open(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts,
+                                const std::string& use) {
     exchangeWatch.throwIfInterrupted();
     if (!use.empty()) {
-        if (std::optional<Poco::Net::SecureStreamSocket> ready = takeEarly(earlyKey(use, host, port))) {
-            applyTimeouts(*ready, timeouts);
+        if (std::optional<TlsConnection> ready = takeEarly(earlyKey(use, host, port))) {
+            applyExchangeTimeouts(*ready, timeouts);
             return *ready;
         }
     }
-    return openTlsConnection({host, port, proxyFor(host)}, timeouts, exchangeWatch);
+    return openTlsConnection(routeTo(host, port), timeouts, exchangeWatch);
 }
 
-std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::string& key) {
+std::optional<TlsConnection> Connections::takeEarly(const std::string& key) {
     // The oldest first: it has had the most time to open.
     std::list<Early> taken;
     {
@@ -62,8 +66,8 @@ std::optional<Poco::Net::SecureStreamSocket> Connections::takeEarly(const std::s
     if (taken.empty()) return std::nullopt;
     // Still opening: it is nearer to done than a new one, and the watch bounds its waits.
     taken.front().opener.join();
-    std::optional<Poco::Net::SecureStreamSocket>& socket = taken.front().socket;
-    if (socket && stillUsable(*socket)) return socket;
+    std::optional<TlsConnection>& connection = taken.front().connection;
+    if (connection && stillUsable(connection->secure)) return connection;
     return std::nullopt;
 }
 
@@ -76,13 +80,13 @@ void Connections::openEarly(const std::string& use, const std::string& host, std
     if (opened >= most) return;
     Early& entry = early.emplace_back();
     entry.key = key;
-    const ConnectionRoute route{host, port, proxyFor(host)};
+    const ConnectionRoute route = routeTo(host, port);
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {
         try {
-            Poco::Net::SecureStreamSocket socket = openTlsConnection(route, timeouts, earlyWatch);
+            TlsConnection connection = openTlsConnection(route, timeouts, earlyWatch);
             std::lock_guard<std::mutex> lock(mutex);
-            slot->socket = socket;
+            slot->connection = connection;
         } catch (const std::exception&) {
             // The exchange that wanted it opens a connection of its own and says what fails.
         }

@@ -30,8 +30,8 @@ class Connections {
     // A TLS connection to host:port with the given time-outs: one opened early for `use` (the call
     // that asks; empty: none) to that peer when one opened and is still open, else a new one.
     // Throws ExchangeError (see openTlsConnection).
-    Poco::Net::SecureStreamSocket open(const std::string& host, std::uint16_t port,
-                                       const ConnectionTimeouts& timeouts, const std::string& use = {});
+    TlsConnection open(const std::string& host, std::uint16_t port, const ConnectionTimeouts& timeouts,
+                       const std::string& use = {});
 
     // Starts opening a connection to host:port in the background for a later open() by `use`;
     // nothing is sent on it. Does nothing when `most` are open or being opened for that use and
@@ -50,17 +50,22 @@ class Connections {
     // The proxy that connections to `host` go through, if any.
     std::optional<ProxyServer> proxyFor(const std::string& host) const;
 
+    // Host names are resolved by `resolver` from now on instead of the system (for tests).
+    void setResolver(HostResolver resolver) { hostResolver = std::move(resolver); }
+
   private:
     struct Early {
         std::string key;  // use and peer
         std::thread opener;
-        std::optional<Poco::Net::SecureStreamSocket> socket;  // set by the opener when it succeeded
+        std::optional<TlsConnection> connection;  // set by the opener when it succeeded
     };
 
-    std::optional<Poco::Net::SecureStreamSocket> takeEarly(const std::string& key);
+    std::optional<TlsConnection> takeEarly(const std::string& key);
     static std::string earlyKey(const std::string& use, const std::string& host, std::uint16_t port);
+    ConnectionRoute routeTo(const std::string& host, std::uint16_t port) const;
 
     ProxySettings proxySettings;
+    HostResolver hostResolver;
     ConnectionWatch exchangeWatch;  // connections the client's exchanges use
     ConnectionWatch earlyWatch;     // connections being opened early
     std::mutex mutex;

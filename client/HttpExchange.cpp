@@ -1,5 +1,6 @@
 #include "client/HttpExchange.h"
 
+#include "client/ConnectedTlsSession.h"
 #include "client/ExchangeError.h"
 #include "client/RequestDelivery.h"
 #include "client/ServiceAddress.h"
@@ -26,24 +27,6 @@ std::string reasonOf(const std::exception& error) {
     const auto* pocoError = dynamic_cast<const Poco::Exception*>(&error);
     return pocoError ? pocoError->displayText() : error.what();
 }
-
-// An HTTP session over a TLS connection opened beforehand (through a proxy, or early). It knows no
-// host, so it never reconnects on its own; the caller sets the "Host" header.
-class ConnectedTlsSession : public Poco::Net::HTTPClientSession {
-  public:
-    explicit ConnectedTlsSession(const Poco::Net::SecureStreamSocket& socket) : HTTPClientSession(socket) {}
-
-  protected:
-    // As an https session reads: a peer that closes without the TLS farewell has ended its answer;
-    // a body shorter than announced is caught by the length check.
-    int read(char* buffer, std::streamsize length) override {
-        try {
-            return HTTPClientSession::read(buffer, length);
-        } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
-            return 0;
-        }
-    }
-};
 
 // Why the answer's framing can't be trusted, or empty: the body's length must be one number of bytes.
 // A negative length would read as a huge one, and two lengths leave open where the answer ends.
@@ -102,10 +85,11 @@ HttpExchange::~HttpExchange() = default;
 
 void HttpExchange::sendRequest(const std::string& body) {
     if (!session) {
-        Poco::Net::SecureStreamSocket socket = connections.open(host, port, timeouts, use);
-        registration =
-            std::make_unique<ConnectionWatch::Registration>(connections.watch(), socket.impl()->sockfd());
-        session = std::make_unique<ConnectedTlsSession>(socket);
+        const TlsConnection connection = connections.open(host, port, timeouts, use);
+        roundTrip = connection.roundTrip;
+        registration = std::make_unique<ConnectionWatch::Registration>(connections.watch(),
+                                                                       connection.secure.impl()->sockfd());
+        session = std::make_unique<ConnectedTlsSession>(connection);
         // The session was handed a connected socket, so it knows no host to name.
         httpRequest.setHost(host, port);
     }
@@ -140,7 +124,12 @@ void HttpExchange::sendBody(UploadBody& body, const std::function<void()>& heade
         const TransferPace pace{body.size(), std::chrono::steady_clock::now() - started};
         awaitRequestDelivered(session->socket().impl()->sockfd(), connections.watch(),
                               std::chrono::microseconds(timeouts.send.totalMicroseconds()), pace,
-                              std::chrono::microseconds(timeouts.whole.totalMicroseconds()));
+                              std::chrono::microseconds(timeouts.whole.totalMicroseconds()),
+                              [this] { return session->answerHasBegun(); });
+        if (timeouts.answerAfterBody) {
+            timeouts.receive = *timeouts.answerAfterBody;
+            applyTimeouts(session->socket(), timeouts.withRoundTrip(roundTrip));
+        }
     } catch (const Poco::FileException&) {
         throw;
     } catch (const Poco::IOException& error) {

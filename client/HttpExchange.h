@@ -17,14 +17,16 @@
 
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/HTTPClientSession.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace vantorel {
+
+class ConnectedTlsSession;
 
 // The largest answer body read.
 constexpr std::size_t maximumAnswerBody = 1024 * 1024;
@@ -50,7 +52,8 @@ class HttpExchange {
     // Sets "Content-Length" to the body's size, sends the header, calls headerSent, then sends the
     // body in pieces straight to the connection; afterChunk(bytes sent so far) follows every
     // 4096-byte chunk (see UploadTransfer.h). Returns once the body has left the machine (see
-    // RequestDelivery.h), so the receive time-out that follows is the service's own time; a peer
+    // RequestDelivery.h), so the receive time-out that follows (`answerAfterBody` when the time-outs
+    // give one, for every later receive) is the service's own time; a peer
     // that stops taking the body for the send time-out fails like a send. Errors of the body's file
     // and of the callables pass through unchanged.
     void sendBody(UploadBody& body, const std::function<void()>& headerSent,
@@ -77,12 +80,13 @@ class HttpExchange {
     std::string host;
     std::uint16_t port;
     std::string peerText;
-    ConnectionTimeouts timeouts;
+    ConnectionTimeouts timeouts;  // as given; every receive also waits for the connection's round trip
+    std::chrono::microseconds roundTrip{0};
     Connections& connections;
     std::string use;
     Poco::Net::HTTPRequest httpRequest;
     Poco::Net::HTTPResponse httpResponse;
-    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    std::unique_ptr<ConnectedTlsSession> session;
     std::unique_ptr<ConnectionWatch::Registration> registration;
     std::istream* responseBody = nullptr;
 };

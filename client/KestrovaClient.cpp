@@ -29,12 +29,17 @@ namespace {
 using Poco::Net::HTTPMessage;
 using Poco::Net::HTTPRequest;
 
-// Render-side calls keep the HTTP layer's usual time-outs; the file side has its own.
+// Render-side calls keep the HTTP layer's usual time-outs; the file side has its own. An upload's
+// 3 s bound every stall while it is sent; once the whole body has left, its answer is awaited as
+// long as a render-side answer, so an upload the service is slow to confirm is not sent again.
 const ConnectionTimeouts renderTimeouts{Poco::Timespan(30, 0), Poco::Timespan(60, 0), Poco::Timespan(60, 0)};
-const ConnectionTimeouts fileServiceTimeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0),
-                                             Poco::Timespan(3, 0)};
-const ConnectionTimeouts policyTimeouts{Poco::Timespan(0, 300 * 1000), Poco::Timespan(0, 300 * 1000),
-                                        Poco::Timespan(0, 300 * 1000)};
+const ConnectionTimeouts fileServiceTimeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0), Poco::Timespan(3, 0),
+                                             Poco::Timespan(120, 0), Poco::Timespan(60, 0)};
+// The policy's 300 ms are the service's time to answer: setting the connection up (connect, proxy,
+// handshake) has the file service's 3 s, and the answer's wait the connection's round trip on top.
+const ConnectionTimeouts policyTimeouts{Poco::Timespan(3, 0), Poco::Timespan(0, 300 * 1000),
+                                        Poco::Timespan(0, 300 * 1000), Poco::Timespan(120, 0), std::nullopt,
+                                        Poco::Timespan(3, 0)};
 const ConnectionTimeouts formUploadTimeouts{Poco::Timespan(30000, 0), Poco::Timespan(30000, 0),
                                             Poco::Timespan(30000, 0)};
 const char* const objectStorageLogger = "uploadSceneToOSS";

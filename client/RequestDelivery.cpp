@@ -48,13 +48,8 @@ void awaitEstimatedDrain(poco_socket_t socket, const ConnectionWatch& watch, con
 }  // namespace
 
 void awaitRequestDelivered(poco_socket_t socket, const ConnectionWatch& watch, Clock::duration stallLimit,
-                           const TransferPace& pace, Clock::duration longest) {
-    // Bytes already waiting (a TLS session ticket, say) are no answer; only new ones are. (Tickets
-    // still on their way when a body was handed over at once end the wait early: the answer's
-    // time-out then starts as it did before.)
-    const std::uint64_t unreadAtStart = platform::unreadBytes(socket);
-    const std::function<bool()> answerStarted = [&] { return platform::unreadBytes(socket) > unreadAtStart; };
-
+                           const TransferPace& pace, Clock::duration longest,
+                           const std::function<bool()>& answerStarted) {
     std::optional<std::uint64_t> undelivered = platform::undeliveredBytes(socket);
     if (!undelivered) return awaitEstimatedDrain(socket, watch, pace, longest, answerStarted);
     Clock::time_point lastDelivery = Clock::now();

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace vantorel {
 
@@ -23,10 +24,11 @@ struct TransferPace {
     std::chrono::steady_clock::duration elapsed{};
 };
 
-// Waits until the peer has acknowledged every byte written to `socket`, or until the peer has sent
-// something since the wait began (its answer has started, whether or not it took the whole
-// request). A connection that can send no more (reset, closed) ends the wait too: the answer's
-// reading then says what happened.
+// Waits until the peer has acknowledged every byte written to `socket`, or until answerHasBegun()
+// (asked every few milliseconds, never waiting) says the peer's answer has started, whether or not
+// it took the whole request. Only the answer may end the wait early: bytes that are none (a TLS
+// session ticket arriving while the request still leaves) must not count. A connection that can
+// send no more (reset, closed) ends the wait too: the answer's reading then says what happened.
 //
 // Where the system does not tell what is undelivered (Windows), it waits instead for as long as a
 // full send backlog takes at the transfer's pace (at most `longest`), also ending when the answer
@@ -37,7 +39,8 @@ struct TransferPace {
 // interruption.
 void awaitRequestDelivered(poco_socket_t socket, const ConnectionWatch& watch,
                            std::chrono::steady_clock::duration stallLimit, const TransferPace& pace,
-                           std::chrono::steady_clock::duration longest);
+                           std::chrono::steady_clock::duration longest,
+                           const std::function<bool()>& answerHasBegun);
 
 }  // namespace vantorel
 

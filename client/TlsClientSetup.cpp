@@ -30,6 +30,12 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
+thread_local SSL* lastHandshake = nullptr;
+
+void noteHandshake(const SSL* connection, int where, int) {
+    if (where & SSL_CB_HANDSHAKE_START) lastHandshake = const_cast<SSL*>(connection);
+}
+
 // The refusal of the handshake in progress on each thread (OpenSSL verifies on the calling thread).
 // A map under a lock rather than thread-local storage: MinGW's thread-local objects are torn down at
 // thread exit in an order that crashed OpenSSL's own per-thread clean-up. An entry lives only from a
@@ -72,6 +78,8 @@ class RecordingRejectHandler : public Poco::Net::InvalidCertificateHandler {
 
 }  // namespace
 
+SSL* lastHandshakeOnThisThread() { return lastHandshake; }
+
 std::string takeCertificateProblem() {
     std::lock_guard<std::mutex> lock(problemsMutex);
     const auto found = problems.find(std::this_thread::get_id());
@@ -97,6 +105,7 @@ void setUpClientTls() {
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     if (SSL_CTX_set_ciphersuites(context->sslContext(), tls13Suites) != 1)
         throw Poco::Net::SSLContextException("the TLS 1.3 cipher suites cannot be set");
+    SSL_CTX_set_info_callback(context->sslContext(), noteHandshake);
     // Where OpenSSL's default verify paths are not the system's trust store (Windows), the system's
     // roots join them; SSL_CERT_FILE and SSL_CERT_DIR still count.
     try {

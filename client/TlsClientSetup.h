@@ -2,6 +2,7 @@
 #define VANTOREL_CLIENT_TLSCLIENTSETUP_H
 
 #include <string>
+#include <openssl/ssl.h>
 
 namespace vantorel {
 
@@ -25,6 +26,10 @@ std::string takeCertificateProblem();
 // Notes a refusal found after the handshake (the certificate names another host), for
 // takeCertificateProblem.
 void noteCertificateProblem(const std::string& problem);
+// The OpenSSL connection object of the TLS handshake that the calling thread began last under that
+// context (none: nullptr). The TLS socket library keeps it to itself; the client needs it to look at
+// arriving records without taking them (see ConnectedTlsSession.h). It belongs to its socket.
+SSL* lastHandshakeOnThisThread();
 
 }  // namespace vantorel
 

@@ -147,9 +147,10 @@ struct Generator {
         std::vector<CallRule*> rules = targets(call, which);
         int delay = 0;
         if (call == "upload") {
-            // Clearly below or clearly past the 3 s time-out.
+            // Quick, or later than the 3 s a stall while sending may last: still in time once the body
+            // has left.
             delay =
-                static_cast<int>(random.chance(50) ? random.between(100, 400) : random.between(4500, 6000));
+                static_cast<int>(random.chance(50) ? random.between(100, 400) : random.between(3500, 6000));
         } else if (call == "policy") {
             delay = static_cast<int>(random.between(900, 1600));  // past the 300 ms time-out
         } else if (call == "progress") {

@@ -47,8 +47,9 @@ struct CallRule {
     std::string json() const;
 };
 
-// The client's time-outs on the file side (render-side calls keep long defaults).
-constexpr int uploadTimeoutMs = 3000;
+// The client's time-outs on the file side (render-side calls keep long defaults): an upload's answer
+// is awaited for 60 s once its body has left.
+constexpr int uploadTimeoutMs = 60000;
 constexpr int policyTimeoutMs = 300;
 constexpr int bucketTimeoutMs = 30000;
 

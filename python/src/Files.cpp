@@ -10,9 +10,9 @@
 #include "Streams.h"
 #include "Text.h"
 #include "CheckReportOutput.h"
-#include "check/PackageCheck.h"
-#include "check/SceneCheck.h"
-#include "check/ZipDirectory.h"
+#include "vrk/check/PackageCheck.h"
+#include "vrk/check/SceneCheck.h"
+#include "vrk/check/ZipDirectory.h"
 
 namespace vrkpy {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,39 @@ TEST(ProgressReporterTest, ReportsInOrderWithoutEverHoldingUpTheOneWhoAdds) {
     reports.release();
     reporter.waitUntilMade();
     EXPECT_EQ(reports.made, (std::vector<int>{5, 10, 15, 100, 100}));
+}
+
+// Once the body has left, of the reports still waiting only the newest goes out, at once, beside the
+// one under way: each report here waits until two are under way at once (at most 20 s), which
+// reports made one after the other never are.
+TEST(ProgressReporterTest, OnlyTheNewestReportDueWhenTheBodyHasLeftIsMadeBesideTheOneUnderWay) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int underWay = 0;
+    int mostAtOnce = 0;
+    std::vector<int> made;
+    bool firstBegun = false;
+    ProgressReporter reporter([&](int percentage) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++underWay;
+        mostAtOnce = std::max(mostAtOnce, underWay);
+        firstBegun = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return mostAtOnce == 2; });
+        made.push_back(percentage);
+        --underWay;
+    });
+    reporter.add(5);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return firstBegun; }));
+    }
+    for (int percentage : {10, 15, 100}) reporter.add(percentage);
+    reporter.finishTransfer();
+    reporter.waitUntilMade();
+    EXPECT_EQ(mostAtOnce, 2);
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<int>{5, 100}));
 }
 
 TEST(ProgressReporterTest, StoppingDropsWhatIsNotBegunAndEndsTheWait) {

@@ -8,6 +8,7 @@
 #include <Poco/Message.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -69,6 +70,8 @@ class FakeClient : public ServiceClient {
     CallOutcome task = CallOutcome::success();
     std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
     bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
+    bool reportsWaitForTheAnswer = false;  // a report blocks until the upload's answer has been read
+    bool reportsKeepUp = false;  // the body leaves once every step's report is made (a transfer slower than they)
 
     // The calls made, without the connections asked for early.
     std::vector<std::string> calls() const {
@@ -90,10 +93,17 @@ class FakeClient : public ServiceClient {
         std::lock_guard<std::mutex> lock(mutex);
         return reported;
     }
+    // True when every report came before the task's submission.
+    bool reportsBeforeSubmission() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto submission = std::find_if(record.begin(), record.end(),
+                                             [](const std::string& call) { return call.rfind("submit ", 0) == 0; });
+        return std::none_of(submission, record.end(),
+                            [](const std::string& call) { return call.rfind("report ", 0) == 0; });
+    }
     std::string uploadedPath;
     TaskSettings submitted;
     bool interrupted = false;
-    int reportsMadeWhenAnswerRead = -1;
     bool reportWaitedInVain = false;
 
     CallOutcome getUserAccessToken(const std::string& url, const std::string& userName,
@@ -117,8 +127,12 @@ class FakeClient : public ServiceClient {
         if (reportsWaitForTheTransfer &&
             !bodyDone.wait_for(lock, std::chrono::seconds(20), [this] { return bodySent; }))
             reportWaitedInVain = true;
+        if (reportsWaitForTheAnswer &&
+            !bodyDone.wait_for(lock, std::chrono::seconds(20), [this] { return answerRead; }))
+            reportWaitedInVain = true;
         reported.push_back(percentage);
         record.push_back("report " + id + " " + std::to_string(percentage));
+        reportMade.notify_all();
     }
     CallOutcome putKVXRenderTask(const std::string& id, const std::string& fileId,
                                  const TaskSettings& settings, std::string&) override {
@@ -153,9 +167,12 @@ class FakeClient : public ServiceClient {
         note(call);
         uploadedPath = path;
         const std::uint64_t total = 100000;
+        std::size_t reportsAtStart = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             bodySent = false;
+            answerRead = false;
+            reportsAtStart = reported.size();
         }
         if (started) started(total);
         for (std::uint64_t sent = 4096;; sent += 4096) {
@@ -165,12 +182,19 @@ class FakeClient : public ServiceClient {
             if (sent == total) break;
         }
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
+            if (reportsKeepUp)
+                reportMade.wait_for(lock, std::chrono::seconds(20),
+                                    [&] { return reported.size() >= reportsAtStart + 20; });
             bodySent = true;
         }
         bodyDone.notify_all();
         if (sentAll) sentAll();
-        reportsMadeWhenAnswerRead = static_cast<int>(reports().size());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answerRead = true;
+        }
+        bodyDone.notify_all();
         const CallOutcome outcome = uploads.size() > 1 ? uploads.front() : uploads.back();
         if (uploads.size() > 1) uploads.erase(uploads.begin());
         if (outcome.succeeded()) fileId = "file-1";
@@ -179,7 +203,9 @@ class FakeClient : public ServiceClient {
 
     mutable std::mutex mutex;
     std::condition_variable bodyDone;
+    std::condition_variable reportMade;
     bool bodySent = false;
+    bool answerRead = false;
     std::vector<std::string> record;
     std::vector<int> reported;
     ProgressCallback progress;
@@ -189,7 +215,10 @@ class FakeClient : public ServiceClient {
 
 const char* const everyStep = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
 
-std::string joined(const std::vector<int>& numbers) {
+// The numbers in ascending order: the newest report still due when a body has left is made beside
+// the one under way, so the two may come in either order.
+std::string joined(std::vector<int> numbers) {
+    std::sort(numbers.begin(), numbers.end());
     std::string text;
     for (int number : numbers) text += (text.empty() ? "" : " ") + std::to_string(number);
     return text;
@@ -250,8 +279,9 @@ class UploadWorkflow : public ::testing::Test {
     FakeClient client;
 };
 
-TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerIsRead) {
+TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsSubmitted) {
     options.uploadMode = "api";
+    client.reportsKeepUp = true;
     EXPECT_EQ(run(), 100) << lines->all();
     const std::vector<std::string> calls = client.calls();
     ASSERT_GE(calls.size(), 5u);
@@ -263,7 +293,7 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(calls[3], "upload api 57.zip");
     EXPECT_EQ(calls.back(), "submit 57 file-1");
     EXPECT_EQ(joined(client.reports()), everyStep);
-    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+    EXPECT_TRUE(client.reportsBeforeSubmission());
     // The task carries the file id and the camera version; the copy is gone, the package untouched.
     EXPECT_EQ(client.submitted.at("fileId"), "file-1");
     EXPECT_EQ(client.submitted.at("camera_ver"), "0");
@@ -283,7 +313,15 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheAnswerI
     EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 3 + 19);
     EXPECT_GT(position(early(Next::ProgressReport)), position("upload api 57.zip"));
     EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 1);
-    EXPECT_EQ(order.at(order.size() - 2), early(Next::TaskSubmission));
+    EXPECT_GT(position(early(Next::TaskSubmission)), position("upload api 57.zip"));
+    EXPECT_LT(position(early(Next::TaskSubmission)), position("submit 57 file-1"));
+}
+
+// The reports of a transfer that outran them: at most the one under way when the body left and the
+// newest step, 100.
+bool lateReports(const std::vector<int>& reports) {
+    const std::string steps = joined(reports);
+    return steps == "100" || (reports.size() == 2 && steps.size() > 4 && steps.substr(steps.size() - 4) == " 100");
 }
 
 TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
@@ -291,8 +329,18 @@ TEST_F(UploadWorkflow, TheUploadNeverWaitsForAProgressReport) {
     client.reportsWaitForTheTransfer = true;
     EXPECT_EQ(run(), 100) << lines->all();
     EXPECT_FALSE(client.reportWaitedInVain);
-    EXPECT_EQ(joined(client.reports()), everyStep);
-    EXPECT_EQ(client.reportsMadeWhenAnswerRead, 20);
+    EXPECT_TRUE(lateReports(client.reports())) << joined(client.reports());
+    EXPECT_TRUE(client.reportsBeforeSubmission());
+}
+
+TEST_F(UploadWorkflow, TheAnswerIsReadWithoutWaitingForTheReports) {
+    // Each report is held until the upload's answer has been read: a workflow that waited for the
+    // reports first would stall; they are made before the task is submitted all the same.
+    client.reportsWaitForTheAnswer = true;
+    EXPECT_EQ(run(), 100) << lines->all();
+    EXPECT_FALSE(client.reportWaitedInVain);
+    EXPECT_TRUE(lateReports(client.reports())) << joined(client.reports());
+    EXPECT_TRUE(client.reportsBeforeSubmission());
 }
 
 TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
@@ -363,11 +411,17 @@ TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
 TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
     const CallOutcome failed = CallOutcome::failure(CallOutcome::ExchangeFailed, "did not answer in time");
     client.uploads = {failed, failed, CallOutcome::success()};
+    client.reportsKeepUp = true;
     EXPECT_EQ(run(3), 100) << lines->all();
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:0"));
     EXPECT_TRUE(lines->has("uploadScene data failure,try again:1"));
     // The last reported step carries over, so a retry's first chunk, in step 0, is reported as 0.
-    EXPECT_EQ(joined(client.reports()), std::string(everyStep) + " 0 " + everyStep + " 0 " + everyStep);
+    std::vector<int> expected;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) expected.push_back(0);
+        for (int step = 5; step <= 100; step += 5) expected.push_back(step);
+    }
+    EXPECT_EQ(joined(client.reports()), joined(expected));
 
     // A last attempt that fails ends the run at once, with no pause and no "try again".
     FakeClient last;

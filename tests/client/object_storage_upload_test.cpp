@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include "support/SlowReader.h"
+
 #include <utility>
 
 namespace vantorel::testing {
@@ -74,6 +76,27 @@ TEST_F(ObjectStorageUpload, EachAttemptAnnouncesItsTotalBeforeTheFirstChunk) {
     const std::string total = events[0].substr(6);
     EXPECT_EQ(events,
               (std::vector<std::string>{"start " + total, "end " + total, "start " + total, "end " + total}));
+}
+
+// The policy service 600 ms away (every answer comes back that much later): setting the connection
+// up has the file service's connect limit, and the answer's 300 ms count from its round trip on, so
+// the policy comes; a service that is slow by itself still misses its 300 ms.
+TEST_F(ObjectStorageUpload, APolicyServiceFarAwayAnswersInTimeAndOneSlowByItselfDoesNot) {
+    SlowReader farAway(simulator.port(), 1000 * 1000 * 1000);
+    farAway.delayReplies(std::chrono::milliseconds(600));
+    const std::string service =
+        R"({"service": {"fileBaseUrl": "https://localhost:)" + std::to_string(farAway.port()) + R"("})";
+    TestFile file(patternedBytes(5000));
+    simulator.setScenario(service + "}");
+    authenticate();
+    EXPECT_TRUE(client->getPolicy(file.path(), "p.zip").outcome.succeeded()) << capture->dump();
+
+    simulator.setScenario(service + R"(, "calls": {"policy": {"delayMs": 1500}}})");
+    authenticate();
+    EXPECT_TRUE(outcomeIs(client->getPolicy(file.path(), "p.zip").outcome, CallOutcome::ExchangeFailed,
+                          "KestrovaClient::getPolicy failed: exception = ",
+                          " did not answer in time (no data for 300 ms)"))
+        << capture->dump();
 }
 
 TEST_F(ObjectStorageUpload, PolicyAnswerJustInsideItsTimeOutAndBucketsThatAreNotHttps) {

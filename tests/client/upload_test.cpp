@@ -116,9 +116,11 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
          "failed: exception = ", ""},
         {R"({"calls": {"upload": {"malformedJson": true}}})", CallOutcome::ExchangeFailed,
          Priority::PRIO_ERROR, "failed: exception = ", ""},
-        {R"({"calls": {"upload": {"delayMs": 4500}}})", CallOutcome::ExchangeFailed, Priority::PRIO_ERROR,
-         "failed: exception = ", " did not answer in time (no data for 3 s)"},
-        // Just inside the 3 s limit: a TLS layer that stopped waiting twice must not halve it.
+        // Later than the 3 s a stall while sending may last: once the body has left, the answer is
+        // awaited (for a minute), and the package is not sent again.
+        {R"({"calls": {"upload": {"delayMs": 4500}}})", CallOutcome::Success, Priority::PRIO_INFORMATION,
+         "success: fileId=file-", ""},
+        // A TLS layer that stopped waiting twice must not halve the wait.
         {R"({"calls": {"upload": {"delayMs": 2400}}})", CallOutcome::Success, Priority::PRIO_INFORMATION,
          "success: fileId=file-", ""},
         {R"({"uploads": {"resetFirst": 1, "resetAfterBytes": 65536}})", CallOutcome::ExchangeFailed,

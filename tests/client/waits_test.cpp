@@ -90,7 +90,6 @@ TEST_F(Waits, EveryWaitEndsByItselfAndSaysWhichItWas) {
          "could not reach " + backlogged.address() + ": no connection within 3 s"},
         {service + silent.address() + R"("}})",
          silent.address() + " did not answer the TLS handshake in time (3 s)"},
-        {R"({"calls": {"upload": {"delayMs": 4500}}})", "did not answer in time (no data for 3 s)"},
         {R"({"calls": {"upload": {"floodBytes": 1073741824}}})", "is larger than 1 MiB (1073741824 bytes)"},
         {R"({"calls": {"upload": {"floodBytes": 1073741824, "floodChunked": true}}})",
          "is larger than 1 MiB"},
@@ -107,6 +106,32 @@ TEST_F(Waits, EveryWaitEndsByItselfAndSaysWhichItWas) {
         EXPECT_EQ(outcome.kind, CallOutcome::ExchangeFailed) << c.scenario << "\n" << capture->dump();
         EXPECT_THAT(outcome.message, StartsWith("failed: exception = ")) << c.scenario;
         EXPECT_THAT(outcome.message, HasSubstr(c.line)) << c.scenario;
+    }
+}
+
+// Once a streamed body has left, its answer is awaited for its own limit (here 2 s), not for the
+// receive time-out (1 s) that bounded the sending.
+TEST_F(Waits, TheAnswerToABodyThatHasLeftIsAwaitedForItsOwnLimit) {
+    authenticate();
+    TestFile file(patternedBytes(100000));
+    const ConnectionTimeouts timeouts{Poco::Timespan(3, 0), Poco::Timespan(1, 0), Poco::Timespan(1, 0),
+                                      Poco::Timespan(120, 0), Poco::Timespan(2, 0)};
+    for (const int delay : {1500, 3500}) {
+        simulator.setScenario(R"({"calls": {"upload": {"delayMs": )" + std::to_string(delay) + "}}}");
+        Connections connections({});
+        HttpExchange exchange(url("/upload?name=package.zip"), Poco::Net::HTTPRequest::HTTP_PUT,
+                              Poco::Net::HTTPMessage::HTTP_1_1, timeouts, connections);
+        exchange.request().setContentType("application/octet-stream");
+        exchange.request().set("authorization", "Bearer sim-access-token");
+        FileUploadBody body(file.path());
+        exchange.sendBody(body, [] {}, [](std::uint64_t) {});
+        try {
+            EXPECT_EQ(exchange.receive().getStatus(), Poco::Net::HTTPResponse::HTTP_OK) << delay;
+            EXPECT_EQ(delay, 1500) << "an answer later than its limit was waited for";
+        } catch (const ExchangeError& error) {
+            EXPECT_EQ(delay, 3500) << error.message();
+            EXPECT_EQ(error.message(), exchange.peer() + " did not answer in time (no data for 2 s)");
+        }
     }
 }
 

@@ -17,10 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/ProgramRun.h"
 #include "tests/support/SampleTask.h"
@@ -54,16 +58,44 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The percentages of a list of numbers in text, in ascending order.
+inline std::string ascending(const std::string& numbers) {
+    std::vector<int> values;
+    std::istringstream in(numbers);
+    for (int value; in >> value;) values.push_back(value);
+    std::sort(values.begin(), values.end());
+    std::string list;
+    for (int value : values) list += (list.empty() ? "" : " ") + std::to_string(value);
+    return list;
+}
+
+// The reported percentages, in ascending order: the newest report still due when a body has left is
+// made beside the one under way, so the two may arrive in either order.
 inline std::string percentagesOf(const std::vector<Record>& progress) {
     std::string list;
     for (const Record& record : progress) {
         const std::string target = record->getValue<std::string>("target");
         list += (list.empty() ? "" : " ") + target.substr(target.find("percentage=") + 11);
     }
-    return list;
+    return ascending(list);
 }
 
-inline const char* const fullProgress = "5 10 15 20 25 30 35 40 45 50 55 60 65 70 75 80 85 90 95 100";
+// The progress reports of `attempts` whole transfers: steps of 5 up to 100, 100 once per attempt, no
+// other step twice within one (reports the service had not answered yet when a body had left are
+// reduced to the newest, so a fast transfer may report fewer steps).
+inline ::testing::AssertionResult reportsOfWholeTransfers(const std::vector<Record>& progress, int attempts) {
+    const std::string list = percentagesOf(progress);
+    std::istringstream in(list);
+    std::vector<int> count(101, 0);
+    for (int value; in >> value;) {
+        if (value < 0 || value > 100 || value % 5 != 0) return ::testing::AssertionFailure() << list;
+        ++count[value];
+    }
+    if (count[100] != attempts) return ::testing::AssertionFailure() << list;
+    for (int value = 5; value < 100; value += 5)
+        if (count[value] > attempts) return ::testing::AssertionFailure() << list;
+    return ::testing::AssertionSuccess();
+}
 
 class EndToEndTest : public ::testing::Test {
   protected:

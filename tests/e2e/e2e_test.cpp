@@ -24,7 +24,7 @@ TEST_F(EndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
     EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), packageSha);
     EXPECT_EQ(uploads[0]->getValue<std::string>("target"), "/upload?name=0042.zip");
     EXPECT_TRUE(received("bucket").empty());
-    EXPECT_EQ(percentagesOf(received("progress")), fullProgress);
+    EXPECT_TRUE(reportsOfWholeTransfers(received("progress"), 1));
 
     const auto submits = received("submitTask");
     ASSERT_EQ(submits.size(), 1u);
@@ -262,8 +262,8 @@ TEST_F(EndToEndTest, FailedAttemptsAreRetriedAfterAPause) {
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] uploadScene data failure,try again:0\n"));
     EXPECT_THAT(result.standardError, Not(HasSubstr("try again:1")));
     ASSERT_EQ(received("upload").size(), 2u);
-    // The last reported step carries over, so the second attempt starts by reporting step 0.
-    EXPECT_EQ(percentagesOf(received("progress")), std::string(fullProgress) + " 0 " + fullProgress);
+    // Each attempt's reports reach the service, each ending with 100.
+    EXPECT_TRUE(reportsOfWholeTransfers(received("progress"), 2));
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
 }
 

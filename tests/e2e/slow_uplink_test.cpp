@@ -37,4 +37,13 @@ TEST_F(SlowUplinkRun, AnApiUploadStillLeavingAfterItsLastByteSucceedsAtOnce) {
     EXPECT_EQ(uploads[0]->getObject("body")->getValue<std::string>("sha256"), packageSha);
 }
 
+// A service that takes seconds to confirm a package it has received whole: the run waits for the
+// answer instead of sending the package again.
+TEST_F(SlowUplinkRun, AnUploadAnsweredLateIsSentOnce) {
+    simulator->setScenario(R"({"calls": {"upload": {"delayMs": 4500}}})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-config", loginConfig()});
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_EQ(received("upload").size(), 1u) << result.standardError;
+}
+
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(WindowsEndToEndTest, ApiModeUploadsThePackageAndSubmitsTheTask) {
     expectUploaded(result, "upload", package);
     EXPECT_EQ(received("upload").at(0)->getValue<std::string>("target"), "/upload?name=0042.zip");
     EXPECT_TRUE(received("bucket").empty());
-    EXPECT_EQ(percentagesOf(received("progress")), fullProgress);
+    EXPECT_TRUE(reportsOfWholeTransfers(received("progress"), 1));
     EXPECT_THAT(logs, HasSubstr("] [Main] success to copy the scene file to " + windowsPath(folder) +
                                 "\\packages\\0042.zip"));
     EXPECT_THAT(result.standardOutput, HasSubstr("Vantorel Version: 1.0 "));

@@ -4,10 +4,12 @@
 // A loopback TCP relay in front of a server that reads what its clients send slowly: at a capped
 // rate, and optionally not at all after a number of bytes. Its receive buffer is small, so a
 // client's writes pile up in the client's own send buffer, as on a slow uplink; what the server
-// sends back passes at once. TLS passes through unchanged, so a client talks to the server as if
-// directly (name it "localhost" for the simulator's certificate).
+// sends back passes at once, or after a fixed delay (a long way back). TLS passes through
+// unchanged, so a client talks to the server as if directly (name it "localhost" for the
+// simulator's certificate).
 //
 //   SlowReader link(simulator.port(), 1000 * 1000);   // 1 MB/s towards the server
+//   link.delayReplies(std::chrono::milliseconds(300)); // optional, before the first connection
 //   ... connect to https://localhost:link.port() ...
 //   link.lastByteForwarded()                           // when the client's last byte went on
 //
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -35,14 +38,20 @@ class SlowReader {
   public:
     using Clock = std::chrono::steady_clock;
 
+    // Listens on `listenHost` ("::1" for IPv6); the server is at 127.0.0.1:targetPort.
     SlowReader(int targetPort, std::uint64_t bytesPerSecond,
                std::uint64_t readLimit = std::numeric_limits<std::uint64_t>::max(),
-               std::chrono::seconds lifetime = std::chrono::seconds(60))
+               std::chrono::seconds lifetime = std::chrono::seconds(60),
+               const std::string& listenHost = "127.0.0.1")
         : target_("127.0.0.1", static_cast<Poco::UInt16>(targetPort)),
           bytesPerSecond_(bytesPerSecond),
           readLimit_(readLimit),
           deadline_(Clock::now() + lifetime) {
-        server_.bind(Poco::Net::SocketAddress("127.0.0.1", 0));
+        const Poco::Net::SocketAddress listenAddress(listenHost, 0);
+        if (listenAddress.family() == Poco::Net::SocketAddress::IPv6)
+            server_.bind6(listenAddress, false, false, true);
+        else
+            server_.bind(listenAddress);
         // Inherited by every accepted connection: the client's bytes wait on its side of the link.
         server_.setReceiveBufferSize(16 * 1024);
         server_.listen();
@@ -59,6 +68,9 @@ class SlowReader {
     SlowReader& operator=(const SlowReader&) = delete;
 
     int port() const { return server_.address().port(); }
+
+    // What the server sends reaches the client `delay` later (set before the first connection).
+    void delayReplies(std::chrono::milliseconds delay) { replyDelay_ = delay; }
 
     // When the last byte a client sent so far was passed on to the server.
     std::optional<Clock::time_point> lastByteForwarded() const {
@@ -90,19 +102,28 @@ class SlowReader {
             server.setSendTimeout(Poco::Timespan(5, 0));
             const Clock::time_point start = Clock::now();
             std::uint64_t forwarded = 0;
-            bool clientEnded = false, serverEnded = false;
+            bool clientEnded = false, serverEnded = false, serverEndPassed = false;
+            // The server's bytes on their way back, each piece with the time it reaches the client.
+            std::deque<std::pair<Clock::time_point, std::string>> replies;
             char buffer[16 * 1024];
-            while (running() && !(clientEnded && serverEnded)) {
+            while (running() && !(clientEnded && serverEndPassed)) {
                 bool moved = false;
                 if (!serverEnded && server.poll(Poco::Timespan(0), Poco::Net::Socket::SELECT_READ)) {
                     const int count = server.receiveBytes(buffer, sizeof buffer);
-                    if (count <= 0) {
+                    if (count <= 0)
                         serverEnded = true;
-                        client.shutdownSend();
-                    } else {
-                        sendAll(client, buffer, count);
-                    }
+                    else
+                        replies.emplace_back(Clock::now() + replyDelay_.load(), std::string(buffer, count));
                     moved = true;
+                }
+                while (!replies.empty() && replies.front().first <= Clock::now()) {
+                    sendAll(client, replies.front().second.data(), static_cast<int>(replies.front().second.size()));
+                    replies.pop_front();
+                    moved = true;
+                }
+                if (serverEnded && replies.empty() && !serverEndPassed) {
+                    serverEndPassed = true;
+                    client.shutdownSend();
                 }
                 const std::uint64_t allowed =
                     std::min(readLimit_, budgetAt(start)) - std::min(readLimit_, forwarded);
@@ -145,6 +166,7 @@ class SlowReader {
     Poco::Net::SocketAddress target_;
     std::uint64_t bytesPerSecond_;
     std::uint64_t readLimit_;
+    std::atomic<std::chrono::milliseconds> replyDelay_{std::chrono::milliseconds(0)};
     Clock::time_point deadline_;
     Poco::Net::ServerSocket server_;
     std::atomic<bool> stopping_{false};
