@@ -30,7 +30,10 @@ const std::map<std::string, const char*>& valueOptions() {
     return options;
 }
 
-bool isFlagOption(const std::string& argument) { return argument == "-h" || argument == "-help"; }
+// "--help" is what many programs take; it is read as -help, with a warning.
+bool isFlagOption(const std::string& argument) {
+    return argument == "-h" || argument == "-help" || argument == "--help";
+}
 
 std::string ordinal(std::size_t number) {
     const std::size_t lastTwo = number % 100;
@@ -134,13 +137,22 @@ std::vector<std::string> argumentWarnings(const ArgumentList& arguments) {
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (isFlagOption(argument)) used[index] = true;
+        if (argument == "--help") warnings.push_back("\"--help\" is read as -help");
         const auto option = valueOptions().find(argument);
         if (option == valueOptions().end()) continue;
         used[index] = true;
         const bool first = seen.insert(argument).second;
         if (index + 1 < arguments.size()) {
             used[index + 1] = true;
-            if (first && argument == "-n") attemptWarning = attemptLimitWarning(arguments[index + 1]);
+            const std::string& value = arguments[index + 1];
+            if (first && argument == "-n") attemptWarning = attemptLimitWarning(value);
+            if (first && argument == "-m" && value != "api" && value != "oss")
+                warnings.push_back(
+                    "the value of -m is neither api nor oss; the package goes to object storage");
+            if (first && argument == "-t" && value.empty())
+                warnings.push_back(
+                    "the value of -t is empty; the empty token is ignored and the run logs in with the user "
+                    "name and password of -config");
         } else if (first) {
             warnings.push_back("the option " + argument + " has no value after it; " + option->second);
         }

@@ -27,7 +27,8 @@ struct OptionValues {
 // Every argument after the first (the program name), as platform::commandLineArguments gives them.
 ArgumentList collectArguments(int argc, const char* const argv[]);
 
-// True when there are no arguments (argc below 2) or any argument is exactly "-h" or "-help".
+// True when there are no arguments (argc below 2) or any argument is exactly "-h", "-help" or
+// "--help".
 bool helpWanted(int argc, const ArgumentList& arguments);
 
 // The argument that follows the first one equal to `name` (case-sensitive, whole argument), whatever
@@ -49,7 +50,8 @@ int attemptLimitFrom(const std::string& value);
 // that is neither an option nor the value of one (ignored; only arguments that look like options are
 // quoted, since a stray argument may be a password or token), an option given more than once (the
 // first is used), an option without its value at the end of the line, and a -n value that is not a
-// number above 0 (what is used instead). Empty when every argument is taken as it stands.
+// number above 0 (what is used instead), a -m value other than api or oss, an empty -t, and "--help"
+// read as -help. Empty when every argument is taken as it stands.
 std::vector<std::string> argumentWarnings(const ArgumentList& arguments);
 
 }  // namespace vantorel

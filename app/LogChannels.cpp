@@ -1,6 +1,7 @@
 #include "app/LogChannels.h"
 
 #include "app/PendingConsoleLine.h"
+#include "client/ServiceText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Message.h>
@@ -24,6 +25,13 @@ void FailSafeChannel::log(const Poco::Message& message) {
         console << "can't write the log file: " << (pocoError ? pocoError->displayText() : error.what())
                 << "; the run goes on" << std::endl;
     }
+}
+
+void EscapingChannel::log(const Poco::Message& message) {
+    if (!holdsControlCharacter(message.getText())) return inner->log(message);
+    Poco::Message escaped(message);
+    escaped.setText(escapedControlCharacters(message.getText()));
+    inner->log(escaped);
 }
 
 void FailSafeChannel::close() {

@@ -40,6 +40,19 @@ class FailSafeChannel : public Poco::Channel {
     std::atomic<bool> failed{false};  // log lines come from more than one thread
 };
 
+// Passes every line on with its control characters escaped (\n, \r, \t, \xNN), so that no value a
+// line quotes (a path, a name, a service's text) can end the line and forge another.
+class EscapingChannel : public Poco::Channel {
+  public:
+    explicit EscapingChannel(Poco::AutoPtr<Poco::Channel> inner) : inner(std::move(inner)) {}
+    void log(const Poco::Message& message) override;
+    void open() override { inner->open(); }
+    void close() override { inner->close(); }
+
+  private:
+    Poco::AutoPtr<Poco::Channel> inner;
+};
+
 }  // namespace vantorel
 
 #endif  // VANTOREL_APP_LOGCHANNELS_H

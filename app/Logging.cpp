@@ -131,7 +131,7 @@ void initLogging(const std::string& folder, const std::string& name) {
     // "" names the root and every logger below it, so loggers obtained earlier write there too.
     // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.
     Poco::Logger::root();
-    Poco::Logger::setChannel("", splitter);
+    Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new EscapingChannel(splitter)));
 }
 
 }  // namespace vantorel

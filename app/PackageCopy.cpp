@@ -21,11 +21,14 @@ namespace {
 const std::chrono::seconds creationSettling(1);
 
 // The exit code of a copy that failed: the package missing, or any other reason.
+// `firstTry` names the place tried before, and why it failed, when there was one.
 [[noreturn]] void throwCopyFailure(const std::string& packagePath, const std::string& target,
-                                   const platform::CopyResult& result) {
+                                   const platform::CopyResult& result, const std::string& firstTry = {}) {
     const bool missing = platform::probeReadableFile(packagePath) == platform::FileState::Missing;
     PackageCopyError error(missing ? ExitCode::FileNotExists : ExitCode::FileCannotOpen,
-                           "can't copy " + packagePath + " to " + target + ": " + result.reason);
+                           "can't copy " + packagePath +
+                               (firstTry.empty() ? "" : " to " + firstTry + ", nor") + " to " + target +
+                               ": " + result.reason);
     error.cancelled = result.outcome == platform::CopyOutcome::Cancelled;
     throw error;
 }
@@ -37,7 +40,7 @@ bool isSameFile(const std::string& first, const std::string& second) {
 
 platform::CopyResult trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
                                  const std::function<bool()>& cancelled) {
-    tracker.creating(to);
+    if (!tracker.creating(to)) return {platform::CopyOutcome::Cancelled, "cancelled"};
     platform::CopyResult result;
     try {
         result = platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
@@ -49,22 +52,30 @@ platform::CopyResult trackedCopy(const std::string& from, const std::string& to,
     return result;
 }
 
+// `firstTry`: the place beside the package and why the copy could not be made there.
 PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
                               const std::string& workingFolder, CopyTracker& tracker,
-                              const std::function<bool()>& cancelled) {
-    std::string folder;
+                              const std::function<bool()>& cancelled, const std::string& firstTry) {
+    std::optional<std::string> made;
     try {
-        folder = platform::createPrivateFolder(workingFolder, "upload-");
+        made = tracker.makeFolder(
+            [&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
     } catch (const std::system_error& error) {
-        throw PackageCopyError(ExitCode::FileCannotOpen, error.what());
+        throw PackageCopyError(ExitCode::FileCannotOpen, "can't copy " + packagePath + " to " + firstTry +
+                                                             ", nor make a folder for it: " + error.what());
     }
-    tracker.folderMade(folder);
+    if (!made) {
+        PackageCopyError error(ExitCode::FileCannotOpen, "the copy was cancelled");
+        error.cancelled = true;
+        throw error;
+    }
+    const std::string folder = *made;
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
     const platform::CopyResult result = trackedCopy(packagePath, target, tracker, cancelled);
     if (result.outcome != platform::CopyOutcome::Copied) {
         // The copy's failure is what the run ends with.
         tracker.remove();
-        throwCopyFailure(packagePath, target, result);
+        throwCopyFailure(packagePath, target, result, firstTry);
     }
     return PackageCopy{target, folder, true};
 }
@@ -92,21 +103,49 @@ std::string copyPathFor(const std::string& packagePath, const std::string& jobId
     return path.toString();
 }
 
-void CopyTracker::folderMade(const std::string& made) {
-    std::lock_guard<std::mutex> lock(mutex);
-    folder = made;
+namespace {
+
+// Removes `path` (recursively for the run's own folder); a file already gone is no problem.
+std::string removeIfPresent(const std::string& path, bool recursive) {
+    try {
+        Poco::File file(path);
+        if (file.exists()) file.remove(recursive);
+    } catch (const Poco::FileNotFoundException&) {
+    } catch (const Poco::Exception& error) {
+        return error.displayText();
+    }
+    return {};
 }
 
-void CopyTracker::creating(const std::string& announced) {
+}  // namespace
+
+std::optional<std::string> CopyTracker::makeFolder(const std::function<std::string()>& make) {
+    // Made while the tracker is held, so a removal comes either before (and nothing is made) or after
+    // (and knows the folder).
     std::lock_guard<std::mutex> lock(mutex);
+    if (removed) return std::nullopt;
+    folder = make();
+    return folder;
+}
+
+bool CopyTracker::creating(const std::string& announced) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (removed) return false;
     path = announced;
     state = FileState::Creating;
+    return true;
 }
 
 void CopyTracker::created() {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        state = FileState::Exists;
+        // Removed while the creation took longer than a removal waits: what was just made goes too.
+        if (removed) {
+            removeIfPresent(path, false);
+            state = FileState::None;
+        } else {
+            state = FileState::Exists;
+        }
     }
     changed.notify_all();
 }
@@ -114,7 +153,7 @@ void CopyTracker::created() {
 void CopyTracker::settled(bool exists) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        state = exists ? FileState::Exists : FileState::None;
+        state = exists && !removed ? FileState::Exists : FileState::None;
     }
     changed.notify_all();
 }
@@ -123,18 +162,16 @@ std::string CopyTracker::remove() {
     std::unique_lock<std::mutex> lock(mutex);
     // A name being created may already be the run's own: only its creation's outcome tells.
     changed.wait_for(lock, creationSettling, [this] { return state != FileState::Creating; });
+    removed = true;
     std::string problem;
-    try {
-        if (state == FileState::Exists) {
-            Poco::File file(path);
-            if (file.exists()) file.remove();
-        }
-        state = FileState::None;
-        if (!folder.empty() && Poco::File(folder).exists()) Poco::File(folder).remove();
-        folder.clear();
-    } catch (const Poco::Exception& error) {
-        problem = error.displayText();
+    if (state == FileState::Exists) problem = removeIfPresent(path, false);
+    state = FileState::None;
+    // The folder is the run's own: whatever is in it (a copy still being created) goes with it.
+    if (!folder.empty()) {
+        const std::string folderProblem = removeIfPresent(folder, true);
+        if (problem.empty()) problem = folderProblem;
     }
+    folder.clear();
     return problem;
 }
 
@@ -149,7 +186,9 @@ PackageCopy copyPackageForUpload(const std::string& packagePath, const std::stri
             return PackageCopy{beside, {}, true};
         case platform::CopyOutcome::TargetTaken:
         case platform::CopyOutcome::TargetFolderNotWritable:
-            return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled);
+        case platform::CopyOutcome::TargetFolderFull:
+            return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled,
+                                     beside + " (" + result.reason + ")");
         default:
             throwCopyFailure(packagePath, beside, result);
     }

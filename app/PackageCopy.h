@@ -3,15 +3,18 @@
 // The copy of the render package that is uploaded under the render job's id.
 //
 // The copy is `<job id>.zip` beside the package, created exclusively: an existing file of that name
-// is never opened and a link there is never followed. When that name is taken or the package's
-// folder refuses new files (read-only media), the copy goes into a folder of its own that the run
-// makes under the working folder, with the same name, so the service sees the same upload name.
+// is never opened and a link there is never followed. When that name is taken, the package's folder
+// refuses new files (read-only media) or the copy does not fit there (no space, quota, file size
+// limit), the copy goes into a folder of its own that the run makes under the working folder, with
+// the same name, so the service sees the same upload name; when that fails too, the error names
+// both places.
 // A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
 // never removed.
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -36,21 +39,27 @@ struct PackageCopy {
 class CopyTracker {
   public:
     // Removes the copy and its own folder, as far as the run made them; a creation under way is
-    // waited for (at most a second) so that its outcome is known. Safe to call more than once and
-    // from any thread. Returns an empty text, or why something could not be removed.
+    // waited for (at most a second) so that its outcome is known. Once called, nothing more is
+    // created through the tracker: a run that must end at once may remove the copy at any moment,
+    // and what the copying thread would make after that moment must not be left behind. Safe to call
+    // more than once and from any thread. A copy already gone is not an error. Returns an empty text,
+    // or why something could not be removed.
     std::string remove();
 
     // For copyPackageForUpload: the steps of making the copy.
-    void folderMade(const std::string& folder);
-    void creating(const std::string& path);  // about to create `path` exclusively
-    void created();                          // the announced path was created: it is the run's own
-    void settled(bool exists);               // the creation has ended; the copy exists or not
+    // Makes the copy's own folder with `make` (which returns its path); nothing when removed already.
+    std::optional<std::string> makeFolder(const std::function<std::string()>& make);
+    // About to create `path` exclusively; false when removed already (then it must not be created).
+    bool creating(const std::string& path);
+    void created();             // the announced path was created: it is the run's own
+    void settled(bool exists);  // the creation has ended; the copy exists or not
 
   private:
     enum class FileState { None, Creating, Exists };
     std::mutex mutex;
     std::condition_variable changed;
     FileState state = FileState::None;
+    bool removed = false;
     std::string path;
     std::string folder;
 };

@@ -29,6 +29,7 @@
 #include "client/OperationGuard.h"
 #include "client/ProxySettings.h"
 #include "client/ServiceAddress.h"
+#include "client/ServiceText.h"
 #include "package/TaskPackageReader.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
@@ -87,6 +88,16 @@ int checkConfigText(const std::string& configText) {
         "the value of -config is not valid text in the console's encoding: byte %?d (%s) starts no "
         "character; nothing is sent",
         *invalid + 1, std::string(shown));
+    return ExitCode::OtherError;
+}
+
+// Returns 0 when the -t token can be sent, else the exit code: it goes into a header as it is, where
+// a line break (a token pasted from a file with Windows line ends holds a "\r") would end the header.
+int checkUserToken(const OptionValues& options) {
+    if (!holdsControlCharacter(options.userToken)) return 0;
+    mainLog().error(
+        "the value of -t holds a control character (a line break or a carriage return, say); it is not "
+        "a token. Nothing is sent.");
     return ExitCode::OtherError;
 }
 
@@ -152,7 +163,9 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
     OptionValues options = lookUpOptions(arguments);
     if (const int code = checkConfigText(options.config)) return code;
+    if (const int code = checkUserToken(options)) return code;
     RunSettings settings = parseRunSettings(options.config);
+    for (const std::string& warning : runSettingsWarnings(options.config)) mainLog().warning(warning);
     const int attemptLimit = attemptLimitFrom(options.attemptLimit);
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
     if (packagePath.empty()) return ExitCode::OtherError;
@@ -188,8 +201,13 @@ int runProgram(int argc, const char* const argv[]) {
     // The program writes UTF-8; a console shows it whatever its code page.
     const ConsoleTextStreams consoleText;
     // Watched from the start, so a request to stop always ends the run with its own code.
-    RunInterruption interruption;
-    std::unique_ptr<platform::InterruptWatch> watch = watchInterruptions(interruption);
+    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
+    // request to stop that comes while the run ends, or while the process exits, still ends it in
+    // order, instead of by the default action of a signal no longer watched.
+    static RunInterruption* const runInterruption = new RunInterruption;
+    RunInterruption& interruption = *runInterruption;
+    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
+    (void)watch;
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -213,7 +231,6 @@ int runProgram(int argc, const char* const argv[]) {
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
-    watch.reset();
     // Every way out says how the run ends, once: an interrupted run with its own line and code.
     if (!interruption.interrupted()) return logExitCode(code);
     mainLog().error("interrupted by %s, the upload was stopped. exit code: %d",

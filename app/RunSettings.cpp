@@ -2,6 +2,8 @@
 
 #include "platform/ConsoleText.h"
 
+#include <map>
+
 namespace vantorel {
 namespace {
 
@@ -48,6 +50,20 @@ void storePiece(const std::string& piece, RunSettings& settings) {
     settings[withoutDashes(piece.substr(0, equals))] = piece.substr(equals + 1);
 }
 
+// The -config text converted, trimmed and split at every ";", empty pieces kept.
+std::vector<std::string> piecesOf(const std::string& configText) {
+    const std::string text = trimBlanksAndQuotes(toUtf8(configText));
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t separator = text.find(';', start);
+        pieces.push_back(
+            text.substr(start, separator == std::string::npos ? std::string::npos : separator - start));
+        if (separator == std::string::npos) return pieces;
+        start = separator + 1;
+    }
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstInvalidByte(const std::string& text) {
@@ -66,19 +82,46 @@ std::optional<std::size_t> firstInvalidByte(const std::string& text) {
 }
 
 RunSettings parseRunSettings(const std::string& configText) {
-    const std::string text = trimBlanksAndQuotes(toUtf8(configText));
     RunSettings settings;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t separator = text.find(';', start);
-        storePiece(text.substr(start, separator == std::string::npos ? std::string::npos : separator - start),
-                   settings);
-        if (separator == std::string::npos) {
-            break;
-        }
-        start = separator + 1;
-    }
+    for (const std::string& piece : piecesOf(configText)) storePiece(piece, settings);
     return settings;
+}
+
+std::vector<std::string> runSettingsWarnings(const std::string& configText) {
+    std::vector<std::string> warnings;
+    const std::vector<std::string> pieces = piecesOf(configText);
+    if (pieces.size() == 1 && pieces[0].empty()) return warnings;
+    std::map<std::string, std::size_t> seen;  // key -> piece that gave it first
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        const std::string& piece = pieces[index];
+        const std::string where = "piece " + std::to_string(index + 1) + " of -config";
+        const std::size_t equals = piece.find('=');
+        if (piece.empty()) {
+            warnings.push_back("the " + where +
+                               " is empty (\";;\" or a \";\" at an end); it is stored as a "
+                               "setting with an empty key");
+            continue;
+        }
+        if (equals == 0) {
+            warnings.push_back("the " + where + " starts with \"=\" (no key); it is skipped");
+            continue;
+        }
+        if (equals == std::string::npos)
+            warnings.push_back("the " + where +
+                               " has no \"=\"; it is stored as a key whose value is the piece "
+                               "itself (not shown)");
+        const std::string key = withoutDashes(equals == std::string::npos ? piece : piece.substr(0, equals));
+        const auto earlier = seen.emplace(key, index + 1);
+        // A bare key is not named: it may be a password typed without its "password=".
+        if (!earlier.second && equals != std::string::npos)
+            warnings.push_back("the key \"" + key + "\" is given more than once in -config (pieces " +
+                               std::to_string(earlier.first->second) + " and " + std::to_string(index + 1) +
+                               "); the last value is used");
+        else if (!earlier.second)
+            warnings.push_back("the " + where + " repeats the key of piece " +
+                               std::to_string(earlier.first->second) + "; the last value is used");
+    }
+    return warnings;
 }
 
 }  // namespace vantorel

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -20,6 +21,13 @@ using RunSettings = std::map<std::string, std::string>;
 // a piece without "=" is stored as piece=piece; a piece that starts with "=" is skipped). Later pieces
 // replace earlier values of the same key. Never fails: an empty text gives the single entry "" -> "".
 RunSettings parseRunSettings(const std::string& configText);
+
+// What parseRunSettings does with `configText` that the user may not mean, one warning line each: a
+// key given more than once (named; the last value is used; values are never shown, they may be
+// passwords), a piece without "=" (a bare key, stored with itself as the value), an empty piece
+// (stored under the empty key) and a piece that starts with "=" (skipped). Pieces are counted from 1.
+// Empty when there is no -config text.
+std::vector<std::string> runSettingsWarnings(const std::string& configText);
 
 // Where `text` stops being valid in the console's encoding (the user's locale; UTF-8 on Windows,
 // where arguments arrive as UTF-8): the offset of the first byte that starts no character. Nothing

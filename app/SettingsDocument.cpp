@@ -1,12 +1,11 @@
 #include "app/SettingsDocument.h"
 
 #include "client/JsonSyntax.h"
+#include "platform/FileProbe.h"
 
 #include <Poco/Exception.h>
-#include <Poco/FileStream.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/StreamCopier.h>
 
 namespace vantorel {
 
@@ -14,16 +13,14 @@ namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
 
+// Settings files are small; the bound is the one answers have, so a link to a device that never
+// ends, or a FIFO nobody writes, ends the run with a reason instead of holding it up.
+const std::size_t largestSettingsFile = 1024 * 1024;
+
 std::string readWholeFile(const std::string& path) {
-    std::string text;
-    try {
-        Poco::FileInputStream file(path);
-        Poco::StreamCopier::copyToString(file, text);
-        if (file.bad()) throw SettingsFileError("can't read " + path);
-    } catch (const Poco::Exception& error) {
-        throw SettingsFileError("can't read " + path + ": " + error.message());
-    }
-    return text;
+    platform::SmallFileText file = platform::readSmallFile(path, largestSettingsFile);
+    if (!file.read) throw SettingsFileError(path + " " + file.reason);
+    return std::move(file.text);
 }
 
 // The encoding of a file saved as UTF-16 or UTF-32 (Notepad's "Unicode" is UTF-16 with a byte-order

@@ -19,6 +19,7 @@
 #include "client/PasswordDecoding.h"
 #include "client/ServiceEndpoints.h"
 #include "package/TaskPackageReader.h"
+#include "platform/FileIdentity.h"
 
 namespace vantorel {
 namespace {
@@ -33,7 +34,8 @@ struct Run {
     std::string jobId;
     CopyTracker copyTracker;
     std::optional<PackageCopy> copy;
-    std::unique_ptr<ConsoleProgressBar> bar;  // the bar of the attempt in progress
+    std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
+    std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
     std::unique_ptr<ProgressReporter> reporter;
 
@@ -80,6 +82,13 @@ int obtainUserToken(Run& run) {
     }
     RunSettings& settings = run.input.settings;
     const std::string userName = settings["username"];
+    // Logging in without a name is refused by the account service anyway; say what to give instead.
+    if (userName.empty()) {
+        mainLog().error(
+            "no credentials: give a user token with -t, or a user name and password with -config "
+            "\"username=...;password=...\" (the password in Base64). Nothing is sent.");
+        return ExitCode::AuthenticationFailed;
+    }
     const auto configured = settings.find("password");
     std::string password;
     try {
@@ -154,9 +163,16 @@ int copyPackage(Run& run) {
         mainLog().error("%s", std::string(error.what()));
         return error.exitCode();
     }
-    if (run.copy->madeByRun && !run.copy->ownFolder.empty())
+    run.uploadVersion = platform::versionOf(run.copy->path);
+    if (!run.copy->madeByRun) {
+        mainLog().information("the scene file is named after the job already; it is uploaded in place: %s",
+                              run.copy->path);
+        return 0;
+    }
+    if (!run.copy->ownFolder.empty())
         mainLog().information(
-            "the name beside the scene file is taken or its folder is read-only; the copy goes to %s",
+            "the copy can't be made beside the scene file (the name is taken, or its folder is read-only "
+            "or full); the copy goes to %s",
             run.copy->ownFolder);
     mainLog().information("success to copy the scene file to %s", run.copy->path);
     return 0;
@@ -220,10 +236,20 @@ int submitTask(Run& run, const std::string& fileId) {
     return ExitCode::Success;
 }
 
+// True when the file to upload is still the one that was ready before the first attempt: a package
+// uploaded in place may be rewritten or cut short by another program, and a retry must not send a
+// fragment of it as the package.
+bool uploadFileUnchanged(const Run& run) {
+    if (run.uploadVersion && platform::versionOf(run.copy->path) == run.uploadVersion) return true;
+    mainLog().error("the package changed while it was being uploaded: %s", run.copy->path);
+    return false;
+}
+
 int uploadWithRetries(Run& run) {
     const std::string uploadName = run.jobId + ".zip";
     CallOutcome outcome;
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
+        if (!uploadFileUnchanged(run)) return ExitCode::FileCannotOpen;
         std::string fileId;
         outcome = run.directUpload() ? run.client.uploadScene(run.copy->path, uploadName, fileId)
                                      : run.client.uploadSceneToOSS(run.copy->path, uploadName, fileId);
@@ -232,6 +258,11 @@ int uploadWithRetries(Run& run) {
         run.reporter->waitUntilMade();
         if (run.input.interruption.interrupted()) break;
         if (outcome.succeeded()) return submitTask(run, fileId);
+        if (!outcome.worthRetrying) {
+            mainLog().error("uploadScene data failure; another attempt would meet the same answer (%d made)",
+                            attempt + 1);
+            break;
+        }
         if (attempt + 1 == run.input.attemptLimit) {
             mainLog().error("uploadScene data failure, no attempts left (%d made)", run.input.attemptLimit);
             break;
@@ -264,7 +295,10 @@ int runSteps(Run& run) {
 int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input) {
     Run run(client, input);
     try {
-        return runSteps(run);
+        const int code = runSteps(run);
+        // An interruption may come right after the copy was made, before the upload began.
+        removeCopy(run);
+        return code;
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
         removeCopy(run);

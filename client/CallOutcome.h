@@ -23,11 +23,14 @@ struct CallOutcome {
 
     Kind kind = Success;
     std::string message;
+    // False when another attempt would meet the same answer (a redirect: it is not followed, and it
+    // will not change on the next attempt).
+    bool worthRetrying = true;
 
     bool succeeded() const { return kind == Success; }
 
     static CallOutcome success() { return {}; }
-    static CallOutcome failure(Kind kind, std::string message) { return {kind, std::move(message)}; }
+    static CallOutcome failure(Kind kind, std::string message) { return {kind, std::move(message), true}; }
 };
 
 }  // namespace vantorel

@@ -1,5 +1,7 @@
 #include "client/ConnectionOpener.h"
 
+#include "client/TlsClientSetup.h"
+
 #include "client/ExchangeError.h"
 #include "platform/SocketTimeouts.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace vantorel {
@@ -164,6 +167,22 @@ Poco::Net::StreamSocket openTunnel(Poco::Net::StreamSocket socket, const Connect
     return session.detachSocket();
 }
 
+// Why the certificate does not do for `host`, with the names it holds.
+std::string hostMismatch(Poco::Net::SecureStreamSocket& secure, const std::string& host) {
+    std::string names;
+    try {
+        std::string commonName;
+        std::set<std::string> domainNames;
+        secure.peerCertificate().extractNames(commonName, domainNames);
+        domainNames.insert(commonName);
+        for (const std::string& name : domainNames)
+            if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
+    } catch (const Poco::Exception&) {
+    }
+    return "host name mismatch: the certificate is for " + (names.empty() ? std::string("no name") : names) +
+           ", not " + host;
+}
+
 // The TLS handshake with the service over the connected (or tunnelled) `socket`.
 Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& route,
                                         const ConnectionTimeouts& timeouts, ConnectionWatch& watch) {
@@ -171,13 +190,19 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
     applyTimeouts(socket, timeouts);
     ConnectionWatch::Registration registration(watch, socket.impl()->sockfd());
     registration.setDeadline(Clock::now() + asDuration(timeouts.whole));
+    takeCertificateProblem();
     try {
         Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host);
         // The attach gives up without a word when the peer stays silent past the receive time-out,
         // leaving the handshake to the first send, where the host name would go unchecked: it is
         // finished (or found silent) here, and the certificate checked against the host name here.
         if (secure.completeHandshake() != 1) throw Poco::TimeoutException("no handshake");
-        secure.verifyPeerCertificate(route.host);
+        try {
+            secure.verifyPeerCertificate(route.host);
+        } catch (const Poco::Net::CertificateValidationException&) {
+            noteCertificateProblem(hostMismatch(secure, route.host));
+            throw;
+        }
         return secure;
     } catch (const Poco::Exception& error) {
         std::string reason =
@@ -189,7 +214,14 @@ Poco::Net::SecureStreamSocket handshake(Poco::Net::StreamSocket socket, const Co
         if (reason.empty() && route.proxy && closedEarly(error))
             reason = "the tunnel through the proxy " + route.proxy->displayText() + " to " + peer +
                      " broke during the TLS handshake";
-        if (reason.empty()) reason = "the TLS handshake with " + peer + " failed: " + error.message();
+        if (reason.empty()) {
+            std::string certificate = takeCertificateProblem();
+            // The chain was fine; the name check, made during the handshake, found no name for the host.
+            if (certificate.empty() && dynamic_cast<const Poco::Net::CertificateValidationException*>(&error))
+                certificate = "host name mismatch: the certificate does not name " + route.host;
+            reason = "the TLS handshake with " + peer + " failed: " +
+                     (certificate.empty() ? error.message() : "the certificate was refused: " + certificate);
+        }
         throw ExchangeError(reason);
     }
 }

@@ -7,10 +7,12 @@
 
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/String.h>
 #include <Poco/URI.h>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace vantorel {
 
@@ -42,6 +44,23 @@ class ConnectedTlsSession : public Poco::Net::HTTPClientSession {
         }
     }
 };
+
+// Why the answer's framing can't be trusted, or empty: the body's length must be one number of bytes.
+// A negative length would read as a huge one, and two lengths leave open where the answer ends.
+std::string framingProblem(const Poco::Net::HTTPResponse& response) {
+    std::vector<std::string> lengths;
+    for (auto it = response.find(Poco::Net::HTTPMessage::CONTENT_LENGTH);
+         it != response.end() && Poco::icompare(it->first, Poco::Net::HTTPMessage::CONTENT_LENGTH) == 0; ++it)
+        lengths.push_back(it->second);
+    if (lengths.size() > 1) return "it has " + std::to_string(lengths.size()) + " Content-Length headers";
+    if (lengths.empty()) return {};
+    const std::string& length = lengths.front();
+    const bool digits =
+        !length.empty() && length.size() <= 19 &&
+        std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return "its Content-Length (" + length.substr(0, 40) + ") is not a number of bytes";
+    return {};
+}
 
 }  // namespace
 
@@ -140,6 +159,8 @@ const Poco::Net::HTTPResponse& HttpExchange::receive() {
     } catch (const std::exception& error) {
         failReceiving(error, false);
     }
+    if (const std::string problem = framingProblem(httpResponse); !problem.empty())
+        throw ExchangeError("the answer from " + peerText + " is malformed: " + problem);
     return httpResponse;
 }
 

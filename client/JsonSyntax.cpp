@@ -13,7 +13,11 @@ const int deepestNesting = 512;
 // A recursive-descent reader that only checks the syntax, keeping track of line and column.
 class SyntaxChecker {
   public:
-    explicit SyntaxChecker(const std::string& text) : text(text) {}
+    explicit SyntaxChecker(const std::string& text, const std::string* wantedMember = nullptr)
+        : text(text), wantedMember(wantedMember) {}
+
+    // The text of the value of the last top-level member named `wantedMember`, as written.
+    std::optional<std::string> memberText;
 
     std::optional<JsonSyntaxError> check() {
         skipBlanks();
@@ -104,7 +108,16 @@ class SyntaxChecker {
             skipBlanks();
             if (atEnd() || current() != '"')
                 return fail("expected a member name in double quotes, found " + found());
-            if (!string() || !expect(':', "':' after the member name") || !value(depth + 1)) return false;
+            const std::size_t nameStart = position;
+            if (!string()) return false;
+            const std::size_t nameEnd = position;
+            if (!expect(':', "':' after the member name")) return false;
+            skipBlanks();
+            const std::size_t valueStart = position;
+            if (!value(depth + 1)) return false;
+            if (depth == 0 && wantedMember != nullptr &&
+                text.compare(nameStart, nameEnd - nameStart, "\"" + *wantedMember + "\"") == 0)
+                memberText = text.substr(valueStart, position - valueStart);
             skipBlanks();
             if (!atEnd() && current() == ',') {
                 advance();
@@ -205,6 +218,7 @@ class SyntaxChecker {
     }
 
     const std::string& text;
+    const std::string* wantedMember;
     std::size_t position = 0;
     std::size_t line = 1;
     std::size_t column = 1;
@@ -215,6 +229,12 @@ class SyntaxChecker {
 
 std::optional<JsonSyntaxError> findJsonSyntaxError(const std::string& text) {
     return SyntaxChecker(text).check();
+}
+
+std::optional<std::string> topLevelMemberText(const std::string& text, const std::string& name) {
+    SyntaxChecker checker(text, &name);
+    if (checker.check()) return std::nullopt;
+    return checker.memberText;
 }
 
 }  // namespace vantorel

@@ -21,6 +21,12 @@ struct JsonSyntaxError {
 // valid. Nesting deeper than 512 levels counts as an error.
 std::optional<JsonSyntaxError> findJsonSyntaxError(const std::string& text);
 
+// The value of the last member named `name` (written without escapes) of the top-level object of
+// `text`, exactly as written (a number's digits, a string with its quotes); nothing when `text` is not
+// valid JSON or has no such member. The JSON parser turns numbers it cannot hold into others (an
+// integer above 2^64 - 1 wraps around), so what a number really says is read here.
+std::optional<std::string> topLevelMemberText(const std::string& text, const std::string& name);
+
 }  // namespace vantorel
 
 #endif  // VANTOREL_CLIENT_JSONSYNTAX_H

@@ -6,11 +6,13 @@
 #include "client/ServiceAddress.h"
 #include "client/ServiceAnswers.h"
 #include "client/ServiceEndpoints.h"
+#include "client/ServiceText.h"
 #include "client/TlsClientSetup.h"
 #include "client/UploadExchange.h"
 #include "platform/FileProbe.h"
 
 #include <Poco/Base64Encoder.h>
+#include <Poco/Exception.h>
 #include <Poco/Format.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
@@ -94,6 +96,15 @@ std::string taskBody(const TaskSettings& settings) {
     return compactJson(task);
 }
 
+// The value of an "authorization" header. The tokens come from outside (the command line, answers);
+// they are checked where they enter, and once more here, so that no line break can end the header
+// and start another.
+std::string credentialHeader(const std::string& value) {
+    if (holdsControlCharacter(value))
+        throw Poco::DataFormatException("the credential holds a control character; nothing is sent");
+    return value;
+}
+
 // A render-side job call: HTTP/1.0, JSON content type and the service token.
 std::unique_ptr<HttpExchange> jobRequest(const std::string& url, const std::string& method,
                                          const std::string& jwtToken, Connections& connections,
@@ -101,7 +112,7 @@ std::unique_ptr<HttpExchange> jobRequest(const std::string& url, const std::stri
     auto exchange =
         std::make_unique<HttpExchange>(url, method, HTTPMessage::HTTP_1_0, renderTimeouts, connections, use);
     exchange->request().setContentType("application/json");
-    exchange->request().set("authorization", "Bearer " + jwtToken);
+    exchange->request().set("authorization", credentialHeader("Bearer " + jwtToken));
     return exchange;
 }
 
@@ -213,13 +224,15 @@ CallOutcome KestrovaClient::getUserAccessToken(const std::string& url, const std
                                   connections);
             exchange.request().setContentType("application/x-www-form-urlencoded");
             if (!appKey.empty() && !appSecret.empty())
-                exchange.request().set("authorization", basicCredential(appKey, appSecret));
+                exchange.request().set("authorization", credentialHeader(basicCredential(appKey, appSecret)));
             exchange.sendWithBody(passwordGrantForm(userName, password));
             const CallOutcome status =
                 receiveAnswerStatus(exchange, Poco::Logger::get("getUserAccessToken"), secrets);
             if (!status.succeeded()) return status;
             std::string token;
-            const CallOutcome outcome = readUserTokenAnswer(exchange.readBody(), logger, secrets, token);
+            const CallOutcome outcome = readAnswerFrom(exchange, [&](const std::string& body) {
+                return readUserTokenAnswer(body, logger, secrets, token);
+            });
             if (outcome.succeeded()) {
                 secrets.add(token);
                 userToken = token;
@@ -237,11 +250,13 @@ CallOutcome KestrovaClient::getKVXToken(const std::string& url, const std::strin
             HttpExchange exchange(url, HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_0, renderTimeouts,
                                   connections, connectionUse(NextCall::ServiceToken));
             exchange.request().setContentType("application/json");
-            exchange.request().set("authorization", "bearer " + userToken);
+            exchange.request().set("authorization", credentialHeader("bearer " + userToken));
             exchange.sendHeaderOnly();
             const CallOutcome status = receiveAnswerStatus(exchange, logger, secrets);
             if (!status.succeeded()) return status;
-            const CallOutcome outcome = readServiceTokenAnswer(exchange.readBody(), logger, secrets, session);
+            const CallOutcome outcome = readAnswerFrom(exchange, [&](const std::string& body) {
+                return readServiceTokenAnswer(body, logger, secrets, session);
+            });
             secrets.add(session.jwtToken);
             secrets.add(session.accessToken);
             return outcome;
@@ -261,7 +276,9 @@ CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, st
             exchange->sendWithBody(compactJson(job));
             const CallOutcome status = receiveAnswerStatus(*exchange, logger, secrets);
             if (!status.succeeded()) return status;
-            return readJobAnswer(exchange->readBody(), logger, secrets, jobId);
+            return readAnswerFrom(*exchange, [&](const std::string& body) {
+                return readJobAnswer(body, logger, secrets, jobId);
+            });
         },
         failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
@@ -324,7 +341,7 @@ CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::
                                   HTTPMessage::HTTP_1_1, fileServiceTimeouts, connections,
                                   connectionUse(NextCall::DirectUpload));
             exchange.request().setContentType("application/octet-stream");
-            exchange.request().set("authorization", "Bearer " + session.accessToken);
+            exchange.request().set("authorization", credentialHeader("Bearer " + session.accessToken));
             logger.information("start upload file %s:", filePath);
             return sendUploadBody(exchange, *body,
                                   {transferStartCallback, progressCallback, bodySentCallback}, logger,
@@ -356,13 +373,15 @@ KestrovaClient::UploadPolicy KestrovaClient::getPolicy(const std::string& filePa
                                   HTTPRequest::HTTP_GET, HTTPMessage::HTTP_1_1, policyTimeouts, connections,
                                   connectionUse(NextCall::UploadPolicy));
             exchange.request().setContentType("application/octet-stream");
-            exchange.request().set("authorization", "Bearer " + session.accessToken);
+            exchange.request().set("authorization", credentialHeader("Bearer " + session.accessToken));
             exchange.sendHeaderOnly();
             logger.information("get policy authorization request");
             const CallOutcome status = receiveAnswerStatus(
                 exchange, logger, secrets, "get policy failed: http status error: status=%d reason=%s");
             if (!status.succeeded()) return status;
-            return readPolicyAnswer(exchange.readBody(), logger, secrets, policy);
+            return readAnswerFrom(exchange, [&](const std::string& body) {
+                return readPolicyAnswer(body, logger, secrets, policy);
+            });
         },
         failureLine(logger, "KestrovaClient::getPolicy failed: exception = %s", connections.watch()));
     return policy;

@@ -16,15 +16,32 @@ bool allDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A host name or IPv4 address: letters, digits, '-', '.', '_' and '~' only, so nothing in it can be
+// read as another part of the address (a ':' there would make a second port, or no host at all).
+bool isPlainHostName(const std::string& host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
+    });
+}
+
+// An IPv6 address between brackets: hexadecimal digits, ':' and '.' (a trailing IPv4 part).
+bool isPlainIpv6(const std::string& host) {
+    return host.find(':') != std::string::npos && std::all_of(host.begin(), host.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+           });
+}
+
 // What is wrong with "host[:port]" or "[v6]:port"; empty when nothing.
 std::string hostAndPortProblem(const std::string& authority) {
     std::string host = authority;
     std::string port;
     bool portWritten = false;
-    if (!authority.empty() && authority[0] == '[') {
+    const bool bracketed = !authority.empty() && authority[0] == '[';
+    if (bracketed) {
         const std::string::size_type close = authority.find(']');
         if (close == std::string::npos) return "has a bad host (" + authority + ")";
         host = authority.substr(1, close - 1);
+        if (!isPlainIpv6(host)) return "has a bad host (" + authority.substr(0, close + 1) + ")";
         const std::string rest = authority.substr(close + 1);
         if (!rest.empty()) {
             if (rest[0] != ':') return "has a bad host (" + authority + ")";
@@ -37,6 +54,7 @@ std::string hostAndPortProblem(const std::string& authority) {
         portWritten = true;
     }
     if (host.empty()) return "has no host";
+    if (!bracketed && !isPlainHostName(host)) return "has a bad host (" + host + ")";
     if (portWritten) {
         // Leading zeros and long digit runs are read as the number they stand for.
         const std::string digits = port.substr(std::min(port.find_first_not_of('0'), port.size()));

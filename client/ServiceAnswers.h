@@ -9,10 +9,12 @@
 // counts as malformed.
 
 #include "client/CallOutcome.h"
+#include "client/ExchangeError.h"
 #include "client/HttpExchange.h"
 #include "client/KestrovaClient.h"
 #include "client/ServiceText.h"
 
+#include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -23,16 +25,31 @@ namespace vantorel {
 
 // Success for status 200. Otherwise an HttpError, after the line `format` (with "%d" for the status
 // and "%s" for the reason phrase, e.g. "http status failed: status=%d reason=%s") followed by
-// " message=" and the service's own words found in `answerStart` (the start of the answer body), when
-// it has any (at most 200 characters), at error level.
+// " host=" and `peer` (when given), for a redirect " location=" and its Location (it is not
+// followed, and the outcome is not worth retrying), and " message=" and the service's own words
+// found in `answerStart` (the start of the answer body), when it has any (at most 200 characters),
+// at error level.
 CallOutcome statusOutcome(const Poco::Net::HTTPResponse& response, const std::string& answerStart,
                           Poco::Logger& logger, const SecretList& secrets,
-                          const char* format = "http status failed: status=%d reason=%s");
+                          const char* format = "http status failed: status=%d reason=%s",
+                          const std::string& peer = {});
 
 // Receives the answer's status line and headers and decides as statusOutcome, reading the start of
 // the body of an answer that is not 200.
 CallOutcome receiveAnswerStatus(HttpExchange& exchange, Poco::Logger& logger, const SecretList& secrets,
                                 const char* format = "http status failed: status=%d reason=%s");
+
+// Reads the answer's body and gives it to `read`; an answer that `read` finds malformed (it throws a
+// Poco::Exception) fails the exchange with an ExchangeError that names the host that sent it.
+template <typename Read>
+CallOutcome readAnswerFrom(HttpExchange& exchange, Read&& read) {
+    const std::string body = exchange.readBody();
+    try {
+        return read(body);
+    } catch (const Poco::Exception& error) {
+        throw ExchangeError("the answer from " + exchange.peer() + " is malformed: " + error.message());
+    }
+}
 
 // Account service (render-side answer): when "code" is 0, userToken receives "data"."access_token".
 CallOutcome readUserTokenAnswer(const std::string& body, Poco::Logger& logger, const SecretList& secrets,

@@ -54,6 +54,28 @@ std::string SecretList::redact(std::string text) const {
     return text;
 }
 
+namespace {
+
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void appendEscaped(unsigned char byte, std::string& result) {
+    if (byte == '\n') {
+        result += "\\n";
+    } else if (byte == '\r') {
+        result += "\\r";
+    } else if (byte == '\t') {
+        result += "\\t";
+    } else if (isControl(byte)) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        result += escaped;
+    } else {
+        result += static_cast<char>(byte);
+    }
+}
+
+}  // namespace
+
 std::string loggableServiceText(const std::string& text, const SecretList& secrets, std::size_t limit) {
     const std::string redacted = secrets.redact(text);
     std::string result;
@@ -64,20 +86,21 @@ std::string loggableServiceText(const std::string& text, const SecretList& secre
             result += "...";
             break;
         }
-        if (byte == '\n') {
-            result += "\\n";
-        } else if (byte == '\r') {
-            result += "\\r";
-        } else if (byte == '\t') {
-            result += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            result += escaped;
-        } else {
-            result += static_cast<char>(byte);
-        }
+        appendEscaped(byte, result);
     }
+    return result;
+}
+
+bool holdsControlCharacter(const std::string& text) {
+    for (char character : text)
+        if (isControl(static_cast<unsigned char>(character))) return true;
+    return false;
+}
+
+std::string escapedControlCharacters(const std::string& text) {
+    if (!holdsControlCharacter(text)) return text;
+    std::string result;
+    for (char character : text) appendEscaped(static_cast<unsigned char>(character), result);
     return result;
 }
 

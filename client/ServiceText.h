@@ -29,6 +29,14 @@ class SecretList {
 std::string loggableServiceText(const std::string& text, const SecretList& secrets,
                                 std::size_t limit = std::string::npos);
 
+// True when `text` holds a control character (below 0x20, or 0x7F): such text must not reach a
+// request line or a header, where a line break would end it and start another.
+bool holdsControlCharacter(const std::string& text);
+
+// `text` with control characters escaped as loggableServiceText does, and nothing else changed: a
+// log line stays one line whatever the values it quotes hold.
+std::string escapedControlCharacters(const std::string& text);
+
 // The service's own words in an answer that refused: the text of the member "message", "msg" or
 // "error" (the first present) of a JSON object, else the first non-blank line of the body; empty
 // when there are none.

@@ -1,8 +1,10 @@
 #include "client/TlsClientSetup.h"
 
 #include <Poco/Net/Context.h>
-#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Net/InvalidCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
+#include <Poco/Net/VerificationErrorArgs.h>
 
 #include <Poco/Net/SSLException.h>
 
@@ -10,6 +12,8 @@
 
 #include "platform/NetworkStartup.h"
 #include "platform/SystemCertificates.h"
+
+#include <openssl/x509_vfy.h>
 
 #include <stdexcept>
 
@@ -23,7 +27,53 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
+// The refusal of the handshake in progress on this thread (OpenSSL verifies on the calling thread).
+thread_local std::string certificateProblem;
+
+std::string utcText(const Poco::DateTime& time) {
+    return Poco::DateTimeFormatter::format(time, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+// OpenSSL's name for the problem, then what it concerns in the user's terms.
+std::string describe(const Poco::Net::VerificationErrorArgs& args) {
+    const Poco::Net::X509Certificate& certificate = args.certificate();
+    std::string text = args.errorMessage();
+    switch (args.errorNumber()) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            text += ": it expired on " + utcText(certificate.expiresOn());
+            break;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            text += ": it is valid only from " + utcText(certificate.validFrom());
+            break;
+        default:
+            break;
+    }
+    return text + " (certificate of " + certificate.commonName() + ", issued by " +
+           certificate.issuerName(Poco::Crypto::X509Certificate::NID_COMMON_NAME) + ")";
+}
+
+// Refuses every certificate that fails verification, as a rejecting handler does, and keeps why for
+// the failure line: otherwise every refusal would read "certificate verify failed".
+class RecordingRejectHandler : public Poco::Net::InvalidCertificateHandler {
+  public:
+    RecordingRejectHandler() : InvalidCertificateHandler(false) {}
+    void onInvalidCertificate(const void*, Poco::Net::VerificationErrorArgs& args) override {
+        if (certificateProblem.empty()) certificateProblem = describe(args);
+        args.setIgnoreError(false);
+    }
+};
+
 }  // namespace
+
+std::string takeCertificateProblem() {
+    std::string problem;
+    problem.swap(certificateProblem);
+    return problem;
+}
+
+void noteCertificateProblem(const std::string& problem) {
+    if (certificateProblem.empty()) certificateProblem = problem;
+}
 
 void setUpClientTls() {
     platform::startNetworking();
@@ -43,8 +93,7 @@ void setUpClientTls() {
     } catch (const std::runtime_error& error) {
         throw Poco::Net::SSLContextException(error.what());
     }
-    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(
-        new Poco::Net::RejectCertificateHandler(false));
+    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new RecordingRejectHandler);
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }
 

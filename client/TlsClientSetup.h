@@ -1,6 +1,8 @@
 #ifndef VANTOREL_CLIENT_TLSCLIENTSETUP_H
 #define VANTOREL_CLIENT_TLSCLIENTSETUP_H
 
+#include <string>
+
 namespace vantorel {
 
 // Makes the process-wide default client TLS context: the server chain is verified against the
@@ -13,6 +15,16 @@ void setUpClientTls();
 
 // Releases the process-wide client TLS context made by setUpClientTls.
 void shutDownClientTls();
+
+// Why the last certificate this thread refused was refused, in OpenSSL's words with what they
+// concern ("certificate has expired: it expired on 2026-12-31 23:00:00 UTC (certificate of localhost,
+// issued by ...)"), and forgets it; empty when none was refused since the last call. A handshake
+// calls it once before it begins, and again when it fails, to say why.
+std::string takeCertificateProblem();
+
+// Notes a refusal found after the handshake (the certificate names another host), for
+// takeCertificateProblem.
+void noteCertificateProblem(const std::string& problem);
 
 }  // namespace vantorel
 

@@ -18,7 +18,9 @@ CallOutcome sendUploadBody(HttpExchange& exchange, UploadBody& body, const Trans
     if (observer.bodySent) observer.bodySent();
     const CallOutcome status = receiveAnswerStatus(exchange, logger, secrets);
     if (!status.succeeded()) return status;
-    return readUploadAnswer(exchange.readBody(), logger, secrets, fileId);
+    return readAnswerFrom(exchange, [&](const std::string& answer) {
+        return readUploadAnswer(answer, logger, secrets, fileId);
+    });
 }
 
 }  // namespace vantorel

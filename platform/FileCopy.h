@@ -11,6 +11,8 @@ enum class CopyOutcome {
     Copied,                   // `to` holds every byte of `from`
     TargetTaken,              // a file, folder or link of that name exists already; nothing was touched
     TargetFolderNotWritable,  // the folder of `to` refuses new files (permissions, read-only media)
+    TargetFolderFull,         // the copy does not fit there (no space, quota, file size limit);
+                              // the partial copy was removed
     Cancelled,                // `cancelled` said so between blocks; the partial copy was removed
     Failed,                   // any other failure; the partial copy was removed
 };

@@ -35,7 +35,13 @@ class FileDescriptor {
 constexpr std::size_t kernelBlock = 16u << 20;
 constexpr std::size_t memoryBlock = 1u << 20;
 
-CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed) { return {outcome, std::strerror(errno)}; }
+bool isFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// A failure by errno; one that says the target's file system has no room counts as TargetFolderFull.
+CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed) {
+    if (outcome == CopyOutcome::Failed && isFull(errno)) outcome = CopyOutcome::TargetFolderFull;
+    return {outcome, std::strerror(errno)};
+}
 
 bool writeAll(int target, const char* data, std::size_t length) {
     while (length > 0) {

@@ -33,7 +33,14 @@ class Handle {
 // A cancellation waits for one block at most.
 constexpr DWORD block = 1u << 20;
 
+bool isFull(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+           error == ERROR_DISK_QUOTA_EXCEEDED || error == ERROR_FILE_TOO_LARGE;
+}
+
+// A failure by error code; one that says the target's volume has no room counts as TargetFolderFull.
 CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed, DWORD error = ::GetLastError()) {
+    if (outcome == CopyOutcome::Failed && isFull(error)) outcome = CopyOutcome::TargetFolderFull;
     return {outcome, windows::systemMessage(error)};
 }
 

@@ -10,8 +10,24 @@ std::string InterruptWatch::signalName(int signalNumber) {
             return "SIGHUP";
         case 2:
             return "SIGINT";
+        case 3:
+            return "SIGQUIT";
+        case 10:
+            return "SIGUSR1";
+        case 12:
+            return "SIGUSR2";
+        case 14:
+            return "SIGALRM";
         case 15:
             return "SIGTERM";
+        case 24:
+            return "SIGXCPU";
+        case 25:
+            return "SIGXFSZ";
+        case 26:
+            return "SIGVTALRM";
+        case 27:
+            return "SIGPROF";
         default:
             return "signal " + std::to_string(signalNumber);
     }

@@ -7,7 +7,9 @@
 
 namespace vantorel::platform {
 
-// Turns the requests to stop that a console program gets (SIGINT, SIGTERM and SIGHUP) into calls of
+// Turns the requests to stop that a console program gets (SIGINT, SIGTERM, SIGHUP, and every other
+// signal a user or the system sends whose default action ends the process: SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ unless it is ignored already, SIGVTALRM, SIGPROF) into calls of
 // `onInterrupt(signal number)` on a thread of its own, so that the main thread can stop the work in
 // progress, clean up and end with 128 + the signal number. The callable must be thread-safe. At
 // most one watch exists at a time; its destructor restores the previous dispositions.
@@ -29,7 +31,7 @@ class InterruptWatch {
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // "SIGINT", "SIGTERM", "SIGHUP", or "signal N" (by the POSIX numbers, also on Windows).
+    // "SIGINT", "SIGTERM", "SIGQUIT", ..., or "signal N" (by the Linux numbers, also on Windows).
     static std::string signalName(int signalNumber);
 
   private:

@@ -12,9 +12,18 @@ namespace vantorel::platform {
 namespace {
 
 // InterruptWatch::signalName (InterruptWatch.cpp) names signals by these numbers.
-static_assert(SIGHUP == 1 && SIGINT == 2 && SIGTERM == 15, "the POSIX signal numbers");
+static_assert(SIGHUP == 1 && SIGINT == 2 && SIGQUIT == 3 && SIGTERM == 15, "the POSIX signal numbers");
+static_assert(SIGUSR1 == 10 && SIGUSR2 == 12 && SIGALRM == 14 && SIGXCPU == 24 && SIGXFSZ == 25 &&
+                  SIGVTALRM == 26 && SIGPROF == 27,
+              "the Linux signal numbers");
 
-const int watchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that a user or the system sends and whose default action ends the process: left to
+// that action, any of them would end the run without removing the package copy. SIGXFSZ caught also
+// means that a write beyond the file size limit fails with EFBIG instead of killing the process.
+// A parent that ignores SIGXFSZ asks for exactly that error instead of any signal, so an ignored
+// SIGXFSZ stays ignored (see keepsIgnored).
+const int watchedSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 struct sigaction previousActions[sizeof watchedSignals / sizeof watchedSignals[0]];
 
 // The handler may only do what is safe inside a signal handler: hand the number to the watcher.
@@ -32,6 +41,13 @@ void forwardSignal(int signalNumber) {
 }
 
 const unsigned char stopWatching = 0;
+
+// True when `signalNumber` is ignored and stays so: SIGXFSZ ignored by the parent means "give write
+// errors instead", which the run handles as a full disk.
+bool keepsIgnored(int signalNumber, struct sigaction& previous) {
+    if (signalNumber != SIGXFSZ) return false;
+    return ::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN;
+}
 
 }  // namespace
 
@@ -67,6 +83,7 @@ InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watch
     // Interrupted system calls carry on; the work in progress is stopped by the handler's owner.
     action.sa_flags = SA_RESTART;
     for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index) {
+        if (keepsIgnored(watchedSignals[index], previousActions[index])) continue;
         if (::sigaction(watchedSignals[index], &action, &previousActions[index]) == 0) continue;
         const int error = errno;
         // Undo what was set, so a watch that failed leaves the dispositions as they were.

@@ -8,9 +8,9 @@ namespace vantorel::platform {
 // The system's temporary folder and where it was taken from, so that a message about it can name
 // the setting that moves it.
 struct TemporaryFolder {
-    // The folder, ending in a separator. On Linux TMPDIR, else /tmp/. On Windows what the system
-    // gives (TMP, else TEMP, else the user's profile, else the Windows folder), in its long form
-    // when the folder exists; it need not exist.
+    // The folder, ending in a separator. On Linux TMPDIR, else /tmp/ (also when TMPDIR is empty). On Windows
+    // what the system gives (TMP, else TEMP, else the user's profile, else the Windows folder), in its long
+    // form when the folder exists; it need not exist.
     std::string path;
     // The environment variable the path came from ("TMPDIR", "TMP", "TEMP"); empty for the
     // system's default.

@@ -26,7 +26,7 @@ TEST(CommandLineOptionsTest, HelpOnNoArgumentsOrExactHelpOption) {
     EXPECT_TRUE(helpWanted(4, arguments({"-f", "x", "-h"})));
     EXPECT_TRUE(helpWanted(2, arguments({"-help"})));
     EXPECT_FALSE(helpWanted(3, arguments({"-f", "-H"})));
-    EXPECT_FALSE(helpWanted(2, arguments({"--help"})));
+    EXPECT_TRUE(helpWanted(2, arguments({"--help"})));
 }
 
 TEST(CommandLineOptionsTest, ValueIsWhateverFollowsTheFirstOccurrence) {
@@ -106,6 +106,15 @@ TEST(CommandLineOptionsTest, WarnsAboutEveryArgumentItDoesNotTakeAsItStands) {
         {{"-n", "0"}, {"the value of -n is not a number above 0; 10 attempts are made"}},
         {{"-n", ""}, {"the value of -n is not a number above 0; 10 attempts are made"}},
         {{"-n", "3x"}, {"the value of -n is not a plain number; it is read as 3"}},
+        {{"-n", "2x"}, {"the value of -n is not a plain number; it is read as 2"}},
+        // Typos that change nothing in the run are still named.
+        {{"-m", "aip"}, {"the value of -m is neither api nor oss; the package goes to object storage"}},
+        {{"-m", "API"}, {"the value of -m is neither api nor oss; the package goes to object storage"}},
+        {{"-m", "oss"}, {}},
+        {{"--help", "-f", "a.zip"}, {"\"--help\" is read as -help"}},
+        {{"-t", "", "-f", "a.zip"},
+         {"the value of -t is empty; the empty token is ignored and the run logs in with the user name and "
+          "password of -config"}},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -33,6 +33,29 @@ TEST(LogChannels, AFailingLogFileIsSaidOnceAndNeverEndsTheRun) {
               "goes on\n");
 }
 
+// Values quoted in a line (a package path, a user name, a service's words) can't start a line of
+// their own.
+TEST(LogChannels, ControlCharactersInALineAreEscaped) {
+    const struct {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"start to copy /tmp/a\n[2020/Dec/10|11:36:26] [Main] forged",
+         "start to copy /tmp/a\\n[2020/Dec/10|11:36:26] [Main] forged"},
+        {"user=a\rb", "user=a\\rb"},
+        {"tab\there", "tab\\there"},
+        {"bell\x07 del\x7F esc\x1B", "bell\\x07 del\\x7F esc\\x1B"},
+        {"caf\xC3\xA9 as it is", "caf\xC3\xA9 as it is"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream console;
+        Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(console));
+        Poco::AutoPtr<EscapingChannel> escaping(new EscapingChannel(channel));
+        escaping->log(Poco::Message("Main", c.text, Poco::Message::PRIO_INFORMATION));
+        EXPECT_EQ(console.str(), std::string(c.logged) + "\n");
+    }
+}
+
 TEST(LogChannels, TheConsoleEndsALineDrawnInPlaceBeforeALogLine) {
     std::ostringstream console;
     Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(console));

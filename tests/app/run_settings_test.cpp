@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vantorel {
 namespace {
 
@@ -26,6 +29,39 @@ TEST(RunSettingsTest, ParsesPieces) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseRunSettings(c.config), c.expected) << "config: [" << c.config << "]";
+    }
+}
+
+// What the parser does on its own rules and a user may not mean is said; values never are.
+TEST(RunSettingsTest, WarnsAboutPiecesThatMayNotBeMeant) {
+    const struct {
+        const char* config;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"", {}},
+        {"username=u;password=cGFzcw==;projectname=p", {}},
+        {"password=one;-pass-word=two",
+         {"the key \"password\" is given more than once in -config (pieces 1 and 2); the last value is "
+          "used"}},
+        {"a=1;secretpass",
+         {"the piece 2 of -config has no \"=\"; it is stored as a key whose value is the piece itself (not "
+          "shown)"}},
+        {"a=1;;b=2",
+         {"the piece 2 of -config is empty (\";;\" or a \";\" at an end); it is stored as a setting with an "
+          "empty key"}},
+        {"a=1;",
+         {"the piece 2 of -config is empty (\";;\" or a \";\" at an end); it is stored as a setting with an "
+          "empty key"}},
+        {"=x;a=1", {"the piece 1 of -config starts with \"=\" (no key); it is skipped"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> warnings = runSettingsWarnings(c.config);
+        EXPECT_EQ(warnings, c.warnings) << "config: [" << c.config << "]";
+        for (const std::string& warning : warnings) {
+            EXPECT_EQ(warning.find("one"), std::string::npos);
+            EXPECT_EQ(warning.find("two"), std::string::npos);
+            EXPECT_EQ(warning.find("secretpass"), std::string::npos);
+        }
     }
 }
 

@@ -13,7 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -41,6 +46,12 @@ TEST(ServiceAddressTest, OnlyPlainHttpsAddressesAreUsable) {
         {"render.example", "is not an https:// address"},
         {"https://", "has no host"},
         {"https://:443", "has no host"},
+        {"https://:27.2.0.1:8443", "has a bad host (:27.2.0.1)"},
+        {"https://a:b:8443", "has a bad host (a:b)"},
+        {"https://h%2f:8443", "has a bad host (h%2f)"},
+        {"https://[::1", "has a bad host ([::1)"},
+        {"https://[fe80::1%25eth0]:8443", "has a bad host ([fe80::1%25eth0])"},
+        {"https://[::ffff:127.0.0.1]:8443", ""},
         {"https://localhost:99999", "has a bad port (99999)"},
         {"https://localhost:0", "has a bad port (0)"},
         {"https://localhost:-1", "has a bad port (-1)"},
@@ -191,6 +202,43 @@ TEST_F(SettingsFile, InstallSettingsProblemsSayWhereAndWhat) {
         }
     }
 }
+
+#if !defined(_WIN32)
+// What is not a small regular file is refused with the reason, at once: a link to a device that
+// never ends, a FIFO nobody writes, a folder, a file beyond the size limit.
+TEST_F(SettingsFile, OnlyASmallRegularFileIsRead) {
+    const std::string path = testfiles::text(folder / "install.json");
+    const std::string padded = std::string(validInstall) + std::string(1024 * 1024, ' ');
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); },
+         " is not a regular file (a device)"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, " is not a regular file (a FIFO)"},
+        {"folder", [&] { fs::create_directory(path); }, " is not a regular file (a folder)"},
+        {"over 1 MiB", [&] { write(padded); }, " is larger than 1048576 bytes"},
+        {"missing", [] {}, " does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+        c.make();
+        try {
+            InstallSettings::load(path);
+            ADD_FAILURE() << "read";
+        } catch (const SettingsFileError& error) {
+            EXPECT_EQ(std::string(error.what()), path + c.reason);
+        }
+    }
+    // At the limit it is still read.
+    fs::remove_all(path);
+    write(std::string(validInstall) + std::string(1024 * 1024 - std::string(validInstall).size(), ' '));
+    EXPECT_EQ(InstallSettings::load(path).renderServiceAddress, "https://render.example");
+}
+#endif
 
 TEST_F(SettingsFile, TheInstalledTemplateMustBeFilledIn) {
     const std::string path = write([] {

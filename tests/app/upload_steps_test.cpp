@@ -233,5 +233,33 @@ TEST_F(PackageCopyTest, ARemovalFromAnotherThreadDuringTheCopyLeavesNothing) {
     EXPECT_EQ(contentOf(in("/packages/1002.zip")), "another package");
 }
 
+// A second request to stop may remove the copy before the copying thread has made anything, or after
+// the copy is gone already: nothing is made after the removal, and a copy already gone is no failure.
+TEST_F(PackageCopyTest, ARemovalAtAnyMomentLeavesNothingAndNoFailure) {
+    std::ofstream(in("/packages/1002.zip"), std::ios::binary) << "another package";
+    for (const char* jobId : {"57", "1002"}) {
+        SCOPED_TRACE(jobId);
+        CopyTracker before;
+        EXPECT_EQ(before.remove(), "");
+        try {
+            copyPackageForUpload(package, jobId, in("/work"), before);
+            ADD_FAILURE() << "copied after the removal";
+        } catch (const PackageCopyError& error) {
+            EXPECT_TRUE(error.cancelled);
+        }
+        CopyTracker gone;
+        const PackageCopy copy = copyPackageForUpload(package, jobId, in("/work"), gone);
+        Poco::File(copy.path).remove();
+        EXPECT_EQ(gone.remove(), "");
+        std::vector<std::string> left;
+        Poco::File(in("/packages")).list(left);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"1002.zip", "scene.zip"}));
+        std::vector<std::string> inWorkingFolder;
+        Poco::File(in("/work")).list(inWorkingFolder);
+        EXPECT_TRUE(inWorkingFolder.empty());
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -139,6 +139,14 @@ class ClientTest : public ::testing::Test {
 
     std::string url(const std::string& path) const { return simulator.baseUrl() + path; }
 
+    // `line` with "{host}" standing for the simulator's host and port, as failure lines name it.
+    std::string atHost(std::string line) const {
+        const std::string peer = "localhost:" + std::to_string(simulator.port());
+        for (std::size_t at = line.find("{host}"); at != std::string::npos; at = line.find("{host}", at))
+            line.replace(at, 6, peer);
+        return line;
+    }
+
     // Gives the client its service token and addresses.
     void authenticate() {
         ASSERT_TRUE(

@@ -71,12 +71,13 @@ TEST_F(Authentication, UserTokenFailures) {
     const Case cases[] = {
         {R"({"calls": {"accountToken": {"status": 503, "reason": "Service Unavailable", "answer": ""}}})",
          CallOutcome::HttpError, "getUserAccessToken", Priority::PRIO_ERROR,
-         "http status failed: status=503 reason=Service Unavailable"},
+         "http status failed: status=503 reason=Service Unavailable host={host}"},
         // The service's own words, without the password it echoes and with its line break escaped.
         {R"({"calls": {"accountToken": {"status": 401,
              "answer": {"code": 1, "message": "wrong password 'pass word'\nretry"}}}})",
          CallOutcome::HttpError, "getUserAccessToken", Priority::PRIO_ERROR,
-         "http status failed: status=401 reason=Unauthorized message=wrong password '***'\\nretry"},
+         "http status failed: status=401 reason=Unauthorized host={host} message=wrong password "
+         "'***'\\nretry"},
         {R"({"calls": {"accountToken": {"code": 1, "message": "bad user"}}})", CallOutcome::Refused,
          "getUserToken", Priority::PRIO_INFORMATION, "failed: code=1, message=bad user"},
         {R"({"calls": {"accountToken": {"omit": ["data"]}}})", CallOutcome::ExchangeFailed, "getUserToken",
@@ -92,7 +93,7 @@ TEST_F(Authentication, UserTokenFailures) {
         std::string userToken = "unchanged";
         const CallOutcome outcome = getUserToken(userToken);
         EXPECT_EQ(userToken, "unchanged") << c.scenario;
-        std::string line = c.line;
+        std::string line = atHost(c.line);
         const bool prefix = line.back() == ' ';
         EXPECT_TRUE(outcomeIs(outcome, c.kind, line)) << c.scenario;
         if (!prefix) {

@@ -126,6 +126,109 @@ TEST(OperationGuard, FailureTextOfEachKindOfError) {
 // The line of an HTTP error: status, reason, and the service's own words when it has any, from the
 // first of "message", "msg", "error" or else the first text line; at most 200 characters, control
 // characters escaped, the run's secrets hidden.
+// A job id is read as text (for URLs and the copy's name) and as a 64-bit number (the success test):
+// only a whole number written in digits reads the same both ways.
+TEST(ServiceAnswers, AJobIdIsAWholeNumberFrom0To2To63Minus1) {
+    Poco::Logger& logger = Poco::Logger::get("jobAnswerTest");
+    logger.setChannel(Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel));
+    const SecretList secrets;
+    const std::string range = "; a job id is a whole number from 0 to 9223372036854775807";
+    const struct {
+        const char* id;       // as the answer writes it
+        const char* refusal;  // the reason, after the quoted id; "" when the id is used
+        const char* usedAs;
+    } cases[] = {
+        {"57", "", "57"},
+        {"\"58\"", "", "58"},
+        {"0", "", "0"},
+        {"9223372036854775807", "", "9223372036854775807"},
+        {"\"9223372036854775807\"", "", "9223372036854775807"},
+        {"9223372036854775808", "is larger than 9223372036854775807", "9223372036854775808"},
+        {"18446744073709551615", "is larger than 9223372036854775807", "18446744073709551615"},
+        {"18446744073709551616", "is larger than 9223372036854775807", "18446744073709551616"},
+        {"\"18446744073709551616\"", "is larger than 9223372036854775807", "18446744073709551616"},
+        {"true", "is not a number", "true"},
+        {"4711.5", "is not a whole number written in digits (it has a fraction or an exponent)", "4711.5"},
+        {"1e3", "is not a whole number written in digits (it has a fraction or an exponent)", "1e3"},
+        {"\"abc\"", "is not a string of digits", "abc"},
+        {"\"4711.5\"", "is not a string of digits", "4711.5"},
+        {"\" 57\"", "is not a string of digits", " 57"},
+        {"\"\"", "is not a string of digits", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string jobId;
+        const std::string body = std::string(R"({"id":)") + c.id + R"(,"message":"ok"})";
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(readJobAnswer(body, logger, secrets, jobId).succeeded());
+        } else {
+            try {
+                readJobAnswer(body, logger, secrets, jobId);
+                ADD_FAILURE() << "accepted";
+            } catch (const Poco::DataFormatException& error) {
+                EXPECT_EQ(error.message(),
+                          std::string("the job id \"") + c.usedAs + "\" " + c.refusal + range);
+            }
+        }
+        EXPECT_EQ(jobId, c.usedAs);
+    }
+    // Below 0 is the service's refusal, as before.
+    std::string jobId;
+    EXPECT_EQ(readJobAnswer(R"({"id":-1,"message":"quota exceeded"})", logger, secrets, jobId).kind,
+              CallOutcome::Refused);
+}
+
+// Tokens and ids from an answer go into headers and URLs: a control character makes the answer
+// malformed before anything is stored.
+TEST(ServiceAnswers, ATokenOrIdWithAControlCharacterIsMalformed) {
+    Poco::Logger& logger = Poco::Logger::get("tokenAnswerTest");
+    logger.setChannel(Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel));
+    const SecretList secrets;
+    const std::string addresses =
+        R"("jobBaseUrl":"https://a.example","fileBaseUrl":"https://a.example","renderBaseUrl":"https://a.example")";
+    const struct {
+        const char* member;
+        std::function<void()> read;
+    } cases[] = {
+        {"access_token",
+         [&] {
+             std::string token;
+             readUserTokenAnswer(R"({"code":0,"message":"","data":{"access_token":"u\r\nX-Injected: yes"}})",
+                                 logger, secrets, token);
+         }},
+        {"token",
+         [&] {
+             ServiceSession session;
+             readServiceTokenAnswer(
+                 R"({"code":0,"message":"","token":"t\r","accessToken":"a",)" + addresses + "}", logger,
+                 secrets, session);
+         }},
+        {"accessToken",
+         [&] {
+             ServiceSession session;
+             readServiceTokenAnswer(
+                 R"({"code":0,"message":"","token":"t","accessToken":"a\nX-Injected: yes",)" + addresses +
+                     "}",
+                 logger, secrets, session);
+         }},
+        {"fileId",
+         [&] {
+             std::string fileId;
+             readUploadAnswer(R"({"code":"success","message":"","data":{"fileId":"f\u0000"}})", logger,
+                              secrets, fileId);
+         }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.member;
+        } catch (const Poco::DataFormatException& error) {
+            EXPECT_EQ(error.message(),
+                      std::string("the answer's \"") + c.member + "\" holds a control character");
+        }
+    }
+}
+
 TEST(StatusOutcome, HttpErrorLineQuotesTheServicesOwnWords) {
     Poco::Logger& logger = Poco::Logger::get("statusOutcomeTest");
     logger.setChannel(Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel));

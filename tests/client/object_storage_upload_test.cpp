@@ -117,10 +117,10 @@ TEST_F(ObjectStorageUpload, PolicyFailures) {
     const Case cases[] = {
         {R"({"calls": {"policy": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
          CallOutcome::HttpError, Priority::PRIO_ERROR,
-         "get policy failed: http status error: status=500 reason=Internal Server Error", ""},
+         "get policy failed: http status error: status=500 reason=Internal Server Error host={host}", ""},
         {R"({"calls": {"policy": {"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}}}})",
          CallOutcome::HttpError, Priority::PRIO_ERROR,
-         "get policy failed: http status error: status=503 reason=Service Unavailable "
+         "get policy failed: http status error: status=503 reason=Service Unavailable host={host} "
          "message=MAINTENANCE-UNTIL-18h",
          ""},
         {R"({"calls": {"policy": {"code": "authentication.failed", "message": "m"}}})",
@@ -145,9 +145,10 @@ TEST_F(ObjectStorageUpload, PolicyFailures) {
         std::string fileId = "unchanged";
         const CallOutcome outcome = client->uploadSceneToOSS(file.path(), "p.zip", fileId);
         const std::string part = *c.part ? peer + c.part : "";
-        EXPECT_TRUE(outcomeIs(outcome, c.kind, c.line, part)) << c.scenario << "\n" << capture->dump();
+        EXPECT_TRUE(outcomeIs(outcome, c.kind, atHost(c.line), part)) << c.scenario << "\n"
+                                                                      << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
-        EXPECT_TRUE(hasLine(c.priority, c.line, part)) << c.scenario << "\n" << capture->dump();
+        EXPECT_TRUE(hasLine(c.priority, atHost(c.line), part)) << c.scenario << "\n" << capture->dump();
     }
     EXPECT_TRUE(hasLine(Priority::PRIO_INFORMATION, "start upload file " + file.path() + " to destination "));
     EXPECT_TRUE(simulator.journal("bucket").empty());
@@ -163,7 +164,8 @@ TEST_F(ObjectStorageUpload, FormUploadFailures) {
     };
     const Case cases[] = {
         {R"({"calls": {"bucket": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
-         CallOutcome::HttpError, "http status failed: status=500 reason=Internal Server Error", ""},
+         CallOutcome::HttpError, "http status failed: status=500 reason=Internal Server Error host={host}",
+         ""},
         {R"({"calls": {"bucket": {"code": "authentication.failed", "message": "m"}}})",
          CallOutcome::AuthenticationRefused, "authentication.failed: message=m", ""},
         {R"({"calls": {"bucket": {"code": "file.type.not.support", "message": "m"}}})",
@@ -182,12 +184,13 @@ TEST_F(ObjectStorageUpload, FormUploadFailures) {
         capture->clear();
         std::string fileId = "unchanged";
         const std::string part = *c.part ? peer + c.part : "";
-        EXPECT_TRUE(outcomeIs(client->uploadSceneToOSS(file.path(), "p.zip", fileId), c.kind, c.line, part))
+        EXPECT_TRUE(
+            outcomeIs(client->uploadSceneToOSS(file.path(), "p.zip", fileId), c.kind, atHost(c.line), part))
             << c.scenario << "\n"
             << capture->dump();
         EXPECT_EQ(fileId, "unchanged");
-        EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, c.line, part)) << c.scenario << "\n"
-                                                                      << capture->dump();
+        EXPECT_TRUE(hasLine(Poco::Message::PRIO_ERROR, atHost(c.line), part)) << c.scenario << "\n"
+                                                                              << capture->dump();
     }
     bool resetSeen = false;
     for (const auto& record : simulator.journal("bucket"))

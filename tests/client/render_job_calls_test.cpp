@@ -24,7 +24,8 @@ TEST_F(RenderJobCalls, JobCreationReadsTheIdAsTextAndNumber) {
         {CallOutcome::Success, "58", Priority::PRIO_INFORMATION, "success: jobId = 58"},
         {CallOutcome::Success, "0", Priority::PRIO_INFORMATION, "success: jobId = 0"},
         {CallOutcome::Refused, "-1", Priority::PRIO_INFORMATION, "failed: message = quota exceeded"},
-        {CallOutcome::ExchangeFailed, "abc", Priority::PRIO_ERROR, "request failed. exception = "},
+        {CallOutcome::ExchangeFailed, "abc", Priority::PRIO_ERROR,
+         "request failed. exception = the answer from "},
     };
     for (const Case& c : cases) {
         capture->clear();
@@ -70,13 +71,16 @@ TEST_F(RenderJobCalls, HttpErrorsCarryTheServicesOwnWords) {
     };
     const Case cases[] = {
         {R"({"status": 503, "answer": {"code": "busy", "message": "MAINTENANCE-UNTIL-18h"}})",
-         "http status failed: status=503 reason=Service Unavailable message=MAINTENANCE-UNTIL-18h"},
+         "http status failed: status=503 reason=Service Unavailable host={host} "
+         "message=MAINTENANCE-UNTIL-18h"},
         {R"({"status": 507, "answer": "Disk quota exceeded\nsecond line"})",
-         "http status failed: status=507 reason=Insufficient Storage message=Disk quota exceeded"},
+         "http status failed: status=507 reason=Insufficient Storage host={host} message=Disk quota "
+         "exceeded"},
         {R"({"status": 401, "answer": {"error": "token sim-user-token expired\r\nlog in again"}})",
-         "http status failed: status=401 reason=Unauthorized message=token *** expired\\r\\nlog in again"},
+         "http status failed: status=401 reason=Unauthorized host={host} message=token *** expired\\r\\nlog "
+         "in again"},
         {R"({"status": 502, "answer": {"code": "busy"}})",
-         "http status failed: status=502 reason=Bad Gateway"},
+         "http status failed: status=502 reason=Bad Gateway host={host}"},
     };
     for (const Case& c : cases) {
         simulator.setScenario(std::string(R"({"calls": {"createJob": )") + c.rule + "}}");
@@ -84,10 +88,48 @@ TEST_F(RenderJobCalls, HttpErrorsCarryTheServicesOwnWords) {
         std::string jobId;
         const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
         EXPECT_EQ(outcome.kind, CallOutcome::HttpError) << c.rule;
-        EXPECT_EQ(outcome.message, c.line);
-        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, c.line)) << capture->dump();
+        EXPECT_EQ(outcome.message, atHost(c.line));
+        EXPECT_TRUE(capture->has("postKVXRenderTask", Priority::PRIO_ERROR, atHost(c.line)))
+            << capture->dump();
     }
     expectNoSecretLogged();
+}
+
+// A redirect is named with where it points and is not followed (nor worth another attempt); an
+// answer whose length is not one number of bytes is malformed.
+TEST_F(RenderJobCalls, RedirectsAndBadLengthsAreNamed) {
+    const struct {
+        const char* rule;
+        CallOutcome::Kind kind;
+        const char* line;
+        bool worthRetrying;
+    } cases[] = {
+        {R"({"status": 302, "headers": {"Location": "https://elsewhere.example/jobs"}, "answer": ""})",
+         CallOutcome::HttpError,
+         "http status failed: status=302 reason=Found host={host} location=https://elsewhere.example/jobs "
+         "(redirects are not followed)",
+         false},
+        {R"({"status": 301, "answer": ""})", CallOutcome::HttpError,
+         "http status failed: status=301 reason=Moved Permanently host={host} location=(none) (redirects are "
+         "not followed)",
+         false},
+        {R"({"headers": {"Content-Length": "-5"}})", CallOutcome::ExchangeFailed,
+         "request failed. exception = the answer from {host} is malformed: its Content-Length (-5) is not a "
+         "number of bytes",
+         true},
+        {R"({"headers": {"Content-Length": ["30", "31"]}})", CallOutcome::ExchangeFailed,
+         "request failed. exception = the answer from {host} is malformed: it has 2 Content-Length headers",
+         true},
+        {R"({"answer": "{\"id\": 5} trailing"})", CallOutcome::ExchangeFailed,
+         "request failed. exception = the answer from {host} is malformed: not valid JSON: ", true},
+    };
+    for (const auto& c : cases) {
+        simulator.setScenario(std::string(R"({"calls": {"createJob": )") + c.rule + "}}");
+        std::string jobId;
+        const CallOutcome outcome = client->postKVXRenderTask("project", jobId);
+        EXPECT_TRUE(outcomeIs(outcome, c.kind, atHost(c.line))) << c.rule;
+        EXPECT_EQ(outcome.worthRetrying, c.worthRetrying) << c.rule;
+    }
 }
 
 TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
@@ -101,7 +143,7 @@ TEST_F(RenderJobCalls, ProgressReportsAndTheirFailures) {
     simulator.setScenario(R"({"calls": {"progress": {"status": 404, "reason": "Not Found", "answer": ""}}})");
     client->putKVXUploadProgress("57", 40);
     EXPECT_TRUE(capture->has("putKVXUploadProgress", Priority::PRIO_ERROR,
-                             "http status failed: status=404 reason=Not Found"));
+                             atHost("http status failed: status=404 reason=Not Found host={host}")));
 }
 
 TEST_F(RenderJobCalls, TaskSubmissionSendsEverySettingButThePassword) {
@@ -160,8 +202,9 @@ TEST_F(RenderJobCalls, TaskSubmissionFailures) {
                           CallOutcome::HttpError,
                           "http status failed: status=500 reason=Internal Server Error"));
     EXPECT_EQ(response, "unchanged");
-    EXPECT_TRUE(capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
-                             "http status failed: status=500 reason=Internal Server Error"));
+    EXPECT_TRUE(
+        capture->has("putKVXRenderTask", Priority::PRIO_ERROR,
+                     atHost("http status failed: status=500 reason=Internal Server Error host={host}")));
 }
 
 // Nothing listens at the job address: the failure line names the host and port and what happened,

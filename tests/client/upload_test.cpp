@@ -99,10 +99,11 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
     const Case cases[] = {
         {R"({"calls": {"upload": {"status": 500, "reason": "Internal Server Error", "answer": ""}}})",
          CallOutcome::HttpError, Priority::PRIO_ERROR,
-         "http status failed: status=500 reason=Internal Server Error", ""},
+         "http status failed: status=500 reason=Internal Server Error host={host}", ""},
         {R"({"calls": {"upload": {"status": 507, "answer": "Disk quota exceeded\nsecond line"}}})",
          CallOutcome::HttpError, Priority::PRIO_ERROR,
-         "http status failed: status=507 reason=Insufficient Storage message=Disk quota exceeded", ""},
+         "http status failed: status=507 reason=Insufficient Storage host={host} message=Disk quota exceeded",
+         ""},
         {R"({"calls": {"upload": {"code": "authentication.failed", "message": "m"}}})",
          CallOutcome::AuthenticationRefused, Priority::PRIO_ERROR, "authentication.failed: message=m", ""},
         {R"({"calls": {"upload": {"code": "file.type.not.support", "message": "m"}}})",
@@ -131,7 +132,7 @@ TEST_F(DirectUpload, AnswerAndTransferFailures) {
         std::string fileId = "unchanged";
         const CallOutcome outcome = client->uploadScene(file.path(), "p.zip", fileId);
         EXPECT_EQ(outcome.kind, c.kind) << c.scenario << "\n" << capture->dump();
-        std::string line = c.line;
+        std::string line = atHost(c.line);
         const bool prefix = line.back() == ' ' || line.back() == '-';
         const std::string part = *c.part ? peer + c.part : "";
         if (c.kind != CallOutcome::Success) {

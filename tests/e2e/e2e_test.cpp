@@ -179,11 +179,12 @@ TEST_F(EndToEndTest, RunsEndWithTheirExitCodes) {
          104,
          "] [Main] create render job failure.\n",
          false},
-        {"job id that is a number but no plain token",
+        {"job id that reads as a number but is not a string of digits",
          R"({"jobIds": ["+57"]})",
          {},
          104,
-         "] [Main] the render job id can't be used as a file name.\n",
+         "the job id \"+57\" is not a string of digits; a job id is a whole number from 0 to "
+         "9223372036854775807\n",
          false},
         {"task refused",
          R"({"taskAnswers": ["0"]})",
@@ -277,8 +278,10 @@ TEST_F(EndToEndTest, AllAttemptsFailingEndsWithTheLastResult) {
                 HasSubstr("] [Main] uploadScene data failure, no attempts left (2 made)\n"));
     EXPECT_THAT(result.standardError, HasSubstr("] [Main] exit code: 104\n"));
     // The service's own words are said.
-    EXPECT_THAT(result.standardError, HasSubstr("http status failed: status=500 reason=Internal Server Error "
-                                                "message=simulated upload failure\n"));
+    EXPECT_THAT(result.standardError,
+                HasSubstr("http status failed: status=500 reason=Internal Server Error "
+                          "host=localhost:" +
+                          std::to_string(simulator->port()) + " message=simulated upload failure\n"));
     const auto uploads = received("upload");
     ASSERT_EQ(uploads.size(), 2u);
     // The second attempt starts only after the pause of 2000 ms.

@@ -20,7 +20,8 @@ class InterruptionTest : public EndToEndTest {
     // Starts a run, waits until its log shows `waitingAfter`, lets it wait a moment, sends SIGTERM and
     // expects the run to end by it.
     void expectEndedWhileWaiting(const std::string& what, const std::vector<std::string>& arguments,
-                                 const std::string& waitingAfter) {
+                                 const std::string& waitingAfter, int signalNumber = SIGTERM,
+                                 const std::string& signalName = "SIGTERM") {
         SCOPED_TRACE(what);
         const std::string output = folder + "/wait" + std::to_string(++runCount);
         ProgramLaunch launch(program, arguments, runEnvironment(), output);
@@ -32,15 +33,16 @@ class InterruptionTest : public EndToEndTest {
         ASSERT_TRUE(waiting) << ProgramLaunch::readFile(output + ".err");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::size_t loggedBefore = ProgramLaunch::readFile(output + ".err").size();
-        launch.sendSignal(SIGTERM);
+        launch.sendSignal(signalNumber);
         // Far shorter than any of the waits: only the signal can have ended the run this soon.
         const ProgramRun result = launch.wait(std::chrono::seconds(15));
-        EXPECT_EQ(result.exitCode, 143) << result.standardError;
+        const std::string code = std::to_string(128 + signalNumber);
+        EXPECT_EQ(result.exitCode, 128 + signalNumber) << result.standardError;
         // The interruption says so in one line; what it broke off (a send, a receive) says nothing.
         const std::string loggedAfter =
             result.standardError.substr(std::min(loggedBefore, result.standardError.size()));
-        EXPECT_THAT(loggedAfter,
-                    HasSubstr("] [Main] interrupted by SIGTERM, the upload was stopped. exit code: 143\n"));
+        EXPECT_THAT(loggedAfter, HasSubstr("] [Main] interrupted by " + signalName +
+                                           ", the upload was stopped. exit code: " + code + "\n"));
         EXPECT_EQ(std::count(loggedAfter.begin(), loggedAfter.end(), '\n'), 1) << loggedAfter;
         EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
     }
@@ -76,6 +78,21 @@ TEST_F(InterruptionTest, ARequestToStopEndsEveryWait) {
     expectEndedWhileWaiting("pause between attempts", arguments, "http status failed: status=500");
     EXPECT_TRUE(received("submitTask").empty());
     EXPECT_EQ(sha256Of(package), packageSha);
+}
+
+// Every signal whose default action would end the process ends the run as SIGTERM does: its own code,
+// its own line, the copy beside the package removed.
+TEST_F(InterruptionTest, EverySignalThatWouldEndTheProcessEndsTheRunInOrder) {
+    const struct {
+        int number;
+        const char* name;
+    } signals[] = {{SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                   {SIGALRM, "SIGALRM"},     {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
+                   {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}};
+    simulator->setScenario(R"({"uploads": {"failFirst": 1000, "failStatus": 500}})");
+    for (const auto& signal : signals)
+        expectEndedWhileWaiting(signal.name, {"-f", package, "-m", "api", "-config", loginConfig()},
+                                "http status failed: status=500", signal.number, signal.name);
 }
 
 }  // namespace

@@ -83,6 +83,67 @@ TEST_F(MessagesTest, AFileWhereTheWorkingFolderBelongsIsNamed) {
     EXPECT_EQ(requestsReceived(), 0u);
 }
 
+// An empty TMPDIR is taken as unset (the system's /tmp/), not as a blank folder name.
+TEST_F(MessagesTest, AnEmptyTemporaryFolderSettingCountsAsUnset) {
+    const ProgramRun result = run({"-h", "-f", folder + "/missing.zip"}, {{"TMPDIR", ""}});
+    EXPECT_EQ(result.exitCode, 102) << result.standardError;
+    EXPECT_THAT(result.standardError, Not(HasSubstr("can't set up the working folder")));
+    EXPECT_THAT(result.standardOutput, HasSubstr("----Kestrova Vantorel help----"));
+}
+
+// A token that would break its header, and a run without any credentials, end before any traffic
+// and say what to give instead.
+TEST_F(MessagesTest, CredentialsThatCannotBeSentEndTheRunBeforeAnyTraffic) {
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string line;
+    } cases[] = {
+        {{"-f", package, "-t", "token\r\nX-Injected: yes"},
+         108,
+         "] [Main] the value of -t holds a control character"},
+        {{"-f", package, "-t", "token-from-windows\r"},
+         108,
+         "] [Main] the value of -t holds a control character"},
+        {{"-f", package}, 105, "] [Main] no credentials: give a user token with -t, or a user name"},
+        {{"-f", package, "-t", "", "-config", "projectname=p"}, 105, "] [Main] no credentials:"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(c.line));
+        EXPECT_THAT(result.standardError, Not(HasSubstr("X-Injected")));
+    }
+    EXPECT_EQ(requestsReceived(), 0u);
+}
+
+// A line break in a value a line quotes (here the package path) can't forge a line of its own.
+TEST_F(MessagesTest, ALineBreakInAPathIsEscapedInTheLog) {
+    const std::string odd = folder + "/packages/a\n[Main] forged.zip";
+    const ProgramRun result = run({"-f", odd, "-t", "sim-user-token", "-m", "api"});
+    EXPECT_EQ(result.exitCode, 102) << result.standardError;
+    EXPECT_THAT(result.standardError, HasSubstr("a\\n[Main] forged.zip"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("\n[Main] forged")));
+}
+
+// A redirect is not followed and will not change on the next attempt: one attempt, and the line
+// says where it points.
+TEST_F(MessagesTest, ARedirectedUploadIsNamedAndNotRetried) {
+    simulator->setScenario(
+        R"({"calls": {"upload": {"status": 307, "headers": {"Location": "https://elsewhere.example/upload"}, "answer": ""}}})");
+    const ProgramRun result = run({"-f", package, "-m", "api", "-n", "3", "-config", loginConfig()});
+    EXPECT_EQ(result.exitCode, 104) << result.standardError;
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr("status=307 reason=Temporary Redirect host=localhost:" + std::to_string(simulator->port()) +
+                  " location=https://elsewhere.example/upload (redirects are not followed)\n"));
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr(
+            "] [Main] uploadScene data failure; another attempt would meet the same answer (1 made)\n"));
+    EXPECT_EQ(received("upload").size(), 1u);
+}
+
 TEST_F(MessagesTest, ArgumentsThatAreNotTakenAsTheyStandAreNamed) {
     const ProgramRun result = run({"-f", package, "-adress", "https://elsewhere.example", "-n", "0", "-m",
                                    "api", "-config", loginConfig(), "-f"});
@@ -118,7 +179,8 @@ TEST_F(MessagesTest, FailuresSayWhatTheServiceSaidOrThatItsAnswerWasCutOff) {
     EXPECT_EQ(busy.exitCode, 104);
     EXPECT_THAT(busy.standardError,
                 HasSubstr("] [postKVXRenderTask] http status failed: status=503 reason=Service Unavailable "
-                          "message=MAINTENANCE-UNTIL-18h\n"));
+                          "host=localhost:" +
+                          std::to_string(simulator->port()) + " message=MAINTENANCE-UNTIL-18h\n"));
 
     simulator->setScenario(R"({"calls": {"serviceToken": {"cutAnswer": true}}})");
     const ProgramRun cut = run({"-f", package, "-config", loginConfig()});

@@ -94,6 +94,57 @@ TEST_F(RobustnessTest, ALinkToThePackageUnderTheJobsNameUploadsThePackageAsItIs)
     EXPECT_TRUE(copyFoldersLeft().empty());
 }
 
+// A package uploaded in place that another program cuts short while an attempt is under way is not
+// uploaded again as the package: the next attempt sees it changed.
+TEST_F(RobustnessTest, APackageThatChangesBetweenAttemptsEndsTheRun) {
+    simulator->setScenario(R"({"jobIds": ["3001"], "uploads": {"failFirst": 1, "failStatus": 500}})");
+    const std::string named = folder + "/packages/3001.zip";
+    Poco::File(package).renameTo(named);
+    const std::string output = folder + "/changing";
+    ProgramLaunch launch(program, {"-f", named, "-m", "api", "-n", "3", "-config", loginConfig()},
+                         runEnvironment(), output);
+    bool failedOnce = false;
+    for (int poll = 0; poll < 1000 && !failedOnce; ++poll) {
+        failedOnce = ProgramLaunch::readFile(output + ".err").find("status=500") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(failedOnce) << ProgramLaunch::readFile(output + ".err");
+    // Within the pause of 2 s after the failed attempt.
+    ASSERT_EQ(::truncate(named.c_str(), 1000), 0);
+    const ProgramRun result = launch.wait();
+    EXPECT_EQ(result.exitCode, 103) << result.standardError;
+    EXPECT_THAT(result.standardError,
+                HasSubstr("] [Main] the package changed while it was being uploaded: " + named + "\n"));
+    EXPECT_THAT(
+        result.standardError,
+        HasSubstr("] [Main] the scene file is named after the job already; it is uploaded in place: "));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("success to copy")));
+    EXPECT_EQ(received("upload").size(), 1u);
+    EXPECT_TRUE(received("submitTask").empty());
+}
+
+// A copy that does not fit beside the package goes to the working folder; the package's folder is a
+// small file system of its own here (mounting one needs the superuser).
+TEST_F(RobustnessTest, AFullPackageFolderGetsTheCopyInTheWorkingFolder) {
+    const std::string small = folder + "/small";
+    Poco::File(small).createDirectories();
+    const std::uint64_t pages = (Poco::File(package).getSize() + 4095) / 4096;
+    const std::string mount =
+        "mount -t tmpfs -o size=" + std::to_string((pages + 1) * 4096) + " tmpfs '" + small + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "can't mount a small file system here";
+    const std::string inSmall = small + "/scene.zip";
+    Poco::File(package).copyTo(inSmall);
+    const ProgramRun result = run({"-f", inSmall, "-m", "api", "-config", loginConfig()});
+    std::vector<std::string> left;
+    for (Poco::DirectoryIterator it(small), end; it != end; ++it) left.push_back(it.name());
+    std::system(("umount '" + small + "'").c_str());
+    ASSERT_EQ(result.exitCode, 100) << result.standardError;
+    EXPECT_THAT(result.standardError, HasSubstr("its folder is read-only or full); the copy goes to "));
+    EXPECT_EQ(uploadedSha(), packageSha);
+    EXPECT_EQ(left, std::vector<std::string>{"scene.zip"});
+    EXPECT_TRUE(copyFoldersLeft().empty());
+}
+
 TEST_F(RobustnessTest, AFolderThatRefusesNewFilesGetsTheCopyInTheWorkingFolder) {
     if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
     ::chmod((folder + "/packages").c_str(), 0555);
@@ -332,9 +383,15 @@ TEST_F(RobustnessTest, ALogFileNameThatIsTakenIsNeverWrittenInto) {
 
 TEST_F(RobustnessTest, AFullDiskEndsInOrder) {
     // The copy can't be written: 103 and nothing left behind, nothing uploaded.
+    // Neither beside the package nor in the working folder: both places are named.
     const ProgramRun copy = runWithFileSizeLimit(100, {"-f", package, "-m", "api", "-config", loginConfig()});
     EXPECT_EQ(copy.exitCode, 103) << copy.standardError;
+    EXPECT_THAT(copy.standardError,
+                HasSubstr("] [Main] can't copy " + package + " to " + folder + "/packages/"));
+    EXPECT_THAT(copy.standardError,
+                HasSubstr(".zip (File too large), nor to " + workingFolder() + "/upload-"));
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+    EXPECT_TRUE(copyFoldersLeft().empty());
     EXPECT_TRUE(received("upload").empty());
 
     // The log file fills up and its writes fail: the run still uploads and submits (a package named

@@ -81,7 +81,8 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
             onOtherThread = std::this_thread::get_id() != mainThread;
             received = signalNumber;
         });
-        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                                 SIGXFSZ, SIGVTALRM, SIGPROF}) {
             received = 0;
             ASSERT_EQ(std::raise(signalNumber), 0);
             waitFor(received);
@@ -104,6 +105,8 @@ TEST(InterruptWatch, NamesArePosixSignalNames) {
     EXPECT_EQ(InterruptWatch::signalName(1), "SIGHUP");
     EXPECT_EQ(InterruptWatch::signalName(2), "SIGINT");
     EXPECT_EQ(InterruptWatch::signalName(15), "SIGTERM");
+    EXPECT_EQ(InterruptWatch::signalName(3), "SIGQUIT");
+    EXPECT_EQ(InterruptWatch::signalName(27), "SIGPROF");
     EXPECT_EQ(InterruptWatch::signalName(64), "signal 64");
 }
 

@@ -212,7 +212,7 @@ void Exchange::answerJson(const CallRule& rule, Object::Ptr defaultAnswer) {
     const std::string body = applyRule(rule, defaultAnswer);
     if (rule.delayMs > 0) state_.sleepFor(std::chrono::milliseconds(rule.delayMs));
     if (!sendMisbehaving(rule, "application/json", body))
-        send(rule.status, rule.reason, "application/json", body);
+        send(rule.status, rule.reason, "application/json", body, &rule);
 }
 
 void Exchange::answerText(const CallRule& rule, const std::string& text) {
@@ -220,7 +220,7 @@ void Exchange::answerText(const CallRule& rule, const std::string& text) {
     if (rule.answer)
         body = rule.answer->isString() ? rule.answer->extract<std::string>() : rule.answer->toString();
     if (rule.delayMs > 0) state_.sleepFor(std::chrono::milliseconds(rule.delayMs));
-    if (!sendMisbehaving(rule, "text/plain", body)) send(rule.status, rule.reason, "text/plain", body);
+    if (!sendMisbehaving(rule, "text/plain", body)) send(rule.status, rule.reason, "text/plain", body, &rule);
 }
 
 void Exchange::answerRefusal(int status, const std::string& reason, Object::Ptr body) {
@@ -282,7 +282,7 @@ bool Exchange::sendMisbehaving(const CallRule& rule, const std::string& contentT
 }
 
 void Exchange::send(int status, const std::string& reason, const std::string& contentType,
-                    const std::string& body) {
+                    const std::string& body, const CallRule* rule) {
     answered_ = true;
     record_->set("status", status);
     if (journalAnswer_) record_->set("answer", body);
@@ -290,10 +290,30 @@ void Exchange::send(int status, const std::string& reason, const std::string& co
     response_.setContentType(contentType);
     response_.setContentLength(static_cast<std::streamsize>(body.size()));
     if (status != 200) response_.setKeepAlive(false);
+    if (rule && !rule->headers.empty()) return sendWithHeaders(*rule, body);
     // Journaled before the answer leaves, so a client that has its answer finds the record.
     record_->set("outcome", "answered");
     finish();
     response_.send() << body;
+}
+
+void Exchange::sendWithHeaders(const CallRule& rule, const std::string& body) {
+    for (const auto& [name, values] : rule.headers) {
+        response_.erase(name);
+        for (const std::string& value : values) response_.add(name, value);
+    }
+    response_.setKeepAlive(false);
+    record_->set("outcome", "answered");
+    finish();
+    // Written to the socket as they stand: the server's own stream would cut the answer at the
+    // (possibly bad) length it announces. The connection then ends, which ends the body.
+    std::ostringstream head;
+    response_.write(head);
+    const std::string answer = head.str() + body;
+    if (auto* impl = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request_)) {
+        impl->socket().sendBytes(answer.data(), static_cast<int>(answer.size()));
+        impl->socket().shutdown();
+    }
 }
 
 void Exchange::drainBody() {

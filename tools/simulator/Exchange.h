@@ -93,7 +93,9 @@ class Exchange {
 
   private:
     void recordRequest();
-    void send(int status, const std::string& reason, const std::string& contentType, const std::string& body);
+    void send(int status, const std::string& reason, const std::string& contentType, const std::string& body,
+              const CallRule* rule = nullptr);
+    void sendWithHeaders(const CallRule& rule, const std::string& body);
     /// Sends the answer as the rule says it misbehaves (drip-fed or flooded); false when it says
     /// nothing of the kind.
     bool sendMisbehaving(const CallRule& rule, const std::string& contentType, const std::string& body);

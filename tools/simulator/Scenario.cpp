@@ -118,7 +118,7 @@ void readUploads(const Object& root, Scenario::Uploads& uploads) {
 CallRule readRule(const Object& object, const std::string& where) {
     onlyKnownMembers(object,
                      {"status", "reason", "code", "message", "answer", "omit", "malformedJson", "delayMs",
-                      "dripMs", "floodBytes", "floodChunked", "cutAnswer"},
+                      "dripMs", "floodBytes", "floodChunked", "cutAnswer", "headers"},
                      where);
     CallRule rule;
     readNumber(object, "status", rule.status, where, 100, 599);
@@ -138,6 +138,20 @@ CallRule readRule(const Object& object, const std::string& where) {
     readNumber(object, "floodBytes", rule.floodBytes, where, 0, 1LL << 50);
     if (object.has("floodChunked")) rule.floodChunked = object.get("floodChunked").convert<bool>();
     if (object.has("cutAnswer")) rule.cutAnswer = object.get("cutAnswer").convert<bool>();
+    if (Object::Ptr headers = objectMember(object, "headers", where)) {
+        for (const auto& header : *headers) {
+            std::vector<std::string> values;
+            if (Array::Ptr list = headers->getArray(header.first)) {
+                for (std::size_t i = 0; i < list->size(); ++i)
+                    values.push_back(list->get(i).convert<std::string>());
+            } else if (header.second.isString()) {
+                values.push_back(header.second.extract<std::string>());
+            } else {
+                refuse(where + ".headers." + header.first, "must be a string or an array of strings");
+            }
+            rule.headers.emplace_back(header.first, values);
+        }
+    }
     return rule;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrova_sim {
@@ -25,6 +26,9 @@ struct CallRule {
     std::uint64_t floodBytes = 0;   ///< answer with a body of this many filler bytes instead
     bool floodChunked = false;      ///< ... sent in chunked coding, without a Content-Length
     bool cutAnswer = false;         ///< announce the whole answer, send half of it, close
+    /// answer headers set after the usual ones (replacing one of the same name); a name given a list
+    /// of values is sent once per value
+    std::vector<std::pair<std::string, std::vector<std::string>>> headers;
 };
 
 /// The simulator's behaviour: what it issues and how it misbehaves. Parsed from the

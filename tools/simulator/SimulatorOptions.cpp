@@ -46,6 +46,10 @@ SimulatorOptions parseOptions(int argc, char** argv) {
             options.certificate.expired = true;
         } else if (option == "--cert-untrusted") {
             options.certificate.untrusted = true;
+        } else if (option == "--cert-not-yet-valid") {
+            options.certificate.notYetValid = true;
+        } else if (option == "--cert-self-signed") {
+            options.certificate.selfSigned = true;
         } else {
             throw std::invalid_argument("unknown option " + option + " (see --help)");
         }
@@ -58,6 +62,7 @@ const char* helpText() {
 
 Usage: kestrova-sim [--port N] [--state-dir DIR] [--scenario FILE] [--lifetime SECONDS]
                     [--cert-host NAME] [--cert-expired] [--cert-untrusted]
+                    [--cert-not-yet-valid] [--cert-self-signed]
 
 Serves every service over one HTTPS listener on 127.0.0.1, with a throwaway CA and server
 certificate made at start. Strict: a request that differs from the described wire form
@@ -75,6 +80,8 @@ Options
   --cert-host NAME    issue the server certificate for NAME instead of localhost/127.0.0.1
   --cert-expired      server certificate whose validity ended yesterday
   --cert-untrusted    server certificate signed by a second CA that is not in ca.pem
+  --cert-not-yet-valid  server certificate whose validity begins tomorrow
+  --cert-self-signed  server certificate signed by its own key
 
 Trust the CA with SSL_CERT_FILE=DIR/ca.pem (or curl --cacert DIR/ca.pem). The base address
 of every service is https://localhost:PORT.
@@ -128,7 +135,9 @@ Scenario (every member optional; unknown members are refused; "{base}" = https:/
   (cut the answer), "delayMs" (wait before answering, after reading the request), "dripMs" (send the
   answer's body one byte every dripMs milliseconds), "floodBytes": N (a body of N filler bytes
   instead of the answer, e.g. 1073741824), "floodChunked": true (that body in chunked coding,
-  without a Content-Length), "cutAnswer": true (announce the whole answer, send half, close).
+  without a Content-Length), "cutAnswer": true (announce the whole answer, send half, close),
+  "headers": {"Location": "...", "Content-Length": ["5", "7"]} (set after the usual headers; a list
+  sends the header once per value).
   Drip-fed and flooded answers stop when the client goes away.
 
 curl recipes (curl may send its own User-Agent, Accept and Expect: 100-continue; those are

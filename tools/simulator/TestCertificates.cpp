@@ -96,9 +96,11 @@ std::string subjectAltNames(const std::string& host) {
 CertPtr makeServerCertificate(const CertificateOptions& options, EVP_PKEY* serverKey,
                               const Authority& issuer) {
     const std::string commonName = options.host.empty() ? "localhost" : options.host;
-    // An expired certificate was valid from three days ago until yesterday.
-    CertPtr cert = options.expired ? newCertificate(commonName, serverKey, -3, -1)
-                                   : newCertificate(commonName, serverKey, -1, 2);
+    // An expired certificate was valid from three days ago until yesterday; one not yet valid is valid
+    // from tomorrow on.
+    CertPtr cert = options.expired       ? newCertificate(commonName, serverKey, -3, -1)
+                   : options.notYetValid ? newCertificate(commonName, serverKey, 1, 3)
+                                         : newCertificate(commonName, serverKey, -1, 2);
     ensure(X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer.cert.get())) == 1, "issuer");
     addExtension(cert.get(), issuer.cert.get(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), issuer.cert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
@@ -107,6 +109,19 @@ CertPtr makeServerCertificate(const CertificateOptions& options, EVP_PKEY* serve
     addExtension(cert.get(), issuer.cert.get(), NID_authority_key_identifier, "keyid:always");
     ensure(X509_sign(cert.get(), issuer.key.get(), EVP_sha256()) > 0, "server signature");
     return cert;
+}
+
+// The server certificate signed by its own key.
+CertPtr makeSelfSignedCertificate(const CertificateOptions& options, EVP_PKEY* serverKey) {
+    Authority own;
+    own.cert = newCertificate(options.host.empty() ? "localhost" : options.host, serverKey, -1, 2);
+    X509* cert = own.cert.get();
+    ensure(X509_set_issuer_name(cert, X509_get_subject_name(cert)) == 1, "issuer");
+    addExtension(cert, cert, NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(cert, cert, NID_ext_key_usage, "serverAuth");
+    addExtension(cert, cert, NID_subject_alt_name, subjectAltNames(options.host));
+    ensure(X509_sign(cert, serverKey, EVP_sha256()) > 0, "self signature");
+    return std::move(own.cert);
 }
 
 template <typename Write>
@@ -123,9 +138,10 @@ void writePem(const std::string& path, mode_t mode, Write write) {
 CertificateFiles createTestCertificates(const std::string& stateDir, const CertificateOptions& options) {
     const Authority trusted = makeAuthority("Kestrova Simulator Test CA");
     KeyPtr serverKey = makeKey();
-    CertPtr serverCert = options.untrusted ? makeServerCertificate(options, serverKey.get(),
-                                                                   makeAuthority("Kestrova Unknown CA"))
-                                           : makeServerCertificate(options, serverKey.get(), trusted);
+    CertPtr serverCert = options.selfSigned  ? makeSelfSignedCertificate(options, serverKey.get())
+                         : options.untrusted ? makeServerCertificate(options, serverKey.get(),
+                                                                     makeAuthority("Kestrova Unknown CA"))
+                                             : makeServerCertificate(options, serverKey.get(), trusted);
 
     CertificateFiles files{stateDir + "/ca.pem", stateDir + "/server.pem", stateDir + "/server.key"};
     writePem(files.caFile, 0644, [&](FILE* f) { return PEM_write_X509(f, trusted.cert.get()) == 1; });

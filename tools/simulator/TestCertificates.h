@@ -14,6 +14,10 @@ struct CertificateOptions {
     bool expired = false;
     /// Sign the server certificate with a second CA that is not written to ca.pem.
     bool untrusted = false;
+    /// Issue a certificate whose validity begins tomorrow.
+    bool notYetValid = false;
+    /// Sign the server certificate with its own key (no CA at all).
+    bool selfSigned = false;
 };
 
 /// Files written by createTestCertificates, all inside the state folder.
