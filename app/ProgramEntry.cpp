@@ -19,6 +19,7 @@
 #include "app/InstallSettings.h"
 #include "app/Logging.h"
 #include "app/MainLog.h"
+#include "app/PackageVerification.h"
 #include "app/RunInterruption.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDocument.h"
@@ -74,6 +75,15 @@ int checkPackage(const std::string& packagePath) {
         return ExitCode::FileCannotOpen;
     }
     return 0;
+}
+
+// Returns 0 when the package may be uploaded, else the exit code; before any traffic.
+int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options) {
+    if (options.skipPackageCheck) {
+        mainLog().information("the scene file is not checked before the upload (%s)", std::string(skipCheckOption));
+        return 0;
+    }
+    return verifyPackage(packagePath).exitCode;
 }
 
 // Returns 0 when the -config text can be read, else the exit code; its settings hold credentials,
@@ -170,6 +180,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
     if (packagePath.empty()) return ExitCode::OtherError;
     if (const int code = checkPackage(packagePath)) return code;
+    if (const int code = verifyPackageUnlessSkipped(packagePath, options)) return code;
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     if (const int code = loadInstallSettings(install)) return code;

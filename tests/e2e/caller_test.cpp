@@ -1,0 +1,72 @@
+// End-to-end tests of what programs that start the uploader rely on: the package checked before any
+// request, settings from a private file or the environment, the events stream, the rate limit.
+
+#include "tests/e2e/EndToEndFixture.h"
+
+#include <Poco/File.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class CallerTest : public EndToEndTest {
+  protected:
+    // A package whose entries are stored, not deflated, so a byte of the data is a byte of the file.
+    void makeStoredPackage(const std::string& path) const {
+        makePackage(folder + "/unused.zip");
+        const std::string command = "cd '" + folder + "/zip' && zip -q -0 '" + path + "' CRTask scene.bin";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+TEST_F(CallerTest, ADamagedPackageEndsTheRunBeforeAnyRequest) {
+    const std::string stored = folder + "/packages/stored.zip";
+    makeStoredPackage(stored);
+    std::string bytes = ProgramLaunch::readFile(stored);
+    // A byte inside scene.bin's data: the text of its numbers is found in the file as it is.
+    const std::size_t inData = bytes.find("7919,");
+    ASSERT_NE(inData, std::string::npos);
+    const std::string flipped = folder + "/packages/flipped.zip";
+    writeFile(flipped, bytes.substr(0, inData) + char(bytes[inData] ^ 0x20) + bytes.substr(inData + 1));
+    // Cut off inside scene.bin's data (as a copy that stopped early), and the same with the central
+    // directory and end record put back after the cut, so the archive still looks whole to a reader
+    // that starts at its end.
+    const std::size_t directory = bytes.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    const std::string cut = folder + "/packages/cut.zip";
+    writeFile(cut, bytes.substr(0, inData + 1000));
+    const std::string cutWithEnd = folder + "/packages/cut-end.zip";
+    std::string rejoined = bytes.substr(0, inData + 1000) + bytes.substr(directory);
+    const std::uint32_t directoryOffset = static_cast<std::uint32_t>(inData + 1000);
+    const std::size_t endRecord = rejoined.rfind("PK\x05\x06");
+    ASSERT_NE(endRecord, std::string::npos);
+    for (int index = 0; index < 4; ++index)
+        rejoined[endRecord + 16 + index] = static_cast<char>(directoryOffset >> (8 * index));
+    writeFile(cutWithEnd, rejoined);
+
+    for (const auto& [path, problem] : std::vector<std::pair<std::string, std::string>>{
+             {flipped, "the scene file is damaged: the entry \"scene.bin\": "},
+             {cut, "the scene file is not a zip archive (no zip end record)"},
+             {cutWithEnd, "the scene file is damaged: "}}) {
+        SCOPED_TRACE(path);
+        const ProgramRun result = run({"-f", path, "-m", "api", "-config", loginConfig()});
+        EXPECT_EQ(result.exitCode, 103) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(problem));
+        EXPECT_EQ(requestsReceived(), 0u);
+    }
+    EXPECT_THAT(ProgramLaunch::readFile(folder + "/run1.err"), HasSubstr("CRC"));
+
+    // The same package whole is checked and uploaded; skipped, a damaged one goes out as it is.
+    const ProgramRun whole = run({"-f", stored, "-m", "api", "-config", loginConfig()});
+    EXPECT_EQ(whole.exitCode, 100) << whole.standardError;
+    EXPECT_THAT(whole.standardError, HasSubstr("the scene file was checked: 2 entries, every checksum right"));
+    const ProgramRun skipped = run({"-f", flipped, "-no-check", "-m", "api", "-config", loginConfig()});
+    EXPECT_EQ(skipped.exitCode, 100) << skipped.standardError;
+    EXPECT_THAT(skipped.standardError, HasSubstr("the scene file is not checked before the upload (-no-check)"));
+    EXPECT_THAT(skipped.standardError, Not(HasSubstr("is not an option")));
+}
+
+}  // namespace
