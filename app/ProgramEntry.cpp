@@ -12,6 +12,7 @@
 
 #include "app/BuildVersion.h"
 #include "app/CommandLineOptions.h"
+#include "app/ConfigSource.h"
 #include "app/ConsoleStreams.h"
 #include "app/ExitCode.h"
 #include "app/HelpText.h"
@@ -32,6 +33,7 @@
 #include "client/ServiceAddress.h"
 #include "client/ServiceText.h"
 #include "package/TaskPackageReader.h"
+#include "platform/Environment.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
@@ -84,6 +86,20 @@ int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValue
         return 0;
     }
     return verifyPackage(packagePath).exitCode;
+}
+
+// Puts the settings text in options.config (from -config, a settings file or the environment) and
+// says where it came from, never what it holds; returns 0, else the exit code.
+int takeConfigText(OptionValues& options) {
+    const ConfigText config = readConfigText(options.config, platform::environmentVariable(configVariable));
+    if (!config.problem.empty()) {
+        mainLog().error(config.problem);
+        return ExitCode::OtherError;
+    }
+    if (!config.origin.empty() && config.origin != "-config")
+        mainLog().information("the settings are taken from %s", config.origin);
+    options.config = config.text;
+    return 0;
 }
 
 // Returns 0 when the -config text can be read, else the exit code; its settings hold credentials,
@@ -172,6 +188,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     if (helpWanted(argc, arguments)) printHelp(std::cout);
     for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
     OptionValues options = lookUpOptions(arguments);
+    if (const int code = takeConfigText(options)) return code;
     if (const int code = checkConfigText(options.config)) return code;
     if (const int code = checkUserToken(options)) return code;
     RunSettings settings = parseRunSettings(options.config);

@@ -69,4 +69,56 @@ TEST_F(CallerTest, ADamagedPackageEndsTheRunBeforeAnyRequest) {
     EXPECT_THAT(skipped.standardError, Not(HasSubstr("is not an option")));
 }
 
+TEST_F(CallerTest, SettingsFromAPrivateFileOrTheEnvironmentAreThoseOfTheCommandLine) {
+    const std::string settings = loginConfig(";renderer=fast");
+    const ProgramRun direct = run({"-f", package, "-m", "api", "-config", settings});
+    ASSERT_EQ(direct.exitCode, 100) << direct.standardError;
+    const std::string expected = taskBody(received("submitTask").back())->getValue<std::string>("projectname") +
+                                 "|" + taskBody(received("submitTask").back())->getValue<std::string>("renderer");
+
+    const std::string file = folder + "/settings.txt";
+    // Written by a caller on Windows: a byte order mark and a line end.
+    writeFile(file, "\xEF\xBB\xBF" + settings + "\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    const ProgramRun fromFile = run({"-f", package, "-m", "api", "-config", "@" + file});
+    ASSERT_EQ(fromFile.exitCode, 100) << fromFile.standardError;
+    EXPECT_THAT(fromFile.standardError, HasSubstr("the settings are taken from -config @FILE"));
+    const Record fileTask = taskBody(received("submitTask").back());
+    EXPECT_EQ(fileTask->getValue<std::string>("projectname") + "|" + fileTask->getValue<std::string>("renderer"),
+              expected);
+    EXPECT_EQ(fileTask->getValue<std::string>("username"), "tester");
+
+    for (const std::string& value : {settings, "@" + file}) {
+        const ProgramRun fromEnvironment = run({"-f", package, "-m", "api"}, {{"VANTOREL_CONFIG", value}});
+        ASSERT_EQ(fromEnvironment.exitCode, 100) << fromEnvironment.standardError;
+        EXPECT_THAT(fromEnvironment.standardError, HasSubstr("the settings are taken from VANTOREL_CONFIG"));
+        const Record task = taskBody(received("submitTask").back());
+        EXPECT_EQ(task->getValue<std::string>("projectname") + "|" + task->getValue<std::string>("renderer"),
+                  expected);
+        expectNoSecret(fromEnvironment.standardError);
+    }
+    // -config on the command line comes first.
+    const ProgramRun both = run({"-f", package, "-m", "api", "-config", "@" + file},
+                                {{"VANTOREL_CONFIG", "username=other"}});
+    ASSERT_EQ(both.exitCode, 100) << both.standardError;
+    EXPECT_EQ(taskBody(received("submitTask").back())->getValue<std::string>("username"), "tester");
+
+    // A file other users can read, one that is not there, a folder, and no name: nothing is sent.
+    const std::size_t before = requestsReceived();
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    for (const auto& [value, problem] : std::vector<std::pair<std::string, std::string>>{
+             {"@" + file, "is not private: other users may read or write it (mode 0640; chmod 600 makes it private)"},
+             {"@" + folder + "/missing.txt", "does not exist; nothing is sent"},
+             {"@" + folder, "is not a regular file"},
+             {"@", "names no file after \"@\""}}) {
+        SCOPED_TRACE(value);
+        const ProgramRun refused = run({"-f", package, "-m", "api", "-config", value});
+        EXPECT_EQ(refused.exitCode, 108);
+        EXPECT_THAT(refused.standardError, HasSubstr(problem));
+        const ProgramRun refusedFromEnvironment = run({"-f", package, "-m", "api"}, {{"VANTOREL_CONFIG", value}});
+        EXPECT_EQ(refusedFromEnvironment.exitCode, 108);
+    }
+    EXPECT_EQ(requestsReceived(), before);
+}
+
 }  // namespace
