@@ -21,6 +21,7 @@
 #include "app/Logging.h"
 #include "app/MainLog.h"
 #include "app/PackageVerification.h"
+#include "app/RunEvents.h"
 #include "app/RunInterruption.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDocument.h"
@@ -80,12 +81,15 @@ int checkPackage(const std::string& packagePath) {
 }
 
 // Returns 0 when the package may be uploaded, else the exit code; before any traffic.
-int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options) {
+int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options, RunEvents& events) {
     if (options.skipPackageCheck) {
         mainLog().information("the scene file is not checked before the upload (%s)", std::string(skipCheckOption));
         return 0;
     }
-    return verifyPackage(packagePath).exitCode;
+    events.stepBegun("check");
+    const PackageVerification verification = verifyPackage(packagePath);
+    events.stepEnded("check", verification.exitCode == 0, "entries", verification.entries);
+    return verification.exitCode;
 }
 
 // Puts the settings text in options.config (from -config, a settings file or the environment) and
@@ -182,8 +186,21 @@ std::unique_ptr<platform::InterruptWatch> watchInterruptions(RunInterruption& in
     }
 }
 
+// Says the run's start in the events: what is uploaded, how and with how many attempts.
+void reportStart(RunEvents& events, const OptionValues& options, const std::string& packagePath,
+                 int attemptLimit) {
+    std::uint64_t size = 0;
+    try {
+        size = Poco::File(packagePath).getSize();
+    } catch (const Poco::Exception&) {
+        // Checked readable just before; a size that can't be read is left at 0.
+    }
+    events.started(buildVersionText(), options.uploadMode == "api" ? "api" : "oss", packagePath, size,
+                   attemptLimit);
+}
+
 int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder,
-                   RunInterruption& interruption) {
+                   RunInterruption& interruption, RunEvents& events) {
     const ArgumentList arguments = collectArguments(argc, argv);
     if (helpWanted(argc, arguments)) printHelp(std::cout);
     for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
@@ -197,7 +214,8 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
     if (packagePath.empty()) return ExitCode::OtherError;
     if (const int code = checkPackage(packagePath)) return code;
-    if (const int code = verifyPackageUnlessSkipped(packagePath, options)) return code;
+    reportStart(events, options, packagePath, attemptLimit);
+    if (const int code = verifyPackageUnlessSkipped(packagePath, options, events)) return code;
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     if (const int code = loadInstallSettings(install)) return code;
@@ -216,26 +234,27 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
         mainLog().error("can't set up the service client: %s", errorDisplayText(error));
         return ExitCode::OtherError;
     }
-    const WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
-                              install, hostAddress, accountEnv,   interruption};
+    WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
+                        install, hostAddress, accountEnv,   interruption};
+    input.events = &events;
     return runUploadWorkflow(*client, input);
 }
 
-}  // namespace
+// While it lives (when `aside`), what the program writes to std::cout goes to standard error.
+class StandardOutputForEvents {
+  public:
+    explicit StandardOutputForEvents(bool aside) : kept(aside ? std::cout.rdbuf(std::cerr.rdbuf()) : nullptr) {}
+    ~StandardOutputForEvents() {
+        if (kept != nullptr) std::cout.rdbuf(kept);
+    }
+    StandardOutputForEvents(const StandardOutputForEvents&) = delete;
+    StandardOutputForEvents& operator=(const StandardOutputForEvents&) = delete;
 
-std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
+  private:
+    std::streambuf* kept;
+};
 
-int runProgram(int argc, const char* const argv[]) {
-    // The program writes UTF-8; a console shows it whatever its code page.
-    const ConsoleTextStreams consoleText;
-    // Watched from the start, so a request to stop always ends the run with its own code.
-    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
-    // request to stop that comes while the run ends, or while the process exits, still ends it in
-    // order, instead of by the default action of a signal no longer watched.
-    static RunInterruption* const runInterruption = new RunInterruption;
-    RunInterruption& interruption = *runInterruption;
-    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
-    (void)watch;
+int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& interruption, RunEvents& events) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -255,7 +274,7 @@ int runProgram(int argc, const char* const argv[]) {
     }
     int code = ExitCode::OtherError;
     try {
-        code = runWithLogging(argc, argv, workingFolder, interruption);
+        code = runWithLogging(argc, argv, workingFolder, interruption, events);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
@@ -265,6 +284,35 @@ int runProgram(int argc, const char* const argv[]) {
                     platform::InterruptWatch::signalName(interruption.signalNumber()),
                     interruption.exitCode());
     return interruption.exitCode();
+}
+
+
+}  // namespace
+
+std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
+
+int runProgram(int argc, const char* const argv[]) {
+    // The program writes UTF-8; a console shows it whatever its code page.
+    const ConsoleTextStreams consoleText;
+    // Watched from the start, so a request to stop always ends the run with its own code.
+    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
+    // request to stop that comes while the run ends, or while the process exits, still ends it in
+    // order, instead of by the default action of a signal no longer watched.
+    static RunInterruption* const runInterruption = new RunInterruption;
+    RunInterruption& interruption = *runInterruption;
+    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
+    (void)watch;
+    // Events on standard output: nothing else of the run may go there, so what the program prints
+    // there otherwise (the version line, the help) goes to standard error with the log.
+    const std::string eventsTarget = optionValue(collectArguments(argc, argv), "-events");
+    const StandardOutputForEvents outputAside(eventsTarget == "-");
+    RunEvents events = eventsTarget.empty() ? RunEvents() : RunEvents(eventsTarget);
+    const int code = runAndSayHowItEnds(argc, argv, interruption, events);
+    const bool interrupted = interruption.interrupted();
+    events.ended(code, exitCodeMeaning(code, interrupted ? platform::InterruptWatch::signalName(
+                                                               interruption.signalNumber())
+                                                         : std::string()));
+    return code;
 }
 
 }  // namespace vantorel

@@ -4,17 +4,131 @@
 #include "tests/e2e/EndToEndFixture.h"
 
 #include <Poco/File.h>
+#include <Poco/JSON/Parser.h>
 
+#include <csignal>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The members every event of a kind has, with their JSON types ('s' text, 'n' number, 'b' true or
+// false), as README.md documents them.
+const std::map<std::string, std::string>& eventSchema() {
+    static const std::map<std::string, std::string> schema = {
+        {"start", "programVersion:s mode:s package:s packageSize:n attemptLimit:n"},
+        {"stepBegin", "step:s"},
+        {"stepEnd", "step:s ok:b"},
+        {"progress", "attempt:n bytes:n total:n percent:n rate:n"},
+        {"attemptFailed", "attempt:n reason:s retry:b pauseMs:n"},
+        {"uploaded", "fileId:s"},
+        {"end", "exitCode:n meaning:s"},
+    };
+    return schema;
+}
+
+// Reads the events stream: every line one JSON object of the schema, nothing else.
+std::vector<Record> readEvents(const std::string& stream) {
+    std::vector<Record> events;
+    std::istringstream lines(stream);
+    for (std::string line; std::getline(lines, line);) {
+        SCOPED_TRACE(line);
+        Record event;
+        try {
+            event = Poco::JSON::Parser().parse(line).extract<Record>();
+        } catch (const Poco::Exception& error) {
+            ADD_FAILURE() << "not a JSON object: " << error.displayText();
+            continue;
+        }
+        EXPECT_EQ(event->getValue<int>("version"), 1);
+        EXPECT_TRUE(event->get("elapsedMs").isInteger());
+        const auto kind = eventSchema().find(event->getValue<std::string>("event"));
+        if (kind == eventSchema().end()) {
+            ADD_FAILURE() << "an event of no known kind";
+            continue;
+        }
+        std::istringstream members(kind->second);
+        for (std::string member; members >> member;) {
+            const std::string name = member.substr(0, member.size() - 2);
+            const char type = member.back();
+            if (!event->has(name)) {
+                ADD_FAILURE() << "no member " << name;
+                continue;
+            }
+            const Poco::Dynamic::Var value = event->get(name);
+            if (type == 's') EXPECT_TRUE(value.isString()) << name;
+            if (type == 'n') EXPECT_TRUE(value.isNumeric()) << name;
+            if (type == 'b') EXPECT_TRUE(value.type() == typeid(bool)) << name;
+        }
+        events.push_back(event);
+    }
+    return events;
+}
+
+// The events as one line of words: "start", "step+job", "step-job:ok", "progress", ..., in order,
+// progress events of one attempt run together into one "progress".
+std::string eventOutline(const std::vector<Record>& events) {
+    std::string outline;
+    for (const Record& event : events) {
+        const std::string kind = event->getValue<std::string>("event");
+        std::string word = kind;
+        if (kind == "stepBegin") word = "+" + event->getValue<std::string>("step");
+        if (kind == "stepEnd")
+            word = "-" + event->getValue<std::string>("step") + (event->getValue<bool>("ok") ? "" : ":failed");
+        if (kind == "end") word = "end:" + std::to_string(event->getValue<int>("exitCode"));
+        if (word == "progress" && outline.size() >= 8 && outline.compare(outline.size() - 8, 8, "progress") == 0)
+            continue;
+        outline += (outline.empty() ? "" : " ") + word;
+    }
+    return outline;
+}
+
+const Record* findEvent(const std::vector<Record>& events, const std::string& kind, const std::string& step = "") {
+    for (const Record& event : events)
+        if (event->getValue<std::string>("event") == kind &&
+            (step.empty() || event->getValue<std::string>("step") == step))
+            return &event;
+    return nullptr;
+}
+
+// The progress events of an attempt rise to 100 %, one at least at every 5 % step.
+void expectProgressOfAttempt(const std::vector<Record>& events, int attempt, std::uint64_t total) {
+    std::vector<int> percents;
+    std::uint64_t lastBytes = 0;
+    for (const Record& event : events) {
+        if (event->getValue<std::string>("event") != "progress" || event->getValue<int>("attempt") != attempt)
+            continue;
+        const std::uint64_t bytes = event->getValue<std::uint64_t>("bytes");
+        EXPECT_GE(bytes, lastBytes);
+        lastBytes = bytes;
+        EXPECT_EQ(event->getValue<std::uint64_t>("total"), total);
+        percents.push_back(event->getValue<int>("percent"));
+    }
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(lastBytes, total);
+    for (int step = 0; step <= 100; step += 5)
+        EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [&](int p) { return p / 5 * 5 == step; }))
+            << step;
+}
+
 class CallerTest : public EndToEndTest {
   protected:
     // A package whose entries are stored, not deflated, so a byte of the data is a byte of the file.
+    // Runs the program through bash's `script` (the program is $0, `arguments` follow), for pipes; the
+    // shell's own exit status is the program's when `script` ends with it.
+    ProgramRun runThroughShell(const std::string& script, const std::vector<std::string>& arguments) {
+        std::vector<std::string> wrapped{"-c", "set -o pipefail; " + script, program};
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        ProgramLaunch launch("/bin/bash", wrapped, runEnvironment(), folder + "/shell" + std::to_string(++runCount));
+        return launch.wait();
+    }
+
     void makeStoredPackage(const std::string& path) const {
         makePackage(folder + "/unused.zip");
         const std::string command = "cd '" + folder + "/zip' && zip -q -0 '" + path + "' CRTask scene.bin";
@@ -119,6 +233,122 @@ TEST_F(CallerTest, SettingsFromAPrivateFileOrTheEnvironmentAreThoseOfTheCommandL
         EXPECT_EQ(refusedFromEnvironment.exitCode, 108);
     }
     EXPECT_EQ(requestsReceived(), before);
+}
+
+TEST_F(CallerTest, EventsOfSuccessfulRunsInBothModesOnStandardOutputOrAFile) {
+    const std::uint64_t size = Poco::File(package).getSize();
+    for (const std::string mode : {"api", "oss"}) {
+        SCOPED_TRACE(mode);
+        // On standard output: only events there, the version line and the log go to standard error.
+        const ProgramRun result = run({"-f", package, "-m", mode, "-events", "-", "-config", loginConfig()});
+        ASSERT_EQ(result.exitCode, 100) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr("Vantorel Version: "));
+        expectNoSecret(result.standardOutput);
+        const std::vector<Record> events = readEvents(result.standardOutput);
+        EXPECT_EQ(eventOutline(events),
+                  "start +check -check +login -login +serviceToken -serviceToken +job -job +cameras -cameras "
+                  "+copy -copy progress uploaded +task -task end:100");
+        const Record start = events.front();
+        EXPECT_EQ(start->getValue<std::string>("mode"), mode);
+        EXPECT_EQ(start->getValue<std::string>("package"), package);
+        EXPECT_EQ(start->getValue<std::uint64_t>("packageSize"), size);
+        EXPECT_EQ(start->getValue<int>("attemptLimit"), 10);
+        EXPECT_THAT(result.standardError,
+                    HasSubstr("success: jobId = " +
+                              (*findEvent(events, "stepEnd", "job"))->getValue<std::string>("jobId") + "\n"));
+        EXPECT_EQ((*findEvent(events, "stepEnd", "cameras"))->getValue<int>("count"), 2);
+        EXPECT_EQ((*findEvent(events, "stepEnd", "check"))->getValue<int>("entries"), 2);
+        EXPECT_EQ((*findEvent(events, "uploaded"))->getValue<std::string>("fileId"),
+                  taskBody(received("submitTask").back())->getValue<std::string>("fileId"));
+        EXPECT_EQ(events.back()->getValue<std::string>("meaning"), "uploaded and the render task submitted");
+        // The object-storage form is larger than the package by its fields.
+        const std::uint64_t total = (*findEvent(events, "progress"))->getValue<std::uint64_t>("total");
+        if (std::string(mode) == "api") EXPECT_EQ(total, size);
+        expectProgressOfAttempt(events, 1, total);
+    }
+    // To a file, with -t: no login step; standard output keeps the version line.
+    const std::string file = folder + "/events.jsonl";
+    const ProgramRun toFile = run({"-f", package, "-m", "api", "-t", "given-token", "-events", file});
+    ASSERT_EQ(toFile.exitCode, 100) << toFile.standardError;
+    EXPECT_THAT(toFile.standardOutput, HasSubstr("Vantorel Version: "));
+    EXPECT_EQ(eventOutline(readEvents(ProgramLaunch::readFile(file))),
+              "start +check -check +serviceToken -serviceToken +job -job +cameras -cameras +copy -copy progress "
+              "uploaded +task -task end:100");
+}
+
+TEST_F(CallerTest, EventsOfARunThatRetriesAndOfOneThatEnds) {
+    simulator->setScenario(R"({"uploads": {"failFirst": 1, "failStatus": 500}})");
+    const ProgramRun retried = run({"-f", package, "-m", "api", "-events", "-", "-config", loginConfig()});
+    ASSERT_EQ(retried.exitCode, 100) << retried.standardError;
+    const std::vector<Record> events = readEvents(retried.standardOutput);
+    EXPECT_THAT(eventOutline(events), HasSubstr("-copy progress attemptFailed progress uploaded +task"));
+    const Record failed = *findEvent(events, "attemptFailed");
+    EXPECT_EQ(failed->getValue<int>("attempt"), 1);
+    EXPECT_TRUE(failed->getValue<bool>("retry"));
+    EXPECT_EQ(failed->getValue<int>("pauseMs"), 2000);
+    // The reason is the one the log gives.
+    const std::string reason = failed->getValue<std::string>("reason");
+    EXPECT_THAT(reason, HasSubstr("status=500"));
+    EXPECT_THAT(retried.standardError, HasSubstr(reason));
+    expectProgressOfAttempt(events, 2, Poco::File(package).getSize());
+
+    // Every attempt fails: the last says no retry follows, and the end says why.
+    simulator->setScenario(R"({"uploads": {"failFirst": 1000, "failStatus": 500}})");
+    const ProgramRun failedRun = run({"-f", package, "-m", "api", "-n", "2", "-events", "-", "-config", loginConfig()});
+    EXPECT_EQ(failedRun.exitCode, 104) << failedRun.standardError;
+    const std::vector<Record> failedEvents = readEvents(failedRun.standardOutput);
+    EXPECT_THAT(eventOutline(failedEvents), HasSubstr("progress attemptFailed progress attemptFailed end:104"));
+    EXPECT_FALSE(failedEvents[failedEvents.size() - 2]->getValue<bool>("retry"));
+    EXPECT_EQ(failedEvents[failedEvents.size() - 2]->getValue<int>("pauseMs"), 0);
+
+    // Damaged before any request: the check step fails and the run ends with 103.
+    const std::string damaged = folder + "/packages/damaged.zip";
+    makeStoredPackage(damaged);
+    std::string bytes = ProgramLaunch::readFile(damaged);
+    bytes[bytes.find("7919,")] ^= 0x20;
+    writeFile(damaged, bytes);
+    const ProgramRun refused = run({"-f", damaged, "-events", "-", "-config", loginConfig()});
+    EXPECT_EQ(refused.exitCode, 103);
+    EXPECT_EQ(eventOutline(readEvents(refused.standardOutput)), "start +check -check:failed end:103");
+}
+
+TEST_F(CallerTest, EventsOfAnInterruptedRunEndWithTheSignal) {
+    simulator->setScenario(R"({"calls": {"upload": {"delayMs": 600000}}})");
+    const std::string output = folder + "/interrupted";
+    ProgramLaunch launch(program, {"-f", package, "-m", "api", "-events", "-", "-config", loginConfig()},
+                         runEnvironment(), output);
+    bool uploading = false;
+    for (int poll = 0; poll < 1000 && !uploading; ++poll) {
+        uploading = ProgramLaunch::readFile(output + ".err").find("start upload file") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(uploading);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    launch.sendSignal(SIGINT);
+    const ProgramRun result = launch.wait(std::chrono::seconds(15));
+    EXPECT_EQ(result.exitCode, 130) << result.standardError;
+    const std::vector<Record> events = readEvents(result.standardOutput);
+    ASSERT_FALSE(events.empty());
+    EXPECT_THAT(eventOutline(events), HasSubstr("+copy -copy progress end:130"));
+    EXPECT_EQ(events.back()->getValue<std::string>("meaning"), "interrupted by SIGINT");
+}
+
+TEST_F(CallerTest, AnEventsTargetThatFailsNeverStopsTheUpload) {
+    // /dev/full takes no byte; a folder cannot be opened; a reader that has gone away breaks the pipe.
+    for (const std::string target : {"/dev/full", folder.c_str()}) {
+        SCOPED_TRACE(target);
+        const ProgramRun result = run({"-f", package, "-m", "api", "-events", target, "-config", loginConfig()});
+        EXPECT_EQ(result.exitCode, 100) << result.standardError;
+        const std::string note = std::string("] [Main] the events ") + target;
+        const std::size_t first = result.standardError.find(note);
+        ASSERT_NE(first, std::string::npos) << result.standardError;
+        EXPECT_EQ(result.standardError.find(note, first + 1), std::string::npos);
+        EXPECT_THAT(result.standardError, HasSubstr("the run goes on without them"));
+    }
+    const ProgramRun closed =
+        runThroughShell("exec 3>&1; \"$0\" \"$@\" -events - | true", {"-f", package, "-m", "api", "-config", loginConfig()});
+    EXPECT_EQ(closed.exitCode, 100) << closed.standardError;
+    EXPECT_THAT(closed.standardError, HasSubstr("the events standard output can't be written any more"));
 }
 
 }  // namespace
