@@ -26,6 +26,7 @@
 #include "app/RunSettings.h"
 #include "app/SettingsDocument.h"
 #include "app/SettingsFiles.h"
+#include "app/TransferRate.h"
 #include "app/UploadWorkflow.h"
 #include "app/WorkingFolder.h"
 #include "client/KestrovaClient.h"
@@ -223,13 +224,21 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     int accountEnv = 0;
     if (hostAddress.empty() && !readHostConfig(install.renderServiceAddress, hostAddress, accountEnv))
         return ExitCode::OtherError;
+    const TransferRate rate = readTransferRate(options.rateLimit);
+    if (!rate.problem.empty()) {
+        mainLog().error("%s; nothing is sent", rate.problem);
+        return ExitCode::OtherError;
+    }
+    if (rate.bytesPerSecond > 0)
+        mainLog().information("the upload is limited to %?d bytes per second", rate.bytesPerSecond);
     ProxySettings proxy;
     if (const int code = chooseProxy(proxy)) return code;
     if (interruption.interrupted()) return 0;
     std::unique_ptr<KestrovaClient> client;
     try {
         client = std::make_unique<KestrovaClient>(
-            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy)});
+            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy),
+                           rate.bytesPerSecond});
     } catch (const std::exception& error) {
         mainLog().error("can't set up the service client: %s", errorDisplayText(error));
         return ExitCode::OtherError;

@@ -2,12 +2,15 @@
 // request, settings from a private file or the environment, the events stream, the rate limit.
 
 #include "tests/e2e/EndToEndFixture.h"
+#include "tests/support/BackgroundProcess.h"
 
 #include <Poco/File.h>
 #include <Poco/JSON/Parser.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -349,6 +352,92 @@ TEST_F(CallerTest, AnEventsTargetThatFailsNeverStopsTheUpload) {
         runThroughShell("exec 3>&1; \"$0\" \"$@\" -events - | true", {"-f", package, "-m", "api", "-config", loginConfig()});
     EXPECT_EQ(closed.exitCode, 100) << closed.standardError;
     EXPECT_THAT(closed.standardError, HasSubstr("the events standard output can't be written any more"));
+}
+
+#ifdef LINK_RELAY_PROGRAM
+// The link relay in front of the simulator: a 100 Mbit/s link each way with a short delay. Ended by
+// its pid when the test ends; it stops by itself after a minute in any case.
+class LinkRelay {
+  public:
+    explicit LinkRelay(int targetPort) {
+        folder = BackgroundProcess::temporaryFolder("caller-relay-");
+        process.start({LINK_RELAY_PROGRAM, "--target", "127.0.0.1:" + std::to_string(targetPort), "--delay-ms", "5",
+                       "--rate-mbit", "100", "--lifetime", "120", "--ready-file", folder + "/ready.json"},
+                      folder + "/relay.out");
+        for (int poll = 0; poll < 2000 && port == 0 && process.running(); ++poll) {
+            const std::string ready = ProgramLaunch::readFile(folder + "/ready.json");
+            const std::size_t digits = ready.find_first_of("0123456789");
+            if (digits != std::string::npos && ready.find('}') != std::string::npos) port = std::stoi(ready.substr(digits));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (port == 0) throw std::runtime_error("link-relay did not get ready");
+    }
+    ~LinkRelay() {
+        process.stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string address() const { return "https://localhost:" + std::to_string(port); }
+
+  private:
+    std::string folder;
+    BackgroundProcess process;
+    int port = 0;
+};
+
+TEST_F(CallerTest, TheRateLimitHoldsTheBodyToItsPaceOnTheFirstAttempt) {
+    // 16 MiB that no layer can compress, stored.
+    std::string scene(16u << 20, '\0');
+    std::mt19937 random(11);
+    for (char& byte : scene) byte = static_cast<char>(random());
+    writeFile(folder + "/zip/CRTask", twoCameraTask());
+    writeFile(folder + "/zip/scene.bin", scene);
+    Poco::File(package).remove();
+    const std::string zip = "cd '" + folder + "/zip' && zip -q -0 '" + package + "' CRTask scene.bin";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    const std::uint64_t size = Poco::File(package).getSize();
+
+    LinkRelay relay(simulator->port());
+    simulator->setScenario(R"({"service": {"fileBaseUrl": ")" + relay.address() + R"("}, "policy": {"host": ")" +
+                           relay.address() + R"(/bucket"}})");
+    for (const std::string mode : {"api", "oss"}) {
+        SCOPED_TRACE(mode);
+        const std::string events = folder + "/rate-" + mode + ".jsonl";
+        const ProgramRun result =
+            run({"-f", package, "-m", mode, "-limit-rate", "2M", "-events", events, "-config", loginConfig()});
+        ASSERT_EQ(result.exitCode, 100) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr("the upload is limited to 2097152 bytes per second"));
+        const std::vector<Record> all = readEvents(ProgramLaunch::readFile(events));
+        EXPECT_EQ(findEvent(all, "attemptFailed"), nullptr);
+        const Record* first = findEvent(all, "progress");
+        const Record* uploaded = findEvent(all, "uploaded");
+        ASSERT_TRUE(first != nullptr && uploaded != nullptr);
+        EXPECT_EQ((*first)->getValue<std::uint64_t>("bytes"), 0u);
+        EXPECT_EQ((*first)->getValue<int>("attempt"), 1);
+        // From the body's first byte to the answer: the body's bytes at 2 MiB/s (8 s for the package;
+        // the form's fields add a little), within 5 %.
+        const std::uint64_t total = (*first)->getValue<std::uint64_t>("total");
+        EXPECT_LT(total - size, 4096u);
+        const double expected = static_cast<double>(total) / (2 << 20);
+        const double took = ((*uploaded)->getValue<double>("elapsedMs") - (*first)->getValue<double>("elapsedMs")) / 1000;
+        EXPECT_GT(took, expected * 0.95) << took;
+        EXPECT_LT(took, expected * 1.05) << took;
+        // The reported rate stays at the limit all along, never a burst above it.
+        for (const Record& event : all)
+            if (event->getValue<std::string>("event") == "progress" && event->getValue<std::uint64_t>("bytes") > (2u << 20))
+                EXPECT_LE(event->getValue<std::uint64_t>("rate"), (2u << 20) * 1.02);
+    }
+}
+#endif
+
+TEST_F(CallerTest, ABadRateEndsTheRunBeforeAnyRequest) {
+    for (const std::string value : {"2X", "0", "abc", "-1M", "2M5", "0.0001"}) {
+        SCOPED_TRACE(value);
+        const ProgramRun result = run({"-f", package, "-limit-rate", value, "-config", loginConfig()});
+        EXPECT_EQ(result.exitCode, 108);
+        EXPECT_THAT(result.standardError, HasSubstr("the value of -limit-rate (" + value + ")"));
+    }
+    EXPECT_EQ(requestsReceived(), 0u);
 }
 
 }  // namespace
