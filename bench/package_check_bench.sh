@@ -3,7 +3,9 @@
 # - a 1 GiB render package (a task, a scene, large stored and large deflated entries) against
 #   `unzip -tqq` of it (goal: at most 0.5);
 # - a package of stored entries only against `cat FILE > /dev/null`, the floor for reading it once.
-# Both are read from the page cache (each file is read once before timing). Prints the median of the
+# - packages of many entries: 200,000 small stored ones and 1,000,000 empty ones, against
+#   `unzip -tqq` (goal: at most 0.5), with vrktool's peak resident memory per entry.
+# All are read from the page cache (each file is read once before timing). Prints the median of the
 # runs of each, their ratio, and vrktool's peak resident memory.
 # Usage: bench/package_check_bench.sh BUILD_DIR   (a release build; vrktool is built there)
 set -euo pipefail
@@ -70,7 +72,44 @@ compare() {
     'BEGIN { printf "%s: vrktool check %.3f s, reference %.3f s, ratio %.3f\n", label, o, t, o / t }'
 }
 
+# Many entries, written directly (zip would take minutes): a task, then COUNT stored entries of SIZE
+# bytes each, their central directory and end record (zip64 when COUNT passes 65534).
+many_entries() {
+  /usr/bin/python3 - "$1" "$2" "$3" "$work/CRTask" <<'PY'
+import struct, sys, zlib
+path, count, size, task = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+entries = [("CRTask", open(task, "rb").read())] + [("e/%07d" % i, bytes([i % 251]) * size) for i in range(count)]
+out, directory, offset = bytearray(), bytearray(), 0
+for name, data in entries:
+    crc, raw = zlib.crc32(data), name.encode()
+    header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, crc, len(data), len(data), len(raw), 0)
+    out += header + raw + data
+    directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, crc, len(data),
+                             len(data), len(raw), 0, 0, 0, 0, 0, offset) + raw
+    offset += len(header) + len(raw) + len(data)
+out += directory
+n = len(entries)
+if n > 0xFFFF:
+    out += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, n, n, len(directory), offset)
+    out += struct.pack("<IIQI", 0x07064B50, 0, offset + len(directory), 1)
+    n16 = 0xFFFF
+else:
+    n16 = n
+out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, n16, n16, len(directory), offset, 0)
+open(path, "wb").write(out)
+PY
+}
+cp "$root/fuzz/corpus/task_file_fuzz/version2.bin" "$work/CRTask"
+many_entries "$work/small.zip" 200000 64
+many_entries "$work/empty.zip" 1000000 0
+
 compare "1 GiB package vs unzip -tqq (goal <= 0.5)" unzip_test "$work/package.zip"
+compare "200,000 small entries vs unzip -tqq (goal <= 0.5)" unzip_test "$work/small.zip"
+compare "1,000,000 empty entries vs unzip -tqq (goal <= 0.5)" unzip_test "$work/empty.zip"
+for shape in small empty; do
+  /usr/bin/time -f '%M' -o "$work/rss" "$vrktool" check "$work/$shape.zip" > /dev/null || true
+  echo "vrktool check peak resident memory, $shape entries: $(( $(cat "$work/rss") / 1024 )) MiB"
+done
 compare "stored-only package vs cat > /dev/null (read floor)" read_floor "$work/stored.zip"
 
 /usr/bin/time -f '%M' -o "$work/rss" "$vrktool" check "$work/package.zip" > /dev/null

@@ -39,13 +39,27 @@ struct CheckProblem {
     bool content = false;
 };
 
-/// What a scene entry holds (as far as it could be read).
+/// A texture map a material names: the material's name, which map ("DiffuseMap" or "NormalMap") and
+/// the path as written (all UTF-8).
+struct MapReference {
+    std::string material;
+    std::string map;
+    std::string path;
+};
+
+/// What a scene entry holds (as far as it could be read). `mapReferences` lists the maps its
+/// materials name (not empty ones), at most `kMostMapReferences`; `maps` counts them all, and
+/// `mapsMissing` those no entry of the package matches by file name.
 struct SceneSummary {
+    static constexpr std::size_t kMostMapReferences = 100000;
     std::string entry;
     std::uint32_t version = 0;
     std::uint64_t meshes = 0;
     std::uint64_t materials = 0;
     std::uint64_t lights = 0;
+    std::vector<MapReference> mapReferences;
+    std::uint64_t maps = 0;
+    std::uint64_t mapsMissing = 0;
 };
 
 /// What a task entry holds: its version and each camera's resolution (width, height).

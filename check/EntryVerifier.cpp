@@ -409,8 +409,10 @@ void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Conten
     };
     const bool stored = header.method == kMethodStored;
     const std::uint64_t compressed = data.compressedBytes;
+    // unzip inflates deflated data to its end, other methods' by the local size.
     if (data.recordedCompressedSize != compressed) {
-        sizeProblem(data.recordedCompressedSize < compressed, "local header's compressed size",
+        sizeProblem(data.recordedCompressedSize < compressed || header.method != kMethodDeflated,
+                    "local header's compressed size",
                     data.recordedCompressedSize, compressed);
     }
     if (header.directoryCompressedSize != compressed) {

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "check/ByteSource.h"
+#include "check/EntryDecoder.h"
 #include "check/EntryName.h"
 #include "check/EntryVerifier.h"
 #include "check/SceneCheck.h"
 #include "check/ZipDirectory.h"
 #include "check/ZipStructure.h"
+#include "format/FCRSceneDeserializer.h"
+#include "format/FCRTaskDeserializer.h"
 #include "util/MemoryStream.h"
 
 namespace vrk {
@@ -24,6 +27,9 @@ const char kTaskEntryName[] = "CRTask";
 // Room for the longest record: a central directory header with a name, extra field and comment of
 // 64 KiB each.
 constexpr std::size_t kSmallestBuffer = 256 * 1024;
+// The most bytes read looking for the first zip record, and after the end record: past them, a stream
+// is taken for one that may never end (a device, noise) and not read further.
+constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
 // What remembering an entry costs besides its name (held twice: in the list and the name set).
 constexpr std::uint64_t kTrackingBytesPerEntry = 160;
 
@@ -93,6 +99,18 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     return first;
 }
 
+// Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
+// stream's state, as `vrktool --strict dump` judges a file.
+bool readsStrictly(const std::string& bytes, bool scene) {
+    MemoryInputStream input(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (scene) {
+        FCRSceneDeserializer reader;
+        return reader.deserialize(input) && !input.fail();
+    }
+    FCRTaskDeserializer reader;
+    return reader.deserialize(input) && !input.fail();
+}
+
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -119,9 +137,10 @@ class PackageWalk {
     bool run(int* readError) {
         readEntriesAndDirectory();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
-        // a read error anywhere in the package is seen.
-        source_.skip(std::numeric_limits<std::uint64_t>::max());
-        if (!taskFound_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        // a read error anywhere in the package is seen (unless the stream may never end).
+        if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
+        if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        if (!stopped_) findMaps();
         report_.packageBytes = source_.offset() + source_.available();
         if (readError != nullptr) *readError = source_.readErrorNumber();
         return !source_.readFailed();
@@ -148,6 +167,7 @@ class PackageWalk {
                 return;
             } else {
                 skipToNextRecord();
+                if (stopped_) return;
             }
         }
     }
@@ -158,6 +178,15 @@ class PackageWalk {
         const std::uint64_t start = source_.offset();
         source_.consume(1);
         for (;;) {
+            // A stream that never ends (a device, noise) has no record in front of its first bytes.
+            if (start == 0 && source_.offset() >= kMostBytesBeforeFirstRecord) {
+                report_.error("not-zip", "",
+                              "is not a zip archive: no zip record in its first " +
+                                  std::to_string(kMostBytesBeforeFirstRecord >> 20) + " MiB (not read further)",
+                              CheckOffsetBase::Package, 0);
+                stopped_ = true;
+                return;
+            }
             const std::size_t readable = source_.fill(source_.capacity());
             if (readable < 4) {
                 source_.consume(readable);
@@ -209,7 +238,7 @@ class PackageWalk {
             // The readers take the sizes from the directory.
             report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
                             CheckOffsetBase::Package, offset);
-            header.flags |= kFlagDataDescriptor;
+            header.sizesMissing = true;
         }
         if (!extraFieldsWellFormed(source_.data() - header.extraLength, header.extraLength)) {
             report_.error("extra-field", header.name, "the local header's extra field is malformed",
@@ -226,6 +255,42 @@ class PackageWalk {
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
+    }
+
+    // Every map a scene's materials name must be an entry: the same file name (after the last '/' or
+    // '\\'), compared without regard to ASCII case. A texture the exporter did not pack is the most
+    // common reason a render comes out wrong.
+    void findMaps() {
+        std::unordered_set<std::string> files;
+        if (!overBudget_) {
+            for (const std::string& name : names_) files.insert(lowerFileName(name));
+        }
+        for (SceneSummary& scene : report_.scenes) {
+            report_.mapsNamed += scene.maps;
+            if (overBudget_) continue;
+            for (const MapReference& reference : scene.mapReferences) {
+                if (files.count(lowerFileName(reference.path)) > 0) continue;
+                ++scene.mapsMissing;
+                ++report_.mapsMissing;
+                CheckProblem missing;
+                missing.severity = CheckSeverity::Warning;
+                missing.code = "map-missing";
+                missing.entry = scene.entry;
+                missing.content = true;
+                missing.message = "material " + quotedName(reference.material) + " names the " + reference.map + " " +
+                                  quotedName(reference.path) + ", which is not in the package";
+                report_.add(std::move(missing));
+            }
+        }
+    }
+
+    static std::string lowerFileName(const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return name;
     }
 
     const CentralHeader* directoryRecordAt(std::uint64_t offset) const {
@@ -262,8 +327,9 @@ class PackageWalk {
                               " of the zip format to be read, newer than zip readers read its method with",
                           CheckOffsetBase::Package, local.offset);
         }
+        // unzip goes on with the directory's name; the uploader finds its task by the local header's.
         if (local.name != record.name) {
-            problem(true, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
+            problem(local.name == kTaskEntryName || record.name == kTaskEntryName, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
                               " in the directory");
         }
         // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
@@ -275,27 +341,34 @@ class PackageWalk {
             // Names of ASCII characters read the same either way.
             problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
         }
-        // The readers decode by the directory's method.
+        // The readers decode by the directory's method: one they cannot decode leaves the entry
+        // unread by them, one they can is read past the local header's.
         if (local.method != record.method) {
-            problem(false, "the method is " + std::to_string(local.method) + " in the local header, " +
+            problem(!canDecodeMethod(record.method), "the method is " + std::to_string(local.method) + " in the local header, " +
                                std::to_string(record.method) + " in the directory");
         }
         local.method = record.method;
-        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0;
+        const bool localSizes = (local.flags & kFlagDataDescriptor) == 0 && !local.sizesMissing;
         if (!localSizes) {
             // The sizes follow the data, and the local header's are no promise (writers put 0 or a
             // guess there): the data is read by the directory's, as unzip reads it.
             local.crc = record.crc;
             local.compressedSize = record.compressedSize;
             local.uncompressedSize = record.uncompressedSize;
-            local.descriptorAfterKnownSizes = true;
+            local.descriptorAfterKnownSizes = (local.flags & kFlagDataDescriptor) != 0;
             if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker) local.zip64 = true;
             return;
         }
         // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
         // differs fails one of them, zip64 sizes that differ unzip refuses, other sizes it reads past.
-        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp).
+        // The sizes are held to the data itself once it is read (check/EntryVerifier.cpp); a zip64
+        // compressed size of the local header's own that is not the directory's, unzip refuses.
         if (local.crc != record.crc) problem(true, "the CRC-32 differs");
+        // unzip reads past a local zip64 compressed size that is not the directory's, unless it is
+        // negative as the signed 64-bit number it takes it for.
+        if (local.zip64 && local.zip64CompressedSize != record.compressedSize) {
+            problem(local.zip64CompressedSize >= (std::uint64_t(1) << 63), "the zip64 compressed size differs");
+        }
         local.hasDirectory = true;
         local.directoryCompressedSize = record.compressedSize;
         local.directoryUncompressedSize = record.uncompressedSize;
@@ -357,6 +430,21 @@ class PackageWalk {
             problem = checkTask(bytes.data(), bytes.size(), summary);
             if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
         }
+        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+        // reads): what only this check finds is about what the file holds.
+        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+        if (!scene && !task) return;
+        const bool readable = readsStrictly(bytes, scene);
+        if (problem && readable) {
+            problem->content = true;
+            // The library reads these by its own rules (a tag that names no kind stands alone).
+            if (problem->code == "light-tag" || problem->code == "scene-version" || problem->code == "trailing-bytes") {
+                problem->severity = CheckSeverity::Warning;
+            }
+        } else if (!problem && !readable) {
+            problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
+                                     false};
+        }
         if (problem) {
             CheckProblem found;
             found.severity = problem->severity;
@@ -384,10 +472,10 @@ class PackageWalk {
             source_.consume(header.size());
             ++records;
             if (!complete) {
-                report_.error("zip64", header.name,
-                              "central directory record points to a zip64 extra field that is not there",
-                              CheckOffsetBase::Package, offset);
-                continue;
+                // Zip readers take the 32-bit values then; what they say is held to the entry below.
+                report_.warning("zip64", header.name,
+                                "central directory record points to a zip64 extra field that is not there",
+                                CheckOffsetBase::Package, offset);
             }
             if (!overBudget_) matchDirectoryRecord(header);
         }
@@ -495,9 +583,23 @@ class PackageWalk {
         }
         const std::uint64_t endOffset = source_.offset();
         if (source_.fill(4) < 4 || readLE32(source_.data()) != kEndSignature) {
+            if (source_.available() < 4 && directory_.read) {
+                // The end record is there (it was read first): the directory's last record runs into
+                // it, which unzip reads past.
+                source_.consume(source_.available());
+                report_.warning("end-record", "", "the central directory runs into the end record",
+                                CheckOffsetBase::Package, endOffset);
+                return;
+            }
             if (source_.available() < 4) return headerCutOff("the end record", endOffset);
             report_.error("end-record", "", "no end record after the central directory", CheckOffsetBase::Package,
                           endOffset);
+            return;
+        }
+        if (source_.fill(kEndBytes) < kEndBytes && directory_.read) {
+            source_.consume(source_.available());
+            report_.warning("end-record", "", "the central directory runs into the end record",
+                            CheckOffsetBase::Package, endOffset);
             return;
         }
         if (source_.fill(kEndBytes) < kEndBytes) return headerCutOff("the end record", endOffset);
@@ -526,8 +628,14 @@ class PackageWalk {
             return;
         }
         const std::uint64_t trailingStart = source_.offset();
-        const std::uint64_t trailing = source_.skip(std::numeric_limits<std::uint64_t>::max());
-        if (trailing > 0) {
+        const std::uint64_t trailing = source_.skip(kMostBytesBeforeFirstRecord);
+        if (trailing >= kMostBytesBeforeFirstRecord && source_.fillSome() > 0) {
+            report_.warning("trailing-bytes", "",
+                            "more than " + std::to_string(kMostBytesBeforeFirstRecord >> 20) +
+                                " MiB follow the end record (not read further)",
+                            CheckOffsetBase::Package, trailingStart);
+            stopped_ = true;
+        } else if (trailing > 0) {
             report_.warning("trailing-bytes", "", std::to_string(trailing) + " bytes follow the end record",
                             CheckOffsetBase::Package, trailingStart);
         }
@@ -555,7 +663,9 @@ class PackageWalk {
             }
         }
         if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
-        if ((fields & 4) && end.entriesOnDisk != records) {
+        if ((fields & 4) && end.entriesOnDisk != records && zip64) {
+            wrong("this disk has entries:", end.entriesOnDisk, records);
+        } else if ((fields & 4) && end.entriesOnDisk != records) {
             report_.warning("end-record", "",
                             record + " says this disk has entries: " + std::to_string(end.entriesOnDisk) +
                                 ", but it is " + std::to_string(records) + " (zip readers read past it)",
@@ -584,6 +694,7 @@ class PackageWalk {
     bool overBudget_ = false;
     bool taskFound_ = false;
     bool afterLostEntry_ = false;
+    bool stopped_ = false;  // the rest of the stream is not read: it may never end
     std::uint64_t prefixBytes_ = 0;
 };
 

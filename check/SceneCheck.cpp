@@ -1,12 +1,14 @@
 #include "check/SceneCheck.h"
 
 #include <array>
+#include <type_traits>
 
 #include "format/FCRScene.h"
 #include "format/FCRSceneReader.h"
 #include "format/FCRTask.h"
 #include "format/SceneLightTag.h"
 #include "util/MemoryStream.h"
+#include "util/StringConvert.h"
 
 namespace vrk {
 namespace {
@@ -178,6 +180,18 @@ class SceneReading {
         return true;
     }
 
+    void noteMaps(const FMaterial& material) {
+        const auto note = [&](const char* map, const std::u16string& path) {
+            if (path.empty()) return;
+            ++summary_.maps;
+            if (summary_.mapReferences.size() >= SceneSummary::kMostMapReferences) return;
+            summary_.mapReferences.push_back(
+                {StringConvert::wstringToUtf8(material.Name), map, StringConvert::wstringToUtf8(path)});
+        };
+        note("DiffuseMap", material.DiffuseMap);
+        note("NormalMap", material.NormalMap);
+    }
+
     std::optional<ContentProblem> readMaterials() {
         std::uint32_t count = 0;
         if (auto found = readCounted<FMaterial>("material", header_.MaterialOffset, kMaterialBytes, &count)) {
@@ -197,6 +211,7 @@ class SceneReading {
             Record record;
             reader_ >> record;
             if (reader_.fail()) return recordCutOff(name, i, count, start);
+            if constexpr (std::is_same_v<Record, FMaterial>) noteMaps(record);
         }
         if (counted != nullptr) *counted = count;
         return std::nullopt;

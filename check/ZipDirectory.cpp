@@ -113,9 +113,8 @@ bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
         if (!readAt(zip, offset + kCentralHeaderBytes, variable.data(), variable.size())) {
             return fail(reason, "the central directory ends early");
         }
-        if (!completeCentralHeader(header, variable.data())) {
-            return fail(reason, "a central directory record lacks its zip64 values");
-        }
+        // A record that lacks its zip64 values keeps its 32-bit ones, as zip readers read it.
+        completeCentralHeader(header, variable.data());
         offset += header.size();
         if (!visit(header)) break;
     }

@@ -34,8 +34,8 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
 /// and zip64 values, and calls `visit` with each in order (`offset`: the record's place in the stream;
 /// `localHeaderOffset`: as recorded, so the local header is at it plus `place.prefixBytes`); `visit`
 /// returns false to stop early.
-/// Returns false with `reason` set when a record is missing, cut off or malformed (a zip64 value it
-/// needs absent). Every record is at least 46 bytes, so a damaged count ends at the stream's end.
+/// Returns false with `reason` set when a record is missing or cut off (one that lacks a zip64 value
+/// keeps the 32-bit one, as zip readers take it). Every record is at least 46 bytes, so a damaged count ends at the stream's end.
 bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
                       const std::function<bool(const CentralHeader&)>& visit, std::string& reason);
 

@@ -57,6 +57,8 @@ struct LocalHeader {
     /// The header said its sizes follow the data, but they were taken from the central directory:
     /// the data is read by them, and a data descriptor after it is passed over.
     bool descriptorAfterKnownSizes = false;
+    /// The sizes point to a zip64 extra field that is not there: they are the directory's.
+    bool sizesMissing = false;
     /// The central directory's record of the entry, when it was read before the entries.
     bool hasDirectory = false;
     std::uint64_t directoryCompressedSize = 0;

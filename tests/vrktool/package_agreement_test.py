@@ -187,13 +187,14 @@ def verdicts(job):
     failure = None
     # The readers that read the undamaged package judge the damaged one: unzip first (zipfile where
     # unzip cannot read the method).
+    both = unzip is not None
     if "unzip" not in readers or unzip is None:
         unzip = python
     if "zipfile" not in readers:
         python = unzip
     if ok and not unzip:
         failure = "unzip -t rejects it, check says OK"
-    elif not ok and unzip and python and codes - {"task-size"}:
+    elif not ok and both and unzip and python and codes - {"task-size"}:
         failure = "unzip -t and zipfile read it, check says damaged (%s)" % ", ".join(sorted(codes))
     if failure is None:
         return None
@@ -207,8 +208,9 @@ def main():
         readers = {}
         for name, (path, allowed, _) in sorted(packages.items()):
             ok, report = check(path)
+            # The scene's materials name maps this package does not hold: about its contents, not the zip.
             unexpected = [p for p in report["problems"]
-                          if p["severity"] == "error" or p["code"] not in allowed]
+                          if p["severity"] == "error" or p["code"] not in allowed | {"map-missing"}]
             if not ok or unexpected:
                 failures.append("%s does not check clean: %s" % (name, json.dumps(unexpected)))
             readers[name] = {reader for reader, accepts in (("unzip", unzip_accepts), ("zipfile", zipfile_accepts))

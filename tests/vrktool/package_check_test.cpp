@@ -174,11 +174,18 @@ std::string taskFile(std::uint32_t version, const Resolutions& cameras) {
 }
 
 // A random scene of `version` whose meshes name materials that exist.
-std::string sceneFile(std::uint32_t version, std::uint32_t seed) {
+// A generated scene whose meshes name materials that exist, and whose materials name `maps` as their
+// diffuse map, one after the other (no map when empty), and no normal map.
+std::string sceneFile(std::uint32_t version, std::uint32_t seed,
+                      const std::vector<std::u16string>& maps = {u"textures/wood.png"}) {
     vrk::FCRScene scene = vrk::testing::SceneGenerator(seed).scene(version);
     for (std::size_t i = 0; i < scene.Meshes.size(); ++i) {
         const std::size_t materials = scene.Materials.size();
         scene.Meshes[i].MaterialIndex = materials == 0 ? 0 : static_cast<std::int32_t>(1 + i % materials);
+    }
+    for (std::size_t i = 0; i < scene.Materials.size(); ++i) {
+        scene.Materials[i].DiffuseMap = maps.empty() ? u"" : maps[i % maps.size()];
+        scene.Materials[i].NormalMap.clear();
     }
     std::ostringstream bytes;
     ::testing::internal::CaptureStdout();  // the scene writer's material lines
@@ -332,9 +339,15 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 16] ^= 1; },
          "textures/wood.png",
          {"directory-mismatch"}},
+        // unzip goes on with the directory's name; the uploader looks its task up by the local one.
         {"a central directory name that disagrees with the local header",
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 46] = 'T'; },
          "textures/wood.png",
+         {"local-mismatch"},
+         false},
+        {"a central directory name of the task that disagrees with the local header",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[0] + 46] = 'c'; },
+         "CRTask",
          {"directory-mismatch"}},
         {"two directory records for one entry's data",
          [](std::string& zip, const Layout& at) {
@@ -433,6 +446,57 @@ TEST(PackageCheck, ArchiveWarningsAndTheMissingTask) {
     const Checked withTail = check(trailing);
     EXPECT_FALSE(withTail.report.hasErrors());
     EXPECT_EQ(codesFor(withTail.report, ""), std::set<std::string>{"trailing-bytes"});
+}
+
+// The format verdict on a scene is the library's strict reader's (as `vrktool --strict dump` gives
+// it): over seeded damages to a scene's bytes, check reports a format error on it exactly when that
+// reader fails; what else it finds is marked as about the contents.
+TEST(PackageCheck, SceneFormatVerdictsAreTheLibrarysStrictReaders) {
+    const std::string good = sceneFile(6, 7);
+    std::mt19937 random(26);
+    for (int round = 0; round < 300; ++round) {
+        std::string scene = good;
+        const std::size_t at = random() % scene.size();
+        scene[at] = static_cast<char>(scene[at] ^ (1 + random() % 255));
+        if (scene.compare(0, 4, "zcrm") != 0) continue;
+        vrk::FCRSceneDeserializer reader;
+        std::istringstream stream(scene);
+        const bool strict = reader.deserialize(stream) && !stream.fail();
+        const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})}, {"s.vrk", scene, true}}));
+        bool formatError = false;
+        for (const CheckProblem& problem : checked.report.problems()) {
+            if (problem.entry != "s.vrk") continue;
+            if (problem.severity == CheckSeverity::Error && !problem.content) formatError = true;
+            if (strict) EXPECT_TRUE(problem.content) << "byte " << at << ": " << problem.message;
+        }
+        EXPECT_EQ(formatError, !strict) << "byte " << at << "\n" << describe(checked.report);
+    }
+}
+
+// A map is found by its file name, whatever its folder and case; one not packed is a warning on the
+// scene, about its contents, and counted.
+TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
+    const std::string scene = sceneFile(6, 11, {u"C:\\exports\\Textures\\WOOD.png", u"textures/stone.png"});
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {"scene.vrk", scene, true},
+                                         {"textures/wood.png", randomBytes(100, 3)}}));
+    ASSERT_EQ(checked.report.scenes.size(), 1u);
+    const vrk::SceneSummary& summary = checked.report.scenes[0];
+    ASSERT_GE(summary.materials, 2u) << describe(checked.report);
+    EXPECT_EQ(summary.maps, summary.materials);
+    EXPECT_EQ(summary.mapsMissing, summary.materials / 2);
+    EXPECT_EQ(checked.report.mapsNamed, summary.maps);
+    EXPECT_EQ(checked.report.mapsMissing, summary.mapsMissing);
+    EXPECT_FALSE(checked.report.hasErrors()) << describe(checked.report);
+    std::size_t warnings = 0;
+    for (const CheckProblem& problem : checked.report.problems()) {
+        if (problem.code != "map-missing") continue;
+        ++warnings;
+        EXPECT_EQ(problem.entry, "scene.vrk");
+        EXPECT_TRUE(problem.content);
+        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos) << problem.message;
+    }
+    EXPECT_EQ(warnings, summary.mapsMissing);
 }
 
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {

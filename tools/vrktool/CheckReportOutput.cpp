@@ -91,6 +91,8 @@ void writeScene(JsonWriter& json, const vrk::SceneSummary& scene) {
     writeCount(json, "meshes", scene.meshes);
     writeCount(json, "materials", scene.materials);
     writeCount(json, "lights", scene.lights);
+    writeCount(json, "maps", scene.maps);
+    writeCount(json, "mapsMissing", scene.mapsMissing);
     json.endObject();
 }
 
@@ -139,7 +141,9 @@ void writeCheckText(const vrk::CheckReport& report, std::ostream& out, const std
     for (const vrk::SceneSummary& scene : report.scenes) {
         out << printable(scene.entry) << ": scene version " << scene.version << ", "
             << plural(scene.meshes, "mesh", "meshes") << ", " << plural(scene.materials, "material") << ", "
-            << plural(scene.lights, "light") << '\n';
+            << plural(scene.lights, "light");
+        if (scene.maps > 0) out << ", " << plural(scene.maps, "map") << " (" << scene.mapsMissing << " not in the package)";
+        out << '\n';
     }
     out << printable(packageName) << ": " << plural(report.entryCount, "entry", "entries") << ", "
         << plural(report.packageBytes, "byte") << " read, " << plural(report.errorCount(), "error") << ", "
@@ -158,6 +162,8 @@ void writeCheckJson(const vrk::CheckReport& report, std::ostream& out, const std
     writeCount(json, "entries", report.entryCount);
     writeCount(json, "packageBytes", report.packageBytes);
     writeCount(json, "contentBytes", report.contentBytes);
+    writeCount(json, "mapsNamed", report.mapsNamed);
+    writeCount(json, "mapsMissing", report.mapsMissing);
     json.key("problems");
     json.beginArray();
     for (const vrk::CheckProblem& problem : report.problems()) writeProblem(json, problem);

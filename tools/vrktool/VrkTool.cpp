@@ -108,10 +108,15 @@ class InputFile {
     }
 
   private:
+    // Gathers the input, but only one whose first bytes are a magic of ours: anything else (noise, a
+    // device that never ends) is told apart by them without reading on.
     bool gather(std::istream& in, std::string& error) {
         char chunk[64 * 1024];
         errno = 0;
-        while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+        in.read(chunk, 4);
+        bytes_.assign(chunk, static_cast<std::size_t>(in.gcount()));
+        const bool ours = bytes_ == kSceneMagic || bytes_ == kTaskMagic;
+        while (ours && (in.read(chunk, sizeof(chunk)) || in.gcount() > 0)) {
             bytes_.append(chunk, static_cast<std::size_t>(in.gcount()));
         }
         if (in.bad()) {
