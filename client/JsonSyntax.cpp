@@ -1,5 +1,9 @@
 #include "client/JsonSyntax.h"
 
+#include <Poco/Exception.h>
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Parser.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +13,18 @@ namespace vantorel {
 namespace {
 
 const int deepestNesting = 512;
+
+// A member name as the parser reads it: `quoted` is the name as written, in its quotes and with any
+// escapes ("\u0069d" names the member "id").
+std::string nameOf(const std::string& quoted) {
+    if (quoted.find('\\') == std::string::npos) return quoted.substr(1, quoted.size() - 2);
+    try {
+        const Poco::Dynamic::Var list = Poco::JSON::Parser().parse("[" + quoted + "]");
+        return list.extract<Poco::JSON::Array::Ptr>()->getElement<std::string>(0);
+    } catch (const Poco::Exception&) {
+        return {};
+    }
+}
 
 // A recursive-descent reader that only checks the syntax, keeping track of line and column.
 class SyntaxChecker {
@@ -116,7 +132,7 @@ class SyntaxChecker {
             const std::size_t valueStart = position;
             if (!value(depth + 1)) return false;
             if (depth == 0 && wantedMember != nullptr &&
-                text.compare(nameStart, nameEnd - nameStart, "\"" + *wantedMember + "\"") == 0)
+                nameOf(text.substr(nameStart, nameEnd - nameStart)) == *wantedMember)
                 memberText = text.substr(valueStart, position - valueStart);
             skipBlanks();
             if (!atEnd() && current() == ',') {

@@ -15,7 +15,10 @@
 
 #include <openssl/x509_vfy.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vantorel {
 
@@ -27,8 +30,12 @@ const char* const strongCiphers =
     "ECDHE+AES128GCM:ECDHE+AES256GCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!eNULL:!MD5:!SHA1:!RC4:!3DES";
 const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
-// The refusal of the handshake in progress on this thread (OpenSSL verifies on the calling thread).
-thread_local std::string certificateProblem;
+// The refusal of the handshake in progress on each thread (OpenSSL verifies on the calling thread).
+// A map under a lock rather than thread-local storage: MinGW's thread-local objects are torn down at
+// thread exit in an order that crashed OpenSSL's own per-thread clean-up. An entry lives only from a
+// refusal until the handshake that met it takes it.
+std::mutex problemsMutex;
+std::map<std::thread::id, std::string> problems;
 
 std::string utcText(const Poco::DateTime& time) {
     return Poco::DateTimeFormatter::format(time, "%Y-%m-%d %H:%M:%S UTC");
@@ -58,7 +65,7 @@ class RecordingRejectHandler : public Poco::Net::InvalidCertificateHandler {
   public:
     RecordingRejectHandler() : InvalidCertificateHandler(false) {}
     void onInvalidCertificate(const void*, Poco::Net::VerificationErrorArgs& args) override {
-        if (certificateProblem.empty()) certificateProblem = describe(args);
+        noteCertificateProblem(describe(args));
         args.setIgnoreError(false);
     }
 };
@@ -66,13 +73,17 @@ class RecordingRejectHandler : public Poco::Net::InvalidCertificateHandler {
 }  // namespace
 
 std::string takeCertificateProblem() {
-    std::string problem;
-    problem.swap(certificateProblem);
+    std::lock_guard<std::mutex> lock(problemsMutex);
+    const auto found = problems.find(std::this_thread::get_id());
+    if (found == problems.end()) return {};
+    std::string problem = std::move(found->second);
+    problems.erase(found);
     return problem;
 }
 
 void noteCertificateProblem(const std::string& problem) {
-    if (certificateProblem.empty()) certificateProblem = problem;
+    std::lock_guard<std::mutex> lock(problemsMutex);
+    problems.emplace(std::this_thread::get_id(), problem);  // the first refusal of a handshake stays
 }
 
 void setUpClientTls() {

@@ -33,9 +33,12 @@ class Handle {
 // A cancellation waits for one block at most.
 constexpr DWORD block = 1u << 20;
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers do not name.
+constexpr DWORD diskQuotaExceeded = 1295;
+
 bool isFull(DWORD error) {
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-           error == ERROR_DISK_QUOTA_EXCEEDED || error == ERROR_FILE_TOO_LARGE;
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == diskQuotaExceeded ||
+           error == ERROR_FILE_TOO_LARGE;
 }
 
 // A failure by error code; one that says the target's volume has no room counts as TargetFolderFull.

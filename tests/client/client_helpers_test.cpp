@@ -172,8 +172,12 @@ TEST(ServiceAnswers, AJobIdIsAWholeNumberFrom0To2To63Minus1) {
         }
         EXPECT_EQ(jobId, c.usedAs);
     }
-    // Below 0 is the service's refusal, as before.
+    // A member name written with escapes is the same member.
     std::string jobId;
+    EXPECT_THROW(readJobAnswer(R"({"\u0069d":18446744073709551616,"message":"ok"})", logger, secrets, jobId),
+                 Poco::DataFormatException);
+    EXPECT_EQ(jobId, "18446744073709551616");
+    // Below 0 is the service's refusal, as before.
     EXPECT_EQ(readJobAnswer(R"({"id":-1,"message":"quota exceeded"})", logger, secrets, jobId).kind,
               CallOutcome::Refused);
 }
