@@ -36,6 +36,7 @@
 #include "client/ServiceText.h"
 #include "package/TaskPackageReader.h"
 #include "platform/Environment.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
@@ -263,7 +264,8 @@ class StandardOutputForEvents {
     std::streambuf* kept;
 };
 
-int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& interruption, RunEvents& events) {
+int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& interruption, RunEvents& events,
+                       bool eventsOverPackage) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -283,7 +285,10 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
     }
     int code = ExitCode::OtherError;
     try {
-        code = runWithLogging(argc, argv, workingFolder, interruption, events);
+        if (eventsOverPackage)
+            mainLog().error("the events file of -events is the scene file itself; nothing is written or sent");
+        else
+            code = runWithLogging(argc, argv, workingFolder, interruption, events);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
@@ -313,10 +318,15 @@ int runProgram(int argc, const char* const argv[]) {
     (void)watch;
     // Events on standard output: nothing else of the run may go there, so what the program prints
     // there otherwise (the version line, the help) goes to standard error with the log.
-    const std::string eventsTarget = optionValue(collectArguments(argc, argv), "-events");
+    const ArgumentList arguments = collectArguments(argc, argv);
+    const std::string eventsTarget = optionValue(arguments, "-events");
     const StandardOutputForEvents outputAside(eventsTarget == "-");
-    RunEvents events = eventsTarget.empty() ? RunEvents() : RunEvents(eventsTarget);
-    const int code = runAndSayHowItEnds(argc, argv, interruption, events);
+    // The events file is emptied when it is opened: never when it is the package itself.
+    const bool eventsOverPackage = eventsTarget != "-" && !eventsTarget.empty() &&
+                                   platform::identityOf(eventsTarget) &&
+                                   platform::identityOf(eventsTarget) == platform::identityOf(optionValue(arguments, "-f"));
+    RunEvents events = eventsTarget.empty() || eventsOverPackage ? RunEvents() : RunEvents(eventsTarget);
+    const int code = runAndSayHowItEnds(argc, argv, interruption, events, eventsOverPackage);
     const bool interrupted = interruption.interrupted();
     events.ended(code, exitCodeMeaning(code, interrupted ? platform::InterruptWatch::signalName(
                                                                interruption.signalNumber())

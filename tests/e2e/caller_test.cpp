@@ -348,6 +348,13 @@ TEST_F(CallerTest, AnEventsTargetThatFailsNeverStopsTheUpload) {
         EXPECT_EQ(result.standardError.find(note, first + 1), std::string::npos);
         EXPECT_THAT(result.standardError, HasSubstr("the run goes on without them"));
     }
+    // The package named as the events file: refused before anything is written or sent.
+    const std::string before = ProgramLaunch::readFile(package);
+    const ProgramRun overPackage = run({"-f", package, "-events", package, "-config", loginConfig()});
+    EXPECT_EQ(overPackage.exitCode, 108);
+    EXPECT_THAT(overPackage.standardError, HasSubstr("the events file of -events is the scene file itself"));
+    EXPECT_EQ(ProgramLaunch::readFile(package), before);
+
     const ProgramRun closed =
         runThroughShell("exec 3>&1; \"$0\" \"$@\" -events - | true", {"-f", package, "-m", "api", "-config", loginConfig()});
     EXPECT_EQ(closed.exitCode, 100) << closed.standardError;
