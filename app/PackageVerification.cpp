@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <istream>
 
 #include "app/ExitCode.h"
 #include "app/MainLog.h"
@@ -38,22 +40,75 @@ std::string problemLine(const vrk::CheckProblem& problem) {
     return line;
 }
 
+// The package file, read on behalf of the check (from its reading thread) until the run is
+// interrupted: then a read fails, and the check ends at once instead of reading the rest of a large
+// package. It keeps no bytes of its own, so every read and seek goes to the file as asked.
+class InterruptibleFileBuffer : public std::streambuf {
+  public:
+    explicit InterruptibleFileBuffer(const std::function<bool()>& interrupted) : interrupted(interrupted) {}
+    bool open(const std::string& path) {
+        return file.open(platform::nativePath(path), std::ios::in | std::ios::binary) != nullptr;
+    }
+
+    struct Interrupted : std::exception {};
+
+  protected:
+    std::streamsize xsgetn(char* buffer, std::streamsize count) override {
+        stopWhenInterrupted();
+        return file.sgetn(buffer, count);
+    }
+    int_type underflow() override {
+        stopWhenInterrupted();
+        return file.sgetc();
+    }
+    int_type uflow() override {
+        stopWhenInterrupted();
+        return file.sbumpc();
+    }
+    std::streamsize showmanyc() override { return file.in_avail(); }
+    pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode) override {
+        return file.pubseekoff(offset, direction, std::ios::in);
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode) override {
+        return file.pubseekpos(position, std::ios::in);
+    }
+
+  private:
+    // The stream turns the exception into a failed read (its bad bit).
+    void stopWhenInterrupted() const {
+        if (interrupted && interrupted()) throw Interrupted();
+    }
+
+    const std::function<bool()>& interrupted;
+    std::filebuf file;
+};
+
 }  // namespace
 
-PackageVerification verifyPackage(const std::string& packagePath) {
+PackageVerification verifyPackage(const std::string& packagePath, const std::function<bool()>& interrupted) {
     PackageVerification result;
     vrk::CheckReport report;
     vrk::CheckLimits limits;
     limits.holdLimit = std::uint64_t(64) << 20;
     int readError = 0;
     bool read = false;
+    InterruptibleFileBuffer file(interrupted);
+    errno = 0;
+    if (!file.open(packagePath)) {
+        mainLog().error("can't open the scene file %s to check it: %s", packagePath,
+                        std::string(errno != 0 ? std::strerror(errno) : "it does not open"));
+        result.exitCode = ExitCode::FileCannotOpen;
+        return result;
+    }
     try {
-        read = vrk::checkPackageFile(platform::nativePath(packagePath), report, limits, &readError);
+        std::istream input(&file);
+        read = vrk::checkPackage(input, report, limits, &readError);
     } catch (const std::exception& error) {
         mainLog().error("can't check the scene file %s: %s", packagePath, std::string(error.what()));
         result.exitCode = ExitCode::FileCannotOpen;
         return result;
     }
+    if (interrupted && interrupted()) return result;
     if (!read) {
         mainLog().error("can't read the scene file %s to check it: %s", packagePath,
                         std::string(readError != 0 ? std::strerror(readError) : "a read failed"));
@@ -80,8 +135,12 @@ PackageVerification verifyPackage(const std::string& packagePath) {
         result.exitCode = ExitCode::FileCannotOpen;
         return result;
     }
+    const std::string findings =
+        result.warnings > 0
+            ? Poco::format(" (%?d findings that do not stop the upload; vrktool check lists them)", result.warnings)
+            : std::string();
     mainLog().information("the scene file was checked: %?d entries, every checksum right%s", result.entries,
-                          std::string(result.warnings > 0 ? Poco::format(" (%?d findings about its contents; vrktool check lists them)", result.warnings) : ""));
+                          findings);
     return result;
 }
 

@@ -83,14 +83,17 @@ int checkPackage(const std::string& packagePath) {
 }
 
 // Returns 0 when the package may be uploaded, else the exit code; before any traffic.
-int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options, RunEvents& events) {
+int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options, RunEvents& events,
+                               const RunInterruption& interruption) {
     if (options.skipPackageCheck) {
         mainLog().information("the scene file is not checked before the upload (%s)", std::string(skipCheckOption));
         return 0;
     }
     events.stepBegun("check");
-    const PackageVerification verification = verifyPackage(packagePath);
-    events.stepEnded("check", verification.exitCode == 0, "entries", verification.entries);
+    const PackageVerification verification =
+        verifyPackage(packagePath, [&interruption] { return interruption.interrupted(); });
+    events.stepEnded("check", verification.exitCode == 0 && !interruption.interrupted(), "entries",
+                     verification.entries);
     return verification.exitCode;
 }
 
@@ -217,7 +220,6 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     if (packagePath.empty()) return ExitCode::OtherError;
     if (const int code = checkPackage(packagePath)) return code;
     reportStart(events, options, packagePath, attemptLimit);
-    if (const int code = verifyPackageUnlessSkipped(packagePath, options, events)) return code;
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     if (const int code = loadInstallSettings(install)) return code;
@@ -234,6 +236,8 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
         mainLog().information("the upload is limited to %?d bytes per second", rate.bytesPerSecond);
     ProxySettings proxy;
     if (const int code = chooseProxy(proxy)) return code;
+    // Last before the first call: the settings' mistakes are found without reading a large package.
+    if (const int code = verifyPackageUnlessSkipped(packagePath, options, events, interruption)) return code;
     if (interruption.interrupted()) return 0;
     std::unique_ptr<KestrovaClient> client;
     try {

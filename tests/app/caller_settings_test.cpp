@@ -2,6 +2,7 @@
 // the environment, and the events they read.
 
 #include "app/ConfigSource.h"
+#include "app/PackageVerification.h"
 #include "app/RunEvents.h"
 #include "app/TransferRate.h"
 
@@ -116,6 +117,43 @@ TEST(RunEventsTest, WithoutATargetNothingHappens) {
     events.ended(108, exitCodeMeaning(108));
     EXPECT_EQ(exitCodeMeaning(130, "SIGINT"), "interrupted by SIGINT");
 }
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+#if !defined(_WIN32)
+// A package of 8 MiB of stored data, made with the zip command.
+std::string makeLargePackage(const std::string& folder) {
+    std::string data(8u << 20, '\0');
+    for (std::size_t index = 0; index < data.size(); ++index) data[index] = static_cast<char>(index * 2654435761u >> 13);
+    std::ofstream(folder + "/scene.bin", std::ios::binary) << data;
+    const std::string command = "cd '" + folder + "' && zip -q -0 package.zip scene.bin";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return folder + "/package.zip";
+}
+
+TEST(PackageVerificationTest, AnInterruptionStopsTheCheckWithinAPiece) {
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::string package = makeLargePackage(folder.path());
+    // Whole and not interrupted: checked, asked before every read (a piece of 1 MiB at most).
+    int readsOfAWholeCheck = 0;
+    const PackageVerification whole = verifyPackage(package, [&] { return ++readsOfAWholeCheck < 0; });
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.entries, 1u);
+    EXPECT_GE(readsOfAWholeCheck, 8);
+    // Told to stop after two reads, every read after fails at once: the rest is never read, and
+    // the check says nothing of damage.
+    int asked = 0;
+    const PackageVerification stopped = verifyPackage(package, [&asked] { return ++asked > 2; });
+    EXPECT_EQ(stopped.exitCode, 0);
+    EXPECT_EQ(stopped.entries, 0u);
+    EXPECT_LT(asked, readsOfAWholeCheck);
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel
