@@ -429,6 +429,12 @@ TEST_F(CallerTest, TheRateLimitHoldsTheBodyToItsPaceOnTheFirstAttempt) {
         const double took = ((*uploaded)->getValue<double>("elapsedMs") - (*first)->getValue<double>("elapsedMs")) / 1000;
         EXPECT_GT(took, expected * 0.95) << took;
         EXPECT_LT(took, expected * 1.05) << took;
+        // Between the 21 steps of 5 %, at most ten progress events a second.
+        const auto progressEvents = std::count_if(all.begin(), all.end(), [](const Record& event) {
+            return event->getValue<std::string>("event") == "progress";
+        });
+        EXPECT_GE(progressEvents, 21);
+        EXPECT_LE(progressEvents, 21 + 1 + static_cast<long>(took * 10) + 1);
         // The reported rate stays at the limit all along, never a burst above it.
         for (const Record& event : all)
             if (event->getValue<std::string>("event") == "progress" && event->getValue<std::uint64_t>("bytes") > (2u << 20))
