@@ -4,7 +4,8 @@
 
 namespace vrk {
 
-void EntryNameSet::reserve(std::size_t names) {
+void EntryNameSet::reserve(std::size_t names, std::size_t bytes) {
+    names_.reserve(bytes + kLengthBytes * names);
     while (slots_.size() < 2 * names) grow();
 }
 

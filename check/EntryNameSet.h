@@ -25,8 +25,8 @@ class EntryNameSet {
         return length + kLengthBytes + 2 * sizeof(Slot);
     }
 
-    /// Makes room in the hash table for `names` names.
-    void reserve(std::size_t names);
+    /// Makes room for `names` names of `bytes` bytes in all.
+    void reserve(std::size_t names, std::size_t bytes);
     /// Adds `name` (at most 65535 bytes) unless an equal one is held; returns where it is held and
     /// whether it was added.
     std::pair<Position, bool> insert(std::string_view name);

@@ -174,7 +174,7 @@ class PackageWalk {
           report_(report),
           verifier_(source_, report, limits.holdLimit),
           trackingBudget_(limits.trackingBytes) {
-        names_.reserve(directory_.records.size());
+        names_.reserve(directory_.records.size(), directory_.names.size());
         seen_.reserve(directory_.records.size());
         if (!directory_.read) values_.reserve(directory_.records.size());
     }
