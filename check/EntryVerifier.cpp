@@ -259,7 +259,7 @@ void EntryVerifier::readStoredUntilDescriptor(const LocalHeader& header, Content
 }
 
 // Feeds the entry's compressed bytes to its decoder (all of them up to `outcome.inputLeft`, or until
-// the compressed stream ends) and hands the output to `content`, never more than the declared size.
+// the compressed stream ends) and hands the output to `content`.
 void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder,
                                  InflateOutcome& outcome) {
     using Status = EntryDecoder::Status;

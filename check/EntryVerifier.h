@@ -1,5 +1,5 @@
-// EntryVerifier: reads one zip entry's data once, inflating it when deflated, and tests its CRC-32
-// and sizes against what the headers recorded.
+// EntryVerifier: reads one zip entry's data once, decompressing it, and tests its CRC-32 and sizes
+// against what the headers recorded.
 #ifndef VRK_CHECK_ENTRYVERIFIER_H
 #define VRK_CHECK_ENTRYVERIFIER_H
 
@@ -35,10 +35,11 @@ struct EntryData {
 };
 
 /// Reads entries from a `ByteSource` positioned just after a local header, reporting what is wrong
-/// with the data to a `CheckReport`. Stored data is checksummed as it streams by; deflated data is
-/// inflated once through a fixed buffer, never past its declared size. Only the data of entries that
-/// start with the scene ("zcrm") or task ("zcrt") magic, or that are asked for, is kept, and only up to
-/// `holdLimit` bytes (and never more than the entry's compressed bytes could inflate to).
+/// with the data to a `CheckReport`. Stored data is checksummed as it streams by; compressed data is
+/// decompressed once through a fixed buffer, to the end of its compressed stream (the compressed
+/// size bounds the work). Only the data of entries that start with the scene ("zcrm") or task
+/// ("zcrt") magic, or that are asked for, is kept, and only up to `holdLimit` bytes (and memory is
+/// never reserved beyond what the entry's compressed bytes could inflate to).
 class EntryVerifier {
   public:
     EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit);

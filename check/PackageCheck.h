@@ -31,22 +31,32 @@ struct CheckLimits {
     std::uint64_t trackingBytes = std::uint64_t(256) << 20;
 };
 
-/// Reads a render package (a zip archive) from `input` once, front to back, without seeking, and
-/// adds every problem found to `report`:
-/// - the archive: each local header as it comes, each entry's data read (stored) or inflated
-///   (deflated, never beyond its declared size) and its CRC-32 and sizes compared, names empty,
-///   repeated, absolute or climbing out with ".." (the last two are warnings), bytes that belong to
-///   no record; then the central directory against the local headers seen (names, sizes, method,
-///   CRC-32, offsets: every record must point at an entry's local header, and no two at the same),
-///   entries it does not list, the zip64 records and the end record (counts, size and offset of the
-///   directory, the comment, bytes after it), and a package that ends early;
-/// - the task: the entry "CRTask" must be there and read as a task file;
+/// Reads a render package (a zip archive) from `input` once, front to back, and adds every problem
+/// found to `report`, judging the archive as the zip readers users have (unzip, Python's zipfile)
+/// read it:
+/// - when `input` can seek and is at its start, the central directory is read first (as unzip reads
+///   an archive) and each entry's data is read by the values those readers go by; the local headers
+///   are compared with it: what unzip refuses is an error, what the readers read past a warning;
+/// - the archive: each local header as it comes, each entry's data read (stored) or decompressed
+///   (deflate, bzip2, LZMA) with its CRC-32 and sizes compared; entries of a defined method this
+///   build cannot decode, and encrypted ones, are "unverifiable" (a warning, never damage); names
+///   empty, repeated, absolute or climbing out with ".." (the last two are warnings); bytes that
+///   belong to no record (a warning; a prefix before the first entry too); then the central
+///   directory against the entries seen (every record must point at an entry's local header, and no
+///   two at the same), entries it does not list, the zip64 records and the end record (counts, size
+///   and offset of the directory, disks, the comment, bytes after it), and a package that ends early;
+/// - the task: the entry "CRTask" must be there, read as a task file, and have the directory's size;
 /// - the contents: every entry whose data starts with "zcrm" is checked as a scene file and every
-///   one starting with "zcrt" as a task file (`checkScene`, `checkTask`); the first problem of
-///   each is reported with its offset in the entry, and the summaries are kept in `report`.
-/// Memory: two read buffers, one inflate buffer, the names of the entries (at most
-/// `limits.trackingBytes`), and the bytes of one scene or task entry at a time (at most
-/// `limits.holdLimit`).
+///   one starting with "zcrt" as a task file; the format verdict is the library's strict reader's
+///   (as `vrktool --strict dump` gives it), the first problem found is reported with its offset in
+///   the entry (marked `content` when the library's reader reads the file whole), and the summaries
+///   are kept in `report`; every map a scene's materials name must be an entry (by file name,
+///   without regard to case; a warning).
+/// A stream with no zip record in its first 64 MiB, or more than 64 MiB after the end record, is
+/// read no further (a device or noise may never end).
+/// Memory: two read buffers, one decoder, the directory's records when read first and the names of
+/// the entries (within `limits.trackingBytes`), and the bytes of one scene or task entry at a time
+/// (at most `limits.holdLimit`).
 /// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
 /// system's error number in `readError` when given (0 when unknown); the report then holds what was
 /// found before.

@@ -499,6 +499,36 @@ TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
     EXPECT_EQ(warnings, summary.mapsMissing);
 }
 
+// Names are bytes someone else chose: none may forge a line of the report or reach the terminal as
+// control codes; a name without the UTF-8 flag is code page 437, shown with its bytes.
+TEST(PackageCheck, NamesCannotForgeTheReport) {
+    const std::string forged = std::string("x\nCRTask: task version 2\x1b[2J\xff.png");
+    const std::string cp437 = "caf\x82.png";
+    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
+                                         {forged, "a"},
+                                         {forged, "b"},
+                                         {cp437, "c"},
+                                         {cp437, "d"}}));
+    std::ostringstream text;
+    writeCheckText(checked.report, text, "package");
+    EXPECT_EQ(text.str().find('\x1b'), std::string::npos) << text.str();
+    // Without the UTF-8 flag 0xFF is code page 437's no-break space.
+    EXPECT_NE(text.str().find("x\\x0aCRTask: task version 2\\x1b[2J\xC2\xA0.png [bytes 78 0a 43 52"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("\nCRTask: task version 2\x1b"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("caf\xC3\xA9.png [bytes 63 61 66 82 2e 70 6e 67]: appears more than once"),
+              std::string::npos)
+        << text.str();
+    std::ostringstream json;
+    writeCheckJson(checked.report, json, "package");
+    const Poco::JSON::Object::Ptr document =
+        Poco::JSON::Parser().parse(json.str()).extract<Poco::JSON::Object::Ptr>();
+    const Poco::JSON::Array::Ptr problems = document->getArray("problems");
+    ASSERT_EQ(problems->size(), 2u) << json.str();
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entry"), "caf\xC3\xA9.png");
+    EXPECT_EQ(problems->getObject(1)->getValue<std::string>("entryBytes"), "63 61 66 82 2e 70 6e 67");
+}
+
 TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
     const std::string scene = sceneFile(6, 11);
     struct ContentCase {
