@@ -117,6 +117,32 @@ TEST_F(MessagesTest, CredentialsThatCannotBeSentEndTheRunBeforeAnyTraffic) {
     EXPECT_EQ(requestsReceived(), 0u);
 }
 
+// A token in an answer that would break its header makes that answer malformed: it is never sent.
+TEST_F(MessagesTest, ATokenFromAnAnswerThatWouldBreakItsHeaderIsNeverSent) {
+    const struct {
+        const char* scenario;
+        const char* line;
+    } cases[] = {
+        {R"({"account": {"userToken": "u\r\nX-Injected: yes"}})",
+         "the answer's \"access_token\" holds a control character"},
+        {R"({"service": {"token": "t\r\nX-Injected: yes"}})",
+         "the answer's \"token\" holds a control character"},
+        {R"({"service": {"accessToken": "a\r\nX-Injected: yes"}})",
+         "the answer's \"accessToken\" holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        simulator->setScenario(c.scenario);
+        journalStart = simulator->journal().size();
+        const ProgramRun result = run({"-f", package, "-m", "api", "-config", loginConfig()});
+        EXPECT_EQ(result.exitCode, 105) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(c.line));
+        // Nothing is sent after the answer that held it.
+        EXPECT_TRUE(received("createJob").empty());
+        EXPECT_TRUE(received("upload").empty());
+    }
+}
+
 // A line break in a value a line quotes (here the package path) can't forge a line of its own.
 TEST_F(MessagesTest, ALineBreakInAPathIsEscapedInTheLog) {
     const std::string odd = folder + "/packages/a\n[Main] forged.zip";
