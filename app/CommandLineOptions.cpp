@@ -26,6 +26,8 @@ const std::map<std::string, const char*>& valueOptions() {
         {"-priority", "it has no effect anyway"},
         {"-config", "no settings are taken from it"},
         {"-address", "the address of config.json is used"},
+        {"-events", "no events are written"},
+        {"-limit-rate", "the upload's rate is not limited"},
     };
     return options;
 }
@@ -94,6 +96,9 @@ OptionValues lookUpOptions(const ArgumentList& arguments) {
     values.priority = optionValue(arguments, "-priority");
     values.config = optionValue(arguments, "-config");
     values.serviceAddress = optionValue(arguments, "-address");
+    values.eventsTarget = optionValue(arguments, "-events");
+    values.rateLimit = optionValue(arguments, "-limit-rate");
+    values.skipPackageCheck = std::find(arguments.begin(), arguments.end(), skipCheckOption) != arguments.end();
     return values;
 }
 
@@ -136,7 +141,7 @@ std::vector<std::string> argumentWarnings(const ArgumentList& arguments) {
     std::string attemptWarning;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
-        if (isFlagOption(argument)) used[index] = true;
+        if (isFlagOption(argument) || argument == skipCheckOption) used[index] = true;
         if (argument == "--help") warnings.push_back("\"--help\" is read as -help");
         const auto option = valueOptions().find(argument);
         if (option == valueOptions().end()) continue;

@@ -22,10 +22,16 @@ struct OptionValues {
     std::string priority;        // -priority (looked up, not used)
     std::string config;          // -config
     std::string serviceAddress;  // -address
+    std::string eventsTarget;    // -events (a file, or "-" for standard output)
+    std::string rateLimit;       // -limit-rate (bytes per second, with K, M or G)
+    bool skipPackageCheck = false;  // -no-check given anywhere
 };
 
 // Every argument after the first (the program name), as platform::commandLineArguments gives them.
 ArgumentList collectArguments(int argc, const char* const argv[]);
+
+// The option that skips the package check before the upload; it takes no value.
+inline const char* const skipCheckOption = "-no-check";
 
 // True when there are no arguments (argc below 2) or any argument is exactly "-h", "-help" or
 // "--help".

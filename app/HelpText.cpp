@@ -22,6 +22,11 @@ const char* const helpTable[] = {
     "-config 设置key/value格式的配置，缺省可以为空",
     "-address 指定云服务的入口地址，缺省可以为空",
     "-h 帮助文档",
+    // Added after the classic lines, which callers may match as they stand.
+    "-config @{file} 从文件读取配置（文件须只有本用户可读写），或用环境变量VANTOREL_CONFIG，密码不出现在进程列表中",
+    "-events {file|-} 运行事件写入文件，每行一个JSON对象，-表示标准输出",
+    "-limit-rate {rate} 限制上传速度，单位为字节/秒，可加K、M、G，如2M",
+    "-no-check 上传前不检查压缩包",
 };
 
 }  // namespace

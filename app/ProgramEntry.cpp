@@ -12,6 +12,7 @@
 
 #include "app/BuildVersion.h"
 #include "app/CommandLineOptions.h"
+#include "app/ConfigSource.h"
 #include "app/ConsoleStreams.h"
 #include "app/ExitCode.h"
 #include "app/HelpText.h"
@@ -19,10 +20,13 @@
 #include "app/InstallSettings.h"
 #include "app/Logging.h"
 #include "app/MainLog.h"
+#include "app/PackageVerification.h"
+#include "app/RunEvents.h"
 #include "app/RunInterruption.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDocument.h"
 #include "app/SettingsFiles.h"
+#include "app/TransferRate.h"
 #include "app/UploadWorkflow.h"
 #include "app/WorkingFolder.h"
 #include "client/KestrovaClient.h"
@@ -31,6 +35,8 @@
 #include "client/ServiceAddress.h"
 #include "client/ServiceText.h"
 #include "package/TaskPackageReader.h"
+#include "platform/Environment.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileProbe.h"
 #include "platform/InterruptWatch.h"
 #include "platform/PrivateFiles.h"
@@ -73,6 +79,35 @@ int checkPackage(const std::string& packagePath) {
         mainLog().error("the scene file is not a zip archive (no zip end record): %s", packagePath);
         return ExitCode::FileCannotOpen;
     }
+    return 0;
+}
+
+// Returns 0 when the package may be uploaded, else the exit code; before any traffic.
+int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options, RunEvents& events,
+                               const RunInterruption& interruption) {
+    if (options.skipPackageCheck) {
+        mainLog().information("the scene file is not checked before the upload (%s)", std::string(skipCheckOption));
+        return 0;
+    }
+    events.stepBegun("check");
+    const PackageVerification verification =
+        verifyPackage(packagePath, [&interruption] { return interruption.interrupted(); });
+    events.stepEnded("check", verification.exitCode == 0 && !interruption.interrupted(), "entries",
+                     verification.entries);
+    return verification.exitCode;
+}
+
+// Puts the settings text in options.config (from -config, a settings file or the environment) and
+// says where it came from, never what it holds; returns 0, else the exit code.
+int takeConfigText(OptionValues& options) {
+    const ConfigText config = readConfigText(options.config, platform::environmentVariable(configVariable));
+    if (!config.problem.empty()) {
+        mainLog().error(config.problem);
+        return ExitCode::OtherError;
+    }
+    if (!config.origin.empty() && config.origin != "-config")
+        mainLog().information("the settings are taken from %s", config.origin);
+    options.config = config.text;
     return 0;
 }
 
@@ -156,12 +191,26 @@ std::unique_ptr<platform::InterruptWatch> watchInterruptions(RunInterruption& in
     }
 }
 
+// Says the run's start in the events: what is uploaded, how and with how many attempts.
+void reportStart(RunEvents& events, const OptionValues& options, const std::string& packagePath,
+                 int attemptLimit) {
+    std::uint64_t size = 0;
+    try {
+        size = Poco::File(packagePath).getSize();
+    } catch (const Poco::Exception&) {
+        // Checked readable just before; a size that can't be read is left at 0.
+    }
+    events.started(buildVersionText(), options.uploadMode == "api" ? "api" : "oss", packagePath, size,
+                   attemptLimit);
+}
+
 int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder,
-                   RunInterruption& interruption) {
+                   RunInterruption& interruption, RunEvents& events) {
     const ArgumentList arguments = collectArguments(argc, argv);
     if (helpWanted(argc, arguments)) printHelp(std::cout);
     for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
     OptionValues options = lookUpOptions(arguments);
+    if (const int code = takeConfigText(options)) return code;
     if (const int code = checkConfigText(options.config)) return code;
     if (const int code = checkUserToken(options)) return code;
     RunSettings settings = parseRunSettings(options.config);
@@ -170,6 +219,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     const std::string packagePath = choosePackage(options.packagePath, workingFolder);
     if (packagePath.empty()) return ExitCode::OtherError;
     if (const int code = checkPackage(packagePath)) return code;
+    reportStart(events, options, packagePath, attemptLimit);
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     if (const int code = loadInstallSettings(install)) return code;
@@ -177,37 +227,49 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     int accountEnv = 0;
     if (hostAddress.empty() && !readHostConfig(install.renderServiceAddress, hostAddress, accountEnv))
         return ExitCode::OtherError;
+    const TransferRate rate = readTransferRate(options.rateLimit);
+    if (!rate.problem.empty()) {
+        mainLog().error("%s; nothing is sent", rate.problem);
+        return ExitCode::OtherError;
+    }
+    if (rate.bytesPerSecond > 0)
+        mainLog().information("the upload is limited to %?d bytes per second", rate.bytesPerSecond);
     ProxySettings proxy;
     if (const int code = chooseProxy(proxy)) return code;
+    // Last before the first call: the settings' mistakes are found without reading a large package.
+    if (const int code = verifyPackageUnlessSkipped(packagePath, options, events, interruption)) return code;
     if (interruption.interrupted()) return 0;
     std::unique_ptr<KestrovaClient> client;
     try {
         client = std::make_unique<KestrovaClient>(
-            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy)});
+            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy),
+                           rate.bytesPerSecond});
     } catch (const std::exception& error) {
         mainLog().error("can't set up the service client: %s", errorDisplayText(error));
         return ExitCode::OtherError;
     }
-    const WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
-                              install, hostAddress, accountEnv,   interruption};
+    WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
+                        install, hostAddress, accountEnv,   interruption};
+    input.events = &events;
     return runUploadWorkflow(*client, input);
 }
 
-}  // namespace
+// While it lives (when `aside`), what the program writes to std::cout goes to standard error.
+class StandardOutputForEvents {
+  public:
+    explicit StandardOutputForEvents(bool aside) : kept(aside ? std::cout.rdbuf(std::cerr.rdbuf()) : nullptr) {}
+    ~StandardOutputForEvents() {
+        if (kept != nullptr) std::cout.rdbuf(kept);
+    }
+    StandardOutputForEvents(const StandardOutputForEvents&) = delete;
+    StandardOutputForEvents& operator=(const StandardOutputForEvents&) = delete;
 
-std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
+  private:
+    std::streambuf* kept;
+};
 
-int runProgram(int argc, const char* const argv[]) {
-    // The program writes UTF-8; a console shows it whatever its code page.
-    const ConsoleTextStreams consoleText;
-    // Watched from the start, so a request to stop always ends the run with its own code.
-    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
-    // request to stop that comes while the run ends, or while the process exits, still ends it in
-    // order, instead of by the default action of a signal no longer watched.
-    static RunInterruption* const runInterruption = new RunInterruption;
-    RunInterruption& interruption = *runInterruption;
-    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
-    (void)watch;
+int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& interruption, RunEvents& events,
+                       bool eventsOverPackage) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -227,7 +289,10 @@ int runProgram(int argc, const char* const argv[]) {
     }
     int code = ExitCode::OtherError;
     try {
-        code = runWithLogging(argc, argv, workingFolder, interruption);
+        if (eventsOverPackage)
+            mainLog().error("the events file of -events is the scene file itself; nothing is written or sent");
+        else
+            code = runWithLogging(argc, argv, workingFolder, interruption, events);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
@@ -237,6 +302,40 @@ int runProgram(int argc, const char* const argv[]) {
                     platform::InterruptWatch::signalName(interruption.signalNumber()),
                     interruption.exitCode());
     return interruption.exitCode();
+}
+
+
+}  // namespace
+
+std::string buildVersionText() { return VANTOREL_VERSION_TEXT; }
+
+int runProgram(int argc, const char* const argv[]) {
+    // The program writes UTF-8; a console shows it whatever its code page.
+    const ConsoleTextStreams consoleText;
+    // Watched from the start, so a request to stop always ends the run with its own code.
+    // Both live until the process ends (never destroyed; held here so they stay reachable): a second
+    // request to stop that comes while the run ends, or while the process exits, still ends it in
+    // order, instead of by the default action of a signal no longer watched.
+    static RunInterruption* const runInterruption = new RunInterruption;
+    RunInterruption& interruption = *runInterruption;
+    static platform::InterruptWatch* const watch = watchInterruptions(interruption).release();
+    (void)watch;
+    // Events on standard output: nothing else of the run may go there, so what the program prints
+    // there otherwise (the version line, the help) goes to standard error with the log.
+    const ArgumentList arguments = collectArguments(argc, argv);
+    const std::string eventsTarget = optionValue(arguments, "-events");
+    const StandardOutputForEvents outputAside(eventsTarget == "-");
+    // The events file is emptied when it is opened: never when it is the package itself.
+    const bool eventsOverPackage = eventsTarget != "-" && !eventsTarget.empty() &&
+                                   platform::identityOf(eventsTarget) &&
+                                   platform::identityOf(eventsTarget) == platform::identityOf(optionValue(arguments, "-f"));
+    RunEvents events = eventsTarget.empty() || eventsOverPackage ? RunEvents() : RunEvents(eventsTarget);
+    const int code = runAndSayHowItEnds(argc, argv, interruption, events, eventsOverPackage);
+    const bool interrupted = interruption.interrupted();
+    events.ended(code, exitCodeMeaning(code, interrupted ? platform::InterruptWatch::signalName(
+                                                               interruption.signalNumber())
+                                                         : std::string()));
+    return code;
 }
 
 }  // namespace vantorel

@@ -38,6 +38,7 @@ struct Run {
     std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
     std::uint64_t lastReportedStep = 0;
     std::unique_ptr<ProgressReporter> reporter;
+    int attempt = 0;  // the upload attempt under way, counted from 1
 
     Run(ServiceClient& client, const WorkflowInput& input) : client(client), input(input) {
         input.interruption.watchClient(&client);
@@ -54,6 +55,11 @@ struct Run {
 
     bool directUpload() const { return input.options.uploadMode == "api"; }
 
+    RunEvents& events() const {
+        static RunEvents none;
+        return input.events != nullptr ? *input.events : none;
+    }
+
     void endBar() {
         ConsoleLock lock(consoleMutex());
         if (!bar) return;
@@ -67,6 +73,11 @@ struct Run {
 // because the interruption broke it off, and the entry says in one line that the run was interrupted.
 void logCallFailure(const Run& run, const std::string& line) {
     if (!run.input.interruption.interrupted()) mainLog().information(line);
+}
+
+// How many cameras the cameras JSON text lists (one object each).
+std::uint64_t cameraCount(const std::string& cameras) {
+    return static_cast<std::uint64_t>(std::count(cameras.begin(), cameras.end(), '{'));
 }
 
 // Returns 0 when the user token is known, else the exit code.
@@ -101,8 +112,12 @@ int obtainUserToken(Run& run) {
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
     // The service token is asked for next: its connection opens while the login is under way.
     run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
-    if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
-             .succeeded()) {
+    run.events().stepBegun("login");
+    const bool loggedIn =
+        run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
+            .succeeded();
+    run.events().stepEnded("login", loggedIn);
+    if (!loggedIn) {
         logCallFailure(run, Poco::format("getUserToken failed. username=%s appkey=%s", userName, appKey));
         return ExitCode::AuthenticationFailed;
     }
@@ -111,8 +126,11 @@ int obtainUserToken(Run& run) {
 
 int obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
-    if (!run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken)
-             .succeeded()) {
+    run.events().stepBegun("serviceToken");
+    const bool obtained =
+        run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken).succeeded();
+    run.events().stepEnded("serviceToken", obtained);
+    if (!obtained) {
         logCallFailure(run, "getKVXToken failed.");
         return ExitCode::AuthenticationFailed;
     }
@@ -125,22 +143,28 @@ int createRenderJob(Run& run) {
     // The upload's first connection opens while the job is created.
     run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
                                                       : ServiceClient::NextCall::UploadPolicy);
+    run.events().stepBegun("job");
     if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
+        run.events().stepEnded("job", false);
         logCallFailure(run, "create render job failure.");
         return ExitCode::HttpStatusError;
     }
     // The job id names the package copy, so it must not be able to reach another folder.
     if (!isPlainToken(run.jobId)) {
+        run.events().stepEnded("job", false);
         mainLog().error("the render job id can't be used as a file name.");
         mainLog().error("create render job failure.");
         return ExitCode::HttpStatusError;
     }
+    run.events().stepEnded("job", true, "jobId", run.jobId);
     return 0;
 }
 
 int readCamerasIntoSettings(Run& run) {
     int cameraVersion = 0;
+    run.events().stepBegun("cameras");
     const std::string cameras = readCameras(run.input.packagePath, cameraVersion);
+    run.events().stepEnded("cameras", !cameras.empty(), "count", cameraCount(cameras));
     if (!cameras.empty()) {
         run.input.settings["cameras"] = cameras;
         mainLog().information(cameras);
@@ -151,7 +175,16 @@ int readCamerasIntoSettings(Run& run) {
     return 0;
 }
 
+int copyPackageOnce(Run& run);
+
 int copyPackage(Run& run) {
+    run.events().stepBegun("copy");
+    const int code = copyPackageOnce(run);
+    run.events().stepEnded("copy", code == 0);
+    return code;
+}
+
+int copyPackageOnce(Run& run) {
     mainLog().information("start to copy the scene file.");
     try {
         run.copy =
@@ -188,6 +221,7 @@ void installProgressCallbacks(Run& run) {
     run.input.interruption.watchReporter(run.reporter.get());
     client.setTransferStartCallback([&run](std::uint64_t total) {
         openFirstReportConnections(run.client);
+        run.events().transferStarted(run.attempt, total);
         ConsoleLock lock(consoleMutex());
         run.endBar();
         run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);
@@ -203,6 +237,7 @@ void installProgressCallbacks(Run& run) {
             ConsoleLock lock(consoleMutex());
             if (run.bar) run.bar->update(sent);
         }
+        run.events().progress(sent, total);
         const int percentage = progressToReport(sent, total, run.lastReportedStep);
         if (percentage >= 0) run.reporter->add(percentage);
     });
@@ -230,7 +265,10 @@ int submitTask(Run& run, const std::string& fileId) {
     run.input.settings["fileId"] = fileId;
     mainLog().information("ready to create render task");
     std::string response;
-    if (!run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response).succeeded()) {
+    run.events().stepBegun("task");
+    const bool submitted = run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response).succeeded();
+    run.events().stepEnded("task", submitted);
+    if (!submitted) {
         logCallFailure(run, "create render task failure.");
         return ExitCode::HttpStatusError;
     }
@@ -252,13 +290,19 @@ int uploadWithRetries(Run& run) {
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
         if (!uploadFileUnchanged(run)) return ExitCode::FileCannotOpen;
         std::string fileId;
+        run.attempt = attempt + 1;
         outcome = run.directUpload() ? run.client.uploadScene(run.copy->path, uploadName, fileId)
                                      : run.client.uploadSceneToOSS(run.copy->path, uploadName, fileId);
         run.endBar();
         // The reports of a transfer that broke off go out before anything else is said or sent.
         run.reporter->waitUntilMade();
         if (run.input.interruption.interrupted()) break;
-        if (outcome.succeeded()) return submitTask(run, fileId);
+        if (outcome.succeeded()) {
+            run.events().uploaded(fileId);
+            return submitTask(run, fileId);
+        }
+        const bool retry = outcome.worthRetrying && attempt + 1 < run.input.attemptLimit;
+        run.events().attemptFailed(attempt + 1, outcome.message, retry, run.input.pauseBetweenAttempts);
         if (!outcome.worthRetrying) {
             mainLog().error("uploadScene data failure; another attempt would meet the same answer (%d made)",
                             attempt + 1);

@@ -9,6 +9,7 @@
 
 #include "app/CommandLineOptions.h"
 #include "app/InstallSettings.h"
+#include "app/RunEvents.h"
 #include "app/RunInterruption.h"
 #include "app/RunSettings.h"
 #include "client/ServiceClient.h"
@@ -27,6 +28,7 @@ struct WorkflowInput {
     int accountEnv;                  // 0 production, any other value test
     RunInterruption& interruption;
     std::chrono::milliseconds pauseBetweenAttempts{2000};  // after a failed attempt that is not the last
+    RunEvents* events = nullptr;  // the caller's events of the run's steps and upload; none when null
 };
 
 // Runs the workflow with `client` and returns the exit code: 100 on success, 105 when a token

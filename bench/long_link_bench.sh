@@ -8,7 +8,9 @@
 #   upload phase    upload-file api and oss: its upload call alone, as the program reports it (without
 #                   that line the whole upload-file process is timed, and the report says so)
 # Each is printed as a ratio to the baseline with its goal: whole run <= 1.10, upload phase <= 1.02;
-# for the whole runs also the upload attempts each run took (goal: one, a retry sends it all again).
+# for the whole runs also the upload attempts each run took (goal: one, a retry sends it all again),
+# and the share of the whole run that the package check before the job took (from the run's events;
+# goal <= 3 %).
 # The figures are reported, not asserted: the script fails only when a run fails.
 # Usage: bench/long_link_bench.sh BUILD_DIR   (a release build; the programs are built there)
 # Settings: VANTOREL_BENCH_LONG_MIB (package size, default 256), VANTOREL_BENCH_REPEATS (rounds,
@@ -93,13 +95,18 @@ vantorel_once() {
   start="$(now)"
   set +e
   TMPDIR="$work/runs" SSL_CERT_FILE="$ca" "$work/bin/vantorel" -f "$package" -m "$mode" \
-    -config "username=bench;password=YmVuY2g=;projectname=bench" >"$work/run.out" 2>"$work/run.err"
+    -config "username=bench;password=YmVuY2g=;projectname=bench" -events "$work/events.jsonl" \
+    >"$work/run.out" 2>"$work/run.err"
   code=$?
   set -e
   end="$(now)"
   [ "$code" -eq 100 ] || fail "$work/run.err" "vantorel -m $mode ended with $code"
   # Every attempt logs its start; this runs in a subshell, so the count goes through a file.
   grep -c "start upload file" "$work/run.err" >>"$work/attempts-$mode" || true
+  # The check's share of the run: its two events' times against the end event's.
+  awk -F'"elapsedMs":' '/"step":"check"/ && /stepBegin/ {split($2, a, ","); b = a[1]}
+    /"step":"check"/ && /stepEnd/ {split($2, a, ","); e = a[1]} /"event":"end"/ {split($2, a, ","); t = a[1]}
+    END {if (t > 0) printf "%.3f %.1f\n", (e - b) / 1000, 100 * (e - b) / t}' "$work/events.jsonl" >>"$work/check-$mode"
   elapsed "$start" "$end"
 }
 
@@ -165,8 +172,13 @@ attempts_note() {
     printf "; upload attempts per run: %s (goal 1: %s)", counts, more ? "RETRIED" : "ok"}'
 }
 wanted() { [[ " ${measured[*]} " == *" $1 "* ]]; }
-wanted api && report "vantorel -m api, whole run" api 1.10 "" "$(attempts_note api)"
-wanted oss && report "vantorel -m oss, whole run" oss 1.10 "" "$(attempts_note oss)"
+check_note() {
+  [ -s "$work/check-$1" ] || return 0
+  sort -k2 -g "$work/check-$1" | awk '{s[NR] = $1; p[NR] = $2} END {m = int((NR + 1) / 2);
+    printf "; package check: median %ss, %s %% of the run (goal <= 3 %%: %s)", s[m], p[m], p[m] <= 3 ? "ok" : "ABOVE GOAL"}'
+}
+wanted api && report "vantorel -m api, whole run" api 1.10 "" "$(attempts_note api)$(check_note api)"
+wanted oss && report "vantorel -m oss, whole run" oss 1.10 "" "$(attempts_note oss)$(check_note oss)"
 wanted upload_api && report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note"
 wanted upload_oss && report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note"
 true

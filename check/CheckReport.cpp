@@ -4,8 +4,8 @@
 
 namespace vrk {
 
-void CheckReport::noteEntryName(const std::string& entry, bool utf8) {
-    notedName_ = entry;
+void CheckReport::noteEntryName(std::string_view entry, bool utf8) {
+    notedName_.assign(entry.data(), entry.size());
     notedUtf8_ = utf8;
 }
 

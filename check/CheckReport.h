@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,7 @@ class CheckReport {
 
     /// Says how the name `entry` of the problems added from now on is encoded (its header's UTF-8
     /// flag); a name never noted is taken as UTF-8 when it is valid UTF-8.
-    void noteEntryName(const std::string& entry, bool utf8);
+    void noteEntryName(std::string_view entry, bool utf8);
 
     bool hasErrors() const { return errors_ > 0; }
     std::uint64_t errorCount() const { return errors_; }

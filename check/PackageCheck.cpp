@@ -6,12 +6,14 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "vrk/check/ByteSource.h"
 #include "vrk/check/EntryDecoder.h"
 #include "vrk/check/EntryName.h"
+#include "vrk/check/EntryNameSet.h"
 #include "vrk/check/EntryVerifier.h"
 #include "vrk/check/SceneCheck.h"
 #include "vrk/check/ZipDirectory.h"
@@ -30,28 +32,51 @@ constexpr std::size_t kSmallestBuffer = 256 * 1024;
 // The most bytes read looking for the first zip record, and after the end record: past them, a stream
 // is taken for one that may never end (a device, noise) and not read further.
 constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
-// What remembering an entry costs besides its name (held twice: in the list and the name set).
-constexpr std::uint64_t kTrackingBytesPerEntry = 160;
-
 // An entry as its local header (and data descriptor) gave it, for the central directory to match.
 struct SeenEntry {
     std::uint64_t offset;
     std::uint64_t end;  // just past its data (and data descriptor)
-    std::string name;
-    std::uint16_t method;
+    EntryNameSet::Position name;
+    bool listed = false;
+};
+
+// What the local header (or data descriptor) recorded, to compare the directory with: kept only
+// when the directory was not read before the entries (then the comparison was made there).
+struct SeenValues {
     std::uint32_t crc;
+    std::uint16_t method;
     std::uint64_t compressedSize;
     std::uint64_t uncompressedSize;
-    bool listed = false;
+};
+
+// What remembering an entry costs besides its name.
+constexpr std::uint64_t kTrackingBytesPerEntry = sizeof(SeenEntry) + sizeof(SeenValues);
+
+// A central directory record, as far as reading the entry by it needs; its name is in the
+// directory's name buffer.
+struct DirectoryRecord {
+    std::uint64_t localHeaderOffset;
+    std::uint64_t compressedSize;
+    std::uint64_t uncompressedSize;
+    std::uint32_t crc;
+    std::uint32_t nameStart;
+    std::uint16_t nameLength;
+    std::uint16_t versionNeeded;
+    std::uint16_t flags;
+    std::uint16_t method;
 };
 
 // The central directory read before the entries when the stream can seek, as unzip reads an archive:
 // each entry's data is then read by what the directory records, and the local header is compared
-// with it.
+// with it. Fixed-size records in one array and the names in one buffer: a few dozen bytes an entry.
 struct DirectoryFirst {
-    std::vector<CentralHeader> records;  // in the order of their local headers' stream offsets
+    std::vector<DirectoryRecord> records;  // in the order of their local headers' stream offsets
+    std::string names;
     std::uint64_t prefixBytes = 0;
     bool read = false;
+    std::string_view nameOf(const DirectoryRecord& record) const {
+        return std::string_view(names.data() + record.nameStart, record.nameLength);
+    }
 };
 
 // Reads the directory of a seekable `input` within `budget` bytes of memory, then rewinds it.
@@ -64,14 +89,21 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     ZipDirectoryPlace place;
     std::string reason;
     if (findZipDirectory(input, place, reason)) {
+        // Every record takes at least its fixed part in the directory: a damaged count reserves no
+        // more than the directory could hold.
+        first.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            {place.entries, place.size / kCentralHeaderBytes, budget / sizeof(DirectoryRecord)})));
         const bool complete = readZipDirectory(
             input, place,
             [&](const CentralHeader& header) {
-                const std::uint64_t cost = header.name.size() + sizeof(CentralHeader);
-                if (cost > budget) return false;
+                const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
+                if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes) return false;
                 budget -= cost;
-                first.records.push_back(header);
-                first.records.back().localHeaderOffset += place.prefixBytes;
+                first.records.push_back({header.localHeaderOffset + place.prefixBytes, header.compressedSize,
+                                         header.uncompressedSize, header.crc,
+                                         static_cast<std::uint32_t>(first.names.size()), header.nameLength,
+                                         header.versionNeeded, header.flags, header.method});
+                first.names += header.name;
                 return true;
             },
             reason);
@@ -84,12 +116,15 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
         input.seekg(0);
         input.read(reinterpret_cast<char*>(magic), sizeof magic);
         if (place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature) {
-            for (CentralHeader& record : first.records) record.localHeaderOffset -= place.prefixBytes;
+            for (DirectoryRecord& record : first.records) record.localHeaderOffset -= place.prefixBytes;
             first.prefixBytes = 0;
         }
     }
-    if (!first.read) std::vector<CentralHeader>().swap(first.records);
-    const auto byOffset = [](const CentralHeader& a, const CentralHeader& b) {
+    if (!first.read) {
+        std::vector<DirectoryRecord>().swap(first.records);
+        std::string().swap(first.names);
+    }
+    const auto byOffset = [](const DirectoryRecord& a, const DirectoryRecord& b) {
         return a.localHeaderOffset < b.localHeaderOffset;
     };
     if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
@@ -114,7 +149,7 @@ bool readsStrictly(const std::string& bytes, bool scene) {
     return reader.deserialize(input) && !input.fail();
 }
 
-bool isAscii(const std::string& text) {
+bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -126,7 +161,10 @@ bool isRecordStart(const unsigned char* bytes) {
 }
 
 // A name inside a message: printable, whatever its bytes.
-std::string quotedName(const std::string& name) { return "\"" + printableEntryName(name, isUtf8Name(name)) + "\""; }
+std::string quotedName(std::string_view view) {
+    const std::string name(view);
+    return "\"" + printableEntryName(name, isUtf8Name(name)) + "\"";
+}
 
 class PackageWalk {
   public:
@@ -136,8 +174,9 @@ class PackageWalk {
           report_(report),
           verifier_(source_, report, limits.holdLimit),
           trackingBudget_(limits.trackingBytes) {
-        names_.reserve(directory_.records.size());
+        names_.reserve(directory_.records.size(), directory_.names.size());
         seen_.reserve(directory_.records.size());
+        if (!directory_.read) values_.reserve(directory_.records.size());
     }
 
     bool run(int* readError) {
@@ -232,8 +271,8 @@ class PackageWalk {
         ++report_.entryCount;
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
         const bool tracked = track(header.name, offset);
-        if (tracked) checkName(header.name, offset);
-        const CentralHeader* record = directoryRecordAt(offset);
+        const EntryNameSet::Position name = tracked ? checkName(header.name, offset) : 0;
+        const DirectoryRecord* record = directoryRecordAt(offset);
         if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
@@ -256,8 +295,11 @@ class PackageWalk {
         EntryData data = verifier_.verify(header, isTask);
         report_.contentBytes += data.uncompressedBytes;
         if (tracked) {
-            seen_.push_back({offset, source_.offset(), header.name, header.method, data.recordedCrc,
-                             data.recordedCompressedSize, data.recordedUncompressedSize});
+            seen_.push_back({offset, source_.offset(), name});
+            if (!directory_.read) {
+                values_.push_back(
+                    {data.recordedCrc, header.method, data.recordedCompressedSize, data.recordedUncompressedSize});
+            }
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
         afterLostEntry_ = data.lost;
@@ -271,9 +313,7 @@ class PackageWalk {
                                          [](const SceneSummary& scene) { return scene.maps > 0; });
         if (!anyMaps) return;
         std::unordered_set<std::string> files;
-        if (!overBudget_) {
-            for (const std::string& name : names_) files.insert(lowerFileName(name));
-        }
+        if (!overBudget_) names_.forEach([&](std::string_view name) { files.insert(lowerFileName(name)); });
         for (SceneSummary& scene : report_.scenes) {
             report_.mapsNamed += scene.maps;
             if (overBudget_) continue;
@@ -293,27 +333,34 @@ class PackageWalk {
         }
     }
 
-    static std::string lowerFileName(const std::string& path) {
+    static std::string lowerFileName(std::string_view path) {
         const std::size_t slash = path.find_last_of("/\\");
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
         for (char& c : name) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         }
         return name;
     }
 
-    const CentralHeader* directoryRecordAt(std::uint64_t offset) const {
+    // The entries come in the order of the records: the one after the last found is looked at first.
+    const DirectoryRecord* directoryRecordAt(std::uint64_t offset) {
         const auto& records = directory_.records;
+        if (nextRecord_ < records.size() && records[nextRecord_].localHeaderOffset == offset) {
+            return &records[nextRecord_++];
+        }
         const auto found = std::lower_bound(
             records.begin(), records.end(), offset,
-            [](const CentralHeader& record, std::uint64_t at) { return record.localHeaderOffset < at; });
-        return found != records.end() && found->localHeaderOffset == offset ? &*found : nullptr;
+            [](const DirectoryRecord& record, std::uint64_t at) { return record.localHeaderOffset < at; });
+        if (found == records.end() || found->localHeaderOffset != offset) return nullptr;
+        nextRecord_ = static_cast<std::size_t>(found - records.begin()) + 1;
+        return &*found;
     }
 
     // Compares the local header with the directory's record of it and takes the directory's values
     // to read the data by, as unzip does. What unzip refuses is an error; what it reads past, a
     // warning (a reader that goes by the local headers would read something else).
-    void takeDirectoryValues(LocalHeader& local, const CentralHeader& record) {
+    void takeDirectoryValues(LocalHeader& local, const DirectoryRecord& record) {
+        const std::string_view recordName = directory_.nameOf(record);
         const auto problem = [&](bool error, const std::string& what) {
             const std::string message = "the local header and the central directory disagree: " + what;
             if (error) {
@@ -337,9 +384,10 @@ class PackageWalk {
                           CheckOffsetBase::Package, local.offset);
         }
         // unzip goes on with the directory's name; the uploader finds its task by the local header's.
-        if (local.name != record.name) {
-            problem(local.name == kTaskEntryName || record.name == kTaskEntryName, "the name is " + quotedName(local.name) + " in the local header, " + quotedName(record.name) +
-                              " in the directory");
+        if (local.name != recordName) {
+            problem(local.name == kTaskEntryName || recordName == kTaskEntryName,
+                    "the name is " + quotedName(local.name) + " in the local header, " + quotedName(recordName) +
+                        " in the directory");
         }
         // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
         // when the local header does not.
@@ -348,7 +396,7 @@ class PackageWalk {
         }
         if ((local.flags & kFlagUtf8) != (record.flags & kFlagUtf8)) {
             // Names of ASCII characters read the same either way.
-            problem(!isAscii(local.name) || !isAscii(record.name), "only one of them says the name is UTF-8");
+            problem(!isAscii(local.name) || !isAscii(recordName), "only one of them says the name is UTF-8");
         }
         // The readers decode by the directory's method: one they cannot decode leaves the entry
         // unread by them, one they can is read past the local header's.
@@ -387,8 +435,8 @@ class PackageWalk {
     // millions of entries, or of very long names) their data is still checked, but not their names
     // or their directory records.
     bool track(const std::string& name, std::uint64_t offset) {
-        const std::uint64_t cost = 2 * name.size() + kTrackingBytesPerEntry;
-        if (!overBudget_ && cost <= trackingBudget_) {
+        const std::uint64_t cost = EntryNameSet::cost(name.size()) + kTrackingBytesPerEntry;
+        if (!overBudget_ && cost <= trackingBudget_ && names_.bytes() + cost <= EntryNameSet::kMostBytes) {
             trackingBudget_ -= cost;
             return true;
         }
@@ -402,7 +450,8 @@ class PackageWalk {
         return false;
     }
 
-    void checkName(const std::string& name, std::uint64_t offset) {
+    // Returns where the name is held.
+    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset) {
         if (name.empty())
             report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
         switch (nameRisk(name)) {
@@ -416,10 +465,12 @@ class PackageWalk {
             case NameRisk::None:
                 break;
         }
-        if (!names_.insert(name).second) {
+        const auto held = names_.insert(name);
+        if (!held.second) {
             report_.error("duplicate", name, "appears more than once in the package", CheckOffsetBase::Package,
                           offset);
         }
+        return held.first;
     }
 
     void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
@@ -493,7 +544,7 @@ class PackageWalk {
         if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
             if (!entry.listed) {
-                report_.error("unlisted", entry.name, "is not listed in the central directory",
+                report_.error("unlisted", std::string(names_.at(entry.name)), "is not listed in the central directory",
                               CheckOffsetBase::Package, entry.offset);
             }
         }
@@ -505,14 +556,18 @@ class PackageWalk {
         // Offsets count from the archive's start: behind a prefix that was not accounted for (a
         // self-extractor made without adjusting them), they are short by its size.
         const std::uint64_t target = header.localHeaderOffset + directory_.prefixBytes;
-        auto found = std::lower_bound(
-            seen_.begin(), seen_.end(), target,
-            [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
+        // The records mostly come in the order of the entries: the one after the last found first.
+        auto found = seen_.begin() + static_cast<std::ptrdiff_t>(std::min(nextSeen_, seen_.size()));
+        if (found == seen_.end() || found->offset != target) {
+            found = std::lower_bound(
+                seen_.begin(), seen_.end(), target,
+                [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
+        }
         if (found == seen_.end() || found->offset != target) {
             if (found != seen_.begin() && target < std::prev(found)->end) {
                 report_.error("overlap", header.name,
                               "central directory puts it inside the data of " +
-                                  quotedName(std::prev(found)->name) + " (package offset " +
+                                  quotedName(names_.at(std::prev(found)->name)) + " (package offset " +
                                   std::to_string(target) + ")",
                               CheckOffsetBase::Package, header.offset);
             } else {
@@ -523,11 +578,13 @@ class PackageWalk {
             }
             return;
         }
+        nextSeen_ = static_cast<std::size_t>(found - seen_.begin()) + 1;
         SeenEntry& entry = *found;
-        report_.noteEntryName(entry.name, (header.flags & kFlagUtf8) != 0);
+        const std::string_view name = names_.at(entry.name);
+        report_.noteEntryName(name, (header.flags & kFlagUtf8) != 0);
         if (entry.listed) {
             report_.error("overlap", header.name,
-                          "central directory gives it the same data as " + quotedName(entry.name) +
+                          "central directory gives it the same data as " + quotedName(name) +
                               " (package offset " + std::to_string(target) + ")",
                           CheckOffsetBase::Package, header.offset);
             return;
@@ -535,25 +592,26 @@ class PackageWalk {
         entry.listed = true;
         // Read before the entries, the record was compared with the local header there.
         if (directory_.read) return;
+        const SeenValues& values = values_[static_cast<std::size_t>(found - seen_.begin())];
         const auto disagree = [&](const std::string& what, const std::string& directory,
                                   const std::string& local) {
-            report_.error("directory-mismatch", entry.name,
+            report_.error("directory-mismatch", std::string(name),
                           "central directory says " + what + " " + directory + ", the local header " + local,
                           CheckOffsetBase::Package, header.offset);
         };
-        if (header.name != entry.name) disagree("the name is", quotedName(header.name), quotedName(entry.name));
-        if (header.method != entry.method) {
-            disagree("the method is", std::to_string(header.method), std::to_string(entry.method));
+        if (header.name != name) disagree("the name is", quotedName(header.name), quotedName(name));
+        if (header.method != values.method) {
+            disagree("the method is", std::to_string(header.method), std::to_string(values.method));
         }
-        if (header.crc != entry.crc)
-            disagree("the CRC-32 is", std::to_string(header.crc), std::to_string(entry.crc));
-        if (header.compressedSize != entry.compressedSize) {
+        if (header.crc != values.crc)
+            disagree("the CRC-32 is", std::to_string(header.crc), std::to_string(values.crc));
+        if (header.compressedSize != values.compressedSize) {
             disagree("the compressed size is", std::to_string(header.compressedSize),
-                     std::to_string(entry.compressedSize));
+                     std::to_string(values.compressedSize));
         }
-        if (header.uncompressedSize != entry.uncompressedSize) {
+        if (header.uncompressedSize != values.uncompressedSize) {
             disagree("the size is", std::to_string(header.uncompressedSize),
-                     std::to_string(entry.uncompressedSize));
+                     std::to_string(values.uncompressedSize));
         }
     }
 
@@ -698,7 +756,10 @@ class PackageWalk {
     CheckReport& report_;
     EntryVerifier verifier_;
     std::vector<SeenEntry> seen_;  // in the order of their offsets
-    std::unordered_set<std::string> names_;
+    std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
+    EntryNameSet names_;
+    std::size_t nextRecord_ = 0;  // in directory_.records: where the next entry's is looked for first
+    std::size_t nextSeen_ = 0;    // in seen_: where the next directory record's entry is looked for first
     std::uint64_t trackingBudget_;
     bool overBudget_ = false;
     bool taskFound_ = false;

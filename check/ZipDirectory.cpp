@@ -28,7 +28,8 @@ bool fail(std::string& reason, const char* what) {
 bool applyZip64(std::istream& zip, std::uint64_t endOffset, EndRecord& end, std::uint64_t& zip64Offset,
                 std::string& reason) {
     unsigned char locator[kZip64LocatorBytes];
-    if (endOffset < kZip64LocatorBytes || !readAt(zip, endOffset - kZip64LocatorBytes, locator, sizeof locator) ||
+    if (endOffset < kZip64LocatorBytes ||
+        !readAt(zip, endOffset - kZip64LocatorBytes, locator, sizeof locator) ||
         readLE32(locator) != kZip64LocatorSignature) {
         return fail(reason, "the zip64 end record's locator is missing");
     }
@@ -60,7 +61,8 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
     if (size < kEndBytes) return fail(reason, "not a zip archive");
     const std::uint64_t tailSize = std::min<std::uint64_t>(size, kEndBytes + kLongestComment);
     std::vector<unsigned char> tail(tailSize);
-    if (!readAt(zip, size - tailSize, tail.data(), tailSize)) return fail(reason, "the package cannot be read");
+    if (!readAt(zip, size - tailSize, tail.data(), tailSize))
+        return fail(reason, "the package cannot be read");
     for (std::uint64_t position = tailSize - kEndBytes + 1; position-- > 0;) {
         const unsigned char* record = tail.data() + position;
         if (readLE32(record) != kEndSignature || readLE16(record + 20) != tailSize - position - kEndBytes) {
@@ -89,7 +91,8 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
         if (end.directorySize > directoryEnd) return fail(reason, "the central directory's size is wrong");
         // The directory ends where the end records begin; an offset short of that start is a prefix.
         const std::uint64_t directoryStart = directoryEnd - end.directorySize;
-        if (end.directoryOffset > directoryStart) return fail(reason, "the central directory's offset is wrong");
+        if (end.directoryOffset > directoryStart)
+            return fail(reason, "the central directory's offset is wrong");
         place.offset = end.directoryOffset;
         place.size = end.directorySize;
         place.entries = end.entries;
@@ -101,21 +104,29 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
 
 bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
                       const std::function<bool(const CentralHeader&)>& visit, std::string& reason) {
-    // The directory is read in one piece where it is not larger than this, record by record otherwise.
-    constexpr std::uint64_t kLargestPiece = std::uint64_t(64) << 20;
+    // The directory is read through a window of a mebibyte (a record is at most 46 + 3 * 65535 bytes,
+    // so one always fits): memory stays the same whatever the directory's size.
+    constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
     const std::uint64_t start = place.offset + place.prefixBytes;
-    std::vector<unsigned char> piece;
-    if (place.size <= kLargestPiece && !readAt(zip, start, (piece.resize(place.size), piece.data()), place.size)) {
-        piece.clear();
-    }
-    // The bytes at `offset` in the stream: from the piece when they are in it, else read.
-    std::vector<unsigned char> scratch;
+    const std::uint64_t directoryEnd = start + place.size;
+    std::vector<unsigned char> window;
+    std::uint64_t windowStart = 0;
+    std::size_t windowBytes = 0;
+    // The bytes at `offset` in the stream: from the window when they are in it, else read into it.
     const auto bytesAt = [&](std::uint64_t offset, std::size_t count) -> const unsigned char* {
-        if (offset >= start && offset - start <= piece.size() && piece.size() - (offset - start) >= count) {
-            return piece.data() + (offset - start);
+        if (offset >= windowStart && offset - windowStart <= windowBytes &&
+            windowBytes - (offset - windowStart) >= count) {
+            return window.data() + (offset - windowStart);
         }
-        scratch.resize(count);
-        return readAt(zip, offset, scratch.data(), count) ? scratch.data() : nullptr;
+        // Up to the directory's end (more when a damaged size says less than the records take).
+        const std::uint64_t wanted = std::max<std::uint64_t>(
+            count, std::min<std::uint64_t>(kWindowBytes, directoryEnd > offset ? directoryEnd - offset : 0));
+        window.resize(static_cast<std::size_t>(wanted));
+        windowStart = offset;
+        windowBytes = 0;
+        if (!readAt(zip, offset, window.data(), wanted)) return nullptr;
+        windowBytes = static_cast<std::size_t>(wanted);
+        return window.data();
     };
     std::uint64_t offset = start;
     for (std::uint64_t index = 0; index < place.entries; ++index) {

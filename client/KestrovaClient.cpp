@@ -1,5 +1,7 @@
 #include "client/KestrovaClient.h"
 
+#include "client/PacedUploadBody.h"
+
 #include "client/HttpExchange.h"
 #include "client/MultipartFormBody.h"
 #include "client/OperationGuard.h"
@@ -173,6 +175,7 @@ KestrovaClient::KestrovaClient(ClientSettings settings) : connections(std::move(
     }
     session.fileBaseUrl = settings.fileServiceAddress;
     session.renderBaseUrl = settings.apiServiceAddress;
+    uploadRateLimit = settings.uploadRateLimit;
 }
 
 KestrovaClient::~KestrovaClient() {
@@ -325,6 +328,14 @@ CallOutcome KestrovaClient::putKVXRenderTask(const std::string& jobId, const std
         failureLine(logger, "request failed. exception = %s", connections.watch()));
 }
 
+CallOutcome KestrovaClient::sendPacedUploadBody(HttpExchange& exchange, UploadBody& body,
+                                                const TransferObserver& observer, Poco::Logger& logger,
+                                                std::string& fileId) {
+    if (uploadRateLimit == 0) return sendUploadBody(exchange, body, observer, logger, secrets, fileId);
+    PacedUploadBody paced(body, uploadRateLimit, [this] { return connections.watch().interrupted(); });
+    return sendUploadBody(exchange, paced, observer, logger, secrets, fileId);
+}
+
 CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::string& uploadName,
                                         std::string& fileId) {
     Poco::Logger& logger = Poco::Logger::get("uploadScene");
@@ -348,9 +359,9 @@ CallOutcome KestrovaClient::uploadScene(const std::string& filePath, const std::
             exchange.request().setContentType("application/octet-stream");
             exchange.request().set("authorization", credentialHeader("Bearer " + session.accessToken));
             logger.information("start upload file %s:", filePath);
-            return sendUploadBody(exchange, *body,
-                                  {transferStartCallback, progressCallback, bodySentCallback}, logger,
-                                  secrets, fileId);
+            return sendPacedUploadBody(exchange, *body,
+                                       {transferStartCallback, progressCallback, bodySentCallback}, logger,
+                                       fileId);
         },
         failureLine(logger, "failed: exception = %s", connections.watch()));
 }
@@ -405,8 +416,9 @@ CallOutcome KestrovaClient::uploadSceneByPolicy(const UploadPolicy& policy, std:
                                   formUploadTimeouts, connections);
             // Set by hand: the value starts with a blank and the boundary is not quoted.
             exchange.request().set("Content-Type", " multipart/form-data; boundary=" + form.boundary());
-            return sendUploadBody(exchange, form, {transferStartCallback, progressCallback, bodySentCallback},
-                                  logger, secrets, fileId);
+            return sendPacedUploadBody(exchange, form,
+                                       {transferStartCallback, progressCallback, bodySentCallback}, logger,
+                                       fileId);
         },
         failureLine(logger, "KestrovaClient::uploadSceneByPolicy failed: exception = %s",
                     connections.watch()));

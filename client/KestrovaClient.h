@@ -32,15 +32,25 @@
 #include "client/ServiceClient.h"
 #include "client/ServiceText.h"
 
+#include <cstdint>
 #include <string>
+
+namespace Poco {
+class Logger;
+}
 
 namespace vantorel {
 
 // What a client starts with.
+class HttpExchange;
+class UploadBody;
+struct TransferObserver;
+
 struct ClientSettings {
     std::string fileServiceAddress;  // the file service, until the service token names one
     std::string apiServiceAddress;   // the render base address, until the service token names one
     ProxySettings proxy;             // the proxy connections go through (none: direct)
+    std::uint64_t uploadRateLimit = 0;  // bytes per second of an upload's body; 0: as fast as it goes
 };
 
 // What the service-token exchange gives the client for every later call.
@@ -90,6 +100,9 @@ class KestrovaClient : public ServiceClient {
                                  std::string& fileId) override;
     UploadPolicy getPolicy(const std::string& filePath, const std::string& uploadName);
     CallOutcome uploadSceneByPolicy(const UploadPolicy& policy, std::string& fileId);
+    // sendUploadBody, with the body paced to uploadRateLimit when there is one.
+    CallOutcome sendPacedUploadBody(HttpExchange& exchange, UploadBody& body, const TransferObserver& observer,
+                                    Poco::Logger& logger, std::string& fileId);
 
     void setProgressCallback(ProgressCallback callback) override;
     void setTransferStartCallback(TransferStartCallback callback) override;
@@ -100,6 +113,7 @@ class KestrovaClient : public ServiceClient {
 
   private:
     ServiceSession session;
+    std::uint64_t uploadRateLimit = 0;  // from ClientSettings
     ProgressCallback progressCallback;
     TransferStartCallback transferStartCallback;
     BodySentCallback bodySentCallback;

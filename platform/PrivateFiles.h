@@ -22,6 +22,12 @@ std::string createPrivateFolder(const std::string& parent, const std::string& pr
 // access list.
 std::string whyFolderIsNotPrivate(const std::string& folder);
 
+// Empty when the file `path` (links followed) belongs to this user and no other user may read or
+// write it; otherwise the reason it is not private (it may hold a password). On POSIX the owner and
+// the mode's group and other bits are checked; on Windows the owner only (this user, or the owner
+// this process gives what it creates), not the access list, as for folders above.
+std::string whyFileIsNotPrivate(const std::string& path);
+
 }  // namespace vantorel::platform
 
 #endif  // VANTOREL_PLATFORM_PRIVATEFILES_H

@@ -1,6 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <system_error>
@@ -29,6 +30,18 @@ std::string whyFolderIsNotPrivate(const std::string& folder) {
     if (!S_ISDIR(status.st_mode)) return "not a folder";
     if (status.st_uid != ::geteuid()) return "it belongs to another user";
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "other users may write into it";
+    return {};
+}
+
+std::string whyFileIsNotPrivate(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::generic_category().message(errno);
+    if (status.st_uid != ::geteuid()) return "it belongs to another user";
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        return std::string("other users may read or write it (mode ") + mode + "; chmod 600 makes it private)";
+    }
     return {};
 }
 

@@ -40,6 +40,27 @@ struct LocalMemory {
     void operator()(void* memory) const { ::LocalFree(memory); }
 };
 
+// Empty when `path` belongs to the user, or to the owner this process gives what it creates.
+std::string whyNotOwnedByUser(const std::wstring& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                                &owner, nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) return "its owner cannot be read: " + windows::systemMessage(error);
+    const std::unique_ptr<void, LocalMemory> release(descriptor);
+    // The user, or the owner this process gives what it creates (the Administrators group for an
+    // elevated run).
+    const std::vector<unsigned char> user = tokenInformation(TokenUser);
+    const std::vector<unsigned char> defaultOwner = tokenInformation(TokenOwner);
+    const bool ownedByUser =
+        owner != nullptr &&
+        ((!user.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
+         (!defaultOwner.empty() &&
+          ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(defaultOwner.data())->Owner)));
+    if (!ownedByUser) return "it belongs to another user";
+    return {};
+}
+
 }  // namespace
 
 // Nothing to do here: a new file or folder on Windows takes the access list of the folder it is made
@@ -70,23 +91,15 @@ std::string whyFolderIsNotPrivate(const std::string& folder) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return "not a folder";
 
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD error = ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
-                                                &owner, nullptr, nullptr, nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) return "its owner cannot be read: " + windows::systemMessage(error);
-    const std::unique_ptr<void, LocalMemory> release(descriptor);
-    // The user, or the owner this process gives what it creates (the Administrators group for an
-    // elevated run).
-    const std::vector<unsigned char> user = tokenInformation(TokenUser);
-    const std::vector<unsigned char> defaultOwner = tokenInformation(TokenOwner);
-    const bool ownedByUser =
-        owner != nullptr &&
-        ((!user.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
-         (!defaultOwner.empty() &&
-          ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(defaultOwner.data())->Owner)));
-    if (!ownedByUser) return "it belongs to another user";
-    return {};
+    return whyNotOwnedByUser(path);
+}
+
+std::string whyFileIsNotPrivate(const std::string& file) {
+    const std::wstring path = windows::utf16(file);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return windows::systemMessage(::GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "not a file";
+    return whyNotOwnedByUser(path);
 }
 
 }  // namespace vantorel::platform

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "app/HelpText.h"
@@ -356,6 +357,43 @@ TEST_F(WindowsEndToEndTest, ObjectStorageModeUploadsThePackageAndSubmitsTheTask)
     expectUploaded(result, "bucket", package);
     EXPECT_TRUE(received("upload").empty());
     EXPECT_EQ(filesInPackageFolder(), std::vector<std::string>{"scene.zip"});
+}
+
+// What programs that start the uploader use works on Windows too: settings from a file, events on
+// standard output (CR LF line ends there), the rate limit, and the package check before any request.
+TEST_F(WindowsEndToEndTest, TheCallersOptionsWorkAsOnLinux) {
+    const std::string settings = folder + "/settings.txt";
+    writeFile(settings, loginConfig() + "\r\n");
+    const ProgramRun result = runVantorel({"-f", windowsPath(package), "-m", "api", "-config",
+                                           "@" + windowsPath(settings), "-events", "-", "-limit-rate", "4M"});
+    expectUploaded(result, "upload", package);
+    EXPECT_THAT(logs, HasSubstr("the settings are taken from -config @FILE"));
+    EXPECT_THAT(logs, HasSubstr("the upload is limited to 4194304 bytes per second"));
+    EXPECT_THAT(logs, HasSubstr("the scene file was checked: 2 entries"));
+    std::istringstream lines(result.standardOutput);
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const Record event = Poco::JSON::Parser().parse(line).extract<Record>();
+        EXPECT_EQ(event->getValue<int>("version"), 1);
+        kinds.push_back(event->getValue<std::string>("event"));
+    }
+    ASSERT_FALSE(kinds.empty()) << result.standardOutput;
+    EXPECT_EQ(kinds.front(), "start");
+    EXPECT_EQ(kinds.back(), "end");
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "uploaded"), kinds.end());
+
+    // A byte flipped in an entry's data: 103 before any request.
+    const std::size_t before = requestsReceived();
+    std::string bytes = ProgramLaunch::readFile(package);
+    // The middle of the package is inside scene.bin's deflated data.
+    bytes[bytes.size() / 2] ^= 0x01;
+    const std::string damaged = folder + "/packages/damaged.zip";
+    writeFile(damaged, bytes);
+    const ProgramRun refused = runVantorel({"-f", windowsPath(damaged), "-m", "api", "-config", loginConfig()});
+    EXPECT_EQ(refused.exitCode, 103) << logs;
+    EXPECT_THAT(logs, HasSubstr("is damaged; nothing is sent"));
+    EXPECT_EQ(requestsReceived(), before);
 }
 
 // The help is printed in the console's code page: GBK under a Chinese locale, where the console
