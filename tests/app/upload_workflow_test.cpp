@@ -186,10 +186,15 @@ class FakeClient : public ServiceClient {
             if (reportsKeepUp)
                 reportMade.wait_for(lock, std::chrono::seconds(20),
                                     [&] { return reported.size() >= reportsAtStart + 20; });
+        }
+        // The workflow hears that the body has left before any held report may go on: otherwise the
+        // reporter could work through every held report before it is told, on a loaded machine.
+        if (sentAll) sentAll();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
             bodySent = true;
         }
         bodyDone.notify_all();
-        if (sentAll) sentAll();
         {
             std::lock_guard<std::mutex> lock(mutex);
             answerRead = true;
