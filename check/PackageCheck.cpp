@@ -411,10 +411,14 @@ class PackageWalk {
         }
         // The readers decode by the directory's method: one they cannot decode leaves the entry
         // unread by them. unzip, though, decodes by the local header's method where it has that one,
-        // and fails on data of another; a local method it does not have, it reads past.
-        const bool unzipDecodesLocal = local.method == kMethodStored || local.method == kMethodShrunk ||
-                                       local.method == kMethodImploded || local.method == kMethodDeflated ||
-                                       local.method == kMethodDeflate64 || local.method == kMethodBzip2;
+        // and fails on data of another; a local method it does not have, it reads past. Deflate64
+        // reads most deflated data alike: between the two, a warning.
+        const bool deflatePair = (local.method == kMethodDeflated && record.method == kMethodDeflate64) ||
+                                 (local.method == kMethodDeflate64 && record.method == kMethodDeflated);
+        const bool unzipDecodesLocal =
+            !deflatePair && (local.method == kMethodStored || local.method == kMethodShrunk ||
+                             local.method == kMethodImploded || local.method == kMethodDeflated ||
+                             local.method == kMethodDeflate64 || local.method == kMethodBzip2);
         if (local.method != record.method) {
             problem(!canDecodeMethod(record.method) || unzipDecodesLocal,
                     "the method is " + std::to_string(local.method) + " in the local header, " +
@@ -666,8 +670,18 @@ class PackageWalk {
             if (source_.fill(kZip64EndBytes) < kZip64EndBytes)
                 return headerCutOff("the zip64 end record", zip64EndOffset);
             applyZip64EndRecord(zip64Values, source_.data());
-            const std::uint64_t recordSize = readLE64(source_.data() + 4) + 12;
+            std::uint64_t recordSize = readLE64(source_.data() + 4) + 12;
             zip64End = true;
+            // unzip finds the record by its locator and reads past a size short of its fixed part
+            // (not one beyond it): the locator right after the fixed part says where the record ends.
+            if (recordSize < kZip64EndBytes && source_.fill(kZip64EndBytes + 4) >= kZip64EndBytes + 4 &&
+                readLE32(source_.data() + kZip64EndBytes) == kZip64LocatorSignature) {
+                report_.warning("zip64", "",
+                                "the zip64 end record says it takes " + std::to_string(recordSize) +
+                                    " bytes, but its locator follows after " + std::to_string(kZip64EndBytes),
+                                CheckOffsetBase::Package, zip64EndOffset);
+                recordSize = kZip64EndBytes;
+            }
             if (recordSize < kZip64EndBytes || source_.skip(recordSize) < recordSize) {
                 return headerCutOff("the zip64 end record", zip64EndOffset);
             }
@@ -683,9 +697,16 @@ class PackageWalk {
                     report_.error("zip64", "", "the zip64 end locator names another disk",
                                   CheckOffsetBase::Package, source_.offset());
                 }
-                if (readLE64(source_.data() + 8) + directory_.prefixBytes != zip64EndOffset) {
-                    report_.error("zip64", "", "the zip64 end locator points at the wrong place",
+                // The record is right before it: unzip reads it there when the locator points in front
+                // of it, and fails when it points behind.
+                const std::uint64_t pointed = readLE64(source_.data() + 8) + directory_.prefixBytes;
+                if (pointed > zip64EndOffset) {
+                    report_.error("zip64", "", "the zip64 end locator points past the zip64 end record",
                                   CheckOffsetBase::Package, source_.offset());
+                } else if (pointed != zip64EndOffset) {
+                    report_.warning("zip64", "",
+                                    "the zip64 end locator points in front of the zip64 end record",
+                                    CheckOffsetBase::Package, source_.offset());
                 }
                 source_.consume(kZip64LocatorBytes);
             }
