@@ -276,6 +276,12 @@ class PackageWalk {
         source_.consume(header.size());
         ++report_.entryCount;
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
+        // The entries mostly come in the directory's order: the name set's slot of the entry a few
+        // records on is loaded while this one is read.
+        constexpr std::size_t kPrefetchDistance = 8;
+        if (nextRecord_ + kPrefetchDistance < directory_.records.size()) {
+            names_.prefetch(directory_.nameOf(directory_.records[nextRecord_ + kPrefetchDistance]));
+        }
         const bool tracked = track(header.name, offset);
         const EntryNameSet::Position name = tracked ? checkName(header.name, offset) : 0;
         const DirectoryRecord* record = directoryRecordAt(offset);
