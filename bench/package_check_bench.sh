@@ -4,7 +4,9 @@
 #   `unzip -tqq` of it (goal: at most 0.5);
 # - a package of stored entries only against `cat FILE > /dev/null`, the floor for reading it once.
 # - packages of many entries: 200,000 small stored ones and 1,000,000 empty ones, against
-#   `unzip -tqq` (goal: at most 0.5), with vrktool's peak resident memory per entry.
+#   `unzip -tqq` (goal: at most 0.5), with vrktool's peak resident memory per entry;
+# - a deflated package of four large scenes (64 MiB each, every one read whole by the library's
+#   strict reader) against `unzip -tqq` (goal: at most 0.5).
 # All are read from the page cache (each file is read once before timing). Prints the median of the
 # runs of each, their ratio, and vrktool's peak resident memory.
 # Usage: bench/package_check_bench.sh BUILD_DIR   (a release build; vrktool is built there)
@@ -103,7 +105,54 @@ cp "$root/fuzz/corpus/task_file_fuzz/version2.bin" "$work/CRTask"
 many_entries "$work/small.zip" 200000 64
 many_entries "$work/empty.zip" 1000000 0
 
+# Large scenes, written by the library's serializer (a program built here against the build's vrk):
+# meshes of pseudo-random positions that deflate to about a third of their size.
+cat > "$work/scenes.cpp" <<'CPP'
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include "format/FCRSceneSerializer.h"
+// Usage: scenes OUT MESHES VERTICES SEED
+int main(int argc, char** argv) {
+    if (argc != 5) return 2;
+    const std::size_t meshes = std::strtoul(argv[2], nullptr, 10);
+    const std::size_t vertices = std::strtoul(argv[3], nullptr, 10);
+    std::uint32_t state = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 16) / 64.0f;
+    };
+    vrk::FCRScene scene;
+    scene.Header.Version = 6;
+    scene.SceneRoot.Indices.resize(meshes, 1);
+    for (std::size_t m = 0; m < meshes; ++m) {
+        vrk::FMesh mesh;
+        for (std::size_t v = 0; v < vertices; ++v) {
+            mesh.Vectors1.emplace_back(next(), next(), next());
+            mesh.Vectors2.emplace_back(0.0f, 0.0f, 1.0f);
+            mesh.Vectors3.emplace_back(1.0f, 0.0f, 0.0f);
+            mesh.Values1.push_back(static_cast<std::uint32_t>(v));
+            mesh.Vectors2D.emplace_back(next(), next());
+            mesh.Values2.push_back(static_cast<std::uint32_t>(v * 3));
+        }
+        mesh.MaterialIndex = 0;
+        scene.Meshes.push_back(std::move(mesh));
+    }
+    return vrk::FCRSceneSerializer(scene).serialize(std::string(argv[1])) ? 0 : 1;
+}
+CPP
+compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+build_abs="$(cd "$build" && pwd)"
+"${compiler:-c++}" -std=c++17 -O2 -I"$root" "$work/scenes.cpp" -L"$build_abs" -Wl,-rpath,"$build_abs" -lvrk \
+  -o "$work/scenes"
+mkdir -p "$work/scenes.d"
+cp "$work/CRTask" "$work/scenes.d/CRTask"
+for i in 1 2 3 4; do "$work/scenes" "$work/scenes.d/scene$i.vrk" 16 80000 "$i" 2>/dev/null; done
+(cd "$work/scenes.d" && zip -q "$work/scenes.zip" CRTask scene1.vrk scene2.vrk scene3.vrk scene4.vrk)
+rm -rf "$work/scenes.d"
+
 compare "1 GiB package vs unzip -tqq (goal <= 0.5)" unzip_test "$work/package.zip"
+compare "deflated package of large scenes vs unzip -tqq (goal <= 0.5)" unzip_test "$work/scenes.zip"
 compare "200,000 small entries vs unzip -tqq (goal <= 0.5)" unzip_test "$work/small.zip"
 compare "1,000,000 empty entries vs unzip -tqq (goal <= 0.5)" unzip_test "$work/empty.zip"
 for shape in small empty; do

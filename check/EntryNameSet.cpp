@@ -21,6 +21,13 @@ std::uint64_t hashOf(std::string_view name) { return std::hash<std::string_view>
 
 }  // namespace
 
+void EntryNameSet::prefetch(std::string_view name) const {
+    if (slots_.empty()) return;
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hashOf(name)) & (slots_.size() - 1)]);
+#endif
+}
+
 // The slot holding `name` (whose hash is `hash`), or the free slot where it belongs.
 std::size_t EntryNameSet::slotOf(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;

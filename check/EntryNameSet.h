@@ -31,6 +31,9 @@ class EntryNameSet {
     /// whether it was added.
     std::pair<Position, bool> insert(std::string_view name);
     std::string_view at(Position position) const;
+    /// Starts loading the part of the hash table where `name` would be, for an `insert` of it a
+    /// little later: the table is far larger than the processor's caches.
+    void prefetch(std::string_view name) const;
     std::uint64_t bytes() const { return names_.size(); }
 
     /// Calls `visit` with each name held, in the order they were added.

@@ -121,9 +121,10 @@ EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     data.recordedUncompressedSize = header.uncompressedSize;
     Content content(holdAlways, holdLimit_, mostBytesOf(header));
     if ((header.flags & kFlagEncrypted) == 0 && !isZipMethod(header.method)) {
-        report_.error("method", header.name,
-                      "uses compression method " + std::to_string(header.method) + ", which no zip reader knows",
-                      CheckOffsetBase::Package, header.offset);
+        report_.error(
+            "method", header.name,
+            "uses compression method " + std::to_string(header.method) + ", which no zip reader knows",
+            CheckOffsetBase::Package, header.offset);
         skipData(header, data);
         return data;
     }
@@ -204,9 +205,10 @@ void EntryVerifier::passDescriptor(const LocalHeader& header, EntryData& data) {
         report_.error("descriptor", header.name, "the data descriptor the local header promises is not there",
                       CheckOffsetBase::Package, source_.offset());
     } else {
-        report_.warning("descriptor", header.name,
-                        "the data descriptor after the data does not hold the central directory's CRC-32 and sizes",
-                        CheckOffsetBase::Package, source_.offset());
+        report_.warning(
+            "descriptor", header.name,
+            "the data descriptor after the data does not hold the central directory's CRC-32 and sizes",
+            CheckOffsetBase::Package, source_.offset());
     }
     data.lost = true;
 }
@@ -276,12 +278,14 @@ void EntryVerifier::inflateInput(const LocalHeader& header, Content& content, En
             used += consumed;
             // Data beyond the declared size is decoded too (its CRC-32 decides whether the entry is
             // whole, as for the zip readers, which go by it); the compressed size bounds the work.
-            if (sizesKnown && produced > header.uncompressedSize - std::min(header.uncompressedSize, content.bytes())) {
+            if (sizesKnown &&
+                produced > header.uncompressedSize - std::min(header.uncompressedSize, content.bytes())) {
                 outcome.tooLong = true;
             }
             content.take(output_.get(), produced);
             const bool progress = consumed > 0 || produced > 0;
-            if (outcome.status != Status::Ok || !progress || (used == chunk && produced < kOutputBytes)) break;
+            if (outcome.status != Status::Ok || !progress || (used == chunk && produced < kOutputBytes))
+                break;
         }
         source_.consume(used);
         outcome.inputLeft -= used;
@@ -364,8 +368,8 @@ bool EntryVerifier::readDataDescriptor(const LocalHeader& header, std::uint32_t 
     source_.consume(start + 4 + 2 * sizeBytes);
     if (data.recordedCompressedSize != consumed) {
         report_.error("size", header.name,
-                      kind + " data takes " + std::to_string(consumed) +
-                          " bytes, its data descriptor says " + std::to_string(data.recordedCompressedSize),
+                      kind + " data takes " + std::to_string(consumed) + " bytes, its data descriptor says " +
+                          std::to_string(data.recordedCompressedSize),
                       CheckOffsetBase::Package, header.offset);
     }
     return true;
@@ -397,29 +401,33 @@ void EntryVerifier::compareWithRecord(const LocalHeader& header, const Content& 
 // the end of its compressed stream; other readers by the directory, and give no more bytes than it
 // says. A size short of the data fails one of them: damage. One beyond it is read past: a warning.
 // The uploader reads the task entry by the directory's size: for it, that must be exact.
-void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Content& content, const EntryData& data) {
-    const auto sizeProblem = [&](bool error, const std::string& what, std::uint64_t recorded, std::uint64_t actual) {
-        const std::string message = "the " + what + " says " + std::to_string(recorded) + " bytes, the data has " +
-                                    std::to_string(actual);
+void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Content& content,
+                                         const EntryData& data) {
+    const auto sizeProblem = [&](bool error, const std::string& what, std::uint64_t recorded,
+                                 std::uint64_t actual) {
+        const std::string message = "the " + what + " says " + std::to_string(recorded) +
+                                    " bytes, the data has " + std::to_string(actual);
         if (error) {
             report_.error("size", header.name, message, CheckOffsetBase::Package, header.offset);
         } else {
             report_.warning("size", header.name, message, CheckOffsetBase::Package, header.offset);
         }
     };
-    const bool stored = header.method == kMethodStored;
     const std::uint64_t compressed = data.compressedBytes;
+    // Sizes the local header left to the directory are the directory's: compared once, below.
+    const bool localSizes = !header.descriptorAfterKnownSizes && !header.sizesMissing;
     // unzip inflates deflated data to its end, other methods' by the local size.
-    if (data.recordedCompressedSize != compressed) {
+    if (localSizes && data.recordedCompressedSize != compressed) {
         sizeProblem(data.recordedCompressedSize < compressed || header.method != kMethodDeflated,
-                    "local header's compressed size",
-                    data.recordedCompressedSize, compressed);
+                    "local header's compressed size", data.recordedCompressedSize, compressed);
     }
     if (header.directoryCompressedSize != compressed) {
-        sizeProblem(stored || header.directoryCompressedSize < compressed, "central directory's compressed size",
+        // Beyond the data, it is read past: unzip reads stored data by the local size, zipfile by the
+        // directory's uncompressed size (held to the data below).
+        sizeProblem(header.directoryCompressedSize < compressed, "central directory's compressed size",
                     header.directoryCompressedSize, compressed);
     }
-    if (data.recordedUncompressedSize != content.bytes()) {
+    if (localSizes && data.recordedUncompressedSize != content.bytes()) {
         sizeProblem(false, "local header's size", data.recordedUncompressedSize, content.bytes());
     }
     if (header.directoryUncompressedSize != content.bytes()) {
@@ -437,8 +445,8 @@ void EntryVerifier::compareWithDirectory(const LocalHeader& header, const Conten
 }
 
 void EntryVerifier::cutOff(const LocalHeader& header) {
-    report_.error("cut-off", header.name, "data is cut off: the package ends inside it", CheckOffsetBase::Package,
-                  source_.offset());
+    report_.error("cut-off", header.name, "data is cut off: the package ends inside it",
+                  CheckOffsetBase::Package, source_.offset());
 }
 
 }  // namespace vrk

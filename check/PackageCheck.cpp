@@ -73,6 +73,7 @@ struct DirectoryFirst {
     std::vector<DirectoryRecord> records;  // in the order of their local headers' stream offsets
     std::string names;
     std::uint64_t prefixBytes = 0;
+    std::uint64_t recordsEnd = 0;  // where the zip64 end records (or the end record) begin, in the stream
     bool read = false;
     std::string_view nameOf(const DirectoryRecord& record) const {
         return std::string_view(names.data() + record.nameStart, record.nameLength);
@@ -97,7 +98,8 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
             input, place,
             [&](const CentralHeader& header) {
                 const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
-                if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes) return false;
+                if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes)
+                    return false;
                 budget -= cost;
                 first.records.push_back({header.localHeaderOffset + place.prefixBytes, header.compressedSize,
                                          header.uncompressedSize, header.crc,
@@ -109,6 +111,7 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
             reason);
         first.read = complete && first.records.size() == place.entries;
         first.prefixBytes = place.prefixBytes;
+        first.recordsEnd = place.offset + place.prefixBytes + place.size;
         // An archive that starts at the stream's start has no prefix: a directory offset short of
         // where the directory is, is wrong (and reported so), and the entries' offsets are as given.
         unsigned char magic[4] = {};
@@ -184,7 +187,8 @@ class PackageWalk {
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
         // a read error anywhere in the package is seen (unless the stream may never end).
         if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
-        if (!taskFound_ && !stopped_) report_.error("task-missing", "", "has no entry named CRTask (the task file)");
+        if (!taskFound_ && !stopped_)
+            report_.error("task-missing", "", "has no entry named CRTask (the task file)");
         if (!stopped_) findMaps();
         report_.packageBytes = source_.offset() + source_.available();
         if (readError != nullptr) *readError = source_.readErrorNumber();
@@ -227,7 +231,8 @@ class PackageWalk {
             if (start == 0 && source_.offset() >= kMostBytesBeforeFirstRecord) {
                 report_.error("not-zip", "",
                               "is not a zip archive: no zip record in its first " +
-                                  std::to_string(kMostBytesBeforeFirstRecord >> 20) + " MiB (not read further)",
+                                  std::to_string(kMostBytesBeforeFirstRecord >> 20) +
+                                  " MiB (not read further)",
                               CheckOffsetBase::Package, 0);
                 stopped_ = true;
                 return;
@@ -247,8 +252,9 @@ class PackageWalk {
             // A self-extractor's program, or other bytes in front: zip readers read past them.
             prefixBytes_ = source_.offset();
             report_.warning("prefix", "",
-                            std::to_string(prefixBytes_) + " bytes before the first entry (a self-extracting "
-                                                           "program?) belong to no zip record",
+                            std::to_string(prefixBytes_) +
+                                " bytes before the first entry (a self-extracting "
+                                "program?) belong to no zip record",
                             CheckOffsetBase::Package, start);
         } else if (!afterLostEntry_) {
             // zip readers go by the central directory and never look here; an entry it lists that is
@@ -270,6 +276,12 @@ class PackageWalk {
         source_.consume(header.size());
         ++report_.entryCount;
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
+        // The entries mostly come in the directory's order: the name set's slot of the entry a few
+        // records on is loaded while this one is read.
+        constexpr std::size_t kPrefetchDistance = 8;
+        if (nextRecord_ + kPrefetchDistance < directory_.records.size()) {
+            names_.prefetch(directory_.nameOf(directory_.records[nextRecord_ + kPrefetchDistance]));
+        }
         const bool tracked = track(header.name, offset);
         const EntryNameSet::Position name = tracked ? checkName(header.name, offset) : 0;
         const DirectoryRecord* record = directoryRecordAt(offset);
@@ -281,7 +293,8 @@ class PackageWalk {
         }
         if (!sizesFound) {
             // The readers take the sizes from the directory.
-            report_.warning("zip64", header.name, "the local header's sizes point to a zip64 extra field that is not there",
+            report_.warning("zip64", header.name,
+                            "the local header's sizes point to a zip64 extra field that is not there",
                             CheckOffsetBase::Package, offset);
             header.sizesMissing = true;
         }
@@ -297,8 +310,8 @@ class PackageWalk {
         if (tracked) {
             seen_.push_back({offset, source_.offset(), name});
             if (!directory_.read) {
-                values_.push_back(
-                    {data.recordedCrc, header.method, data.recordedCompressedSize, data.recordedUncompressedSize});
+                values_.push_back({data.recordedCrc, header.method, data.recordedCompressedSize,
+                                   data.recordedUncompressedSize});
             }
         }
         if (data.heldWhole) checkContents(header.name, data.held, isTask);
@@ -326,8 +339,9 @@ class PackageWalk {
                 missing.code = "map-missing";
                 missing.entry = scene.entry;
                 missing.content = true;
-                missing.message = "material " + quotedName(reference.material) + " names the " + reference.map + " " +
-                                  quotedName(reference.path) + ", which is not in the package";
+                missing.message = "material " + quotedName(reference.material) + " names the " +
+                                  reference.map + " " + quotedName(reference.path) +
+                                  ", which is not in the package";
                 report_.add(std::move(missing));
             }
         }
@@ -364,9 +378,11 @@ class PackageWalk {
         const auto problem = [&](bool error, const std::string& what) {
             const std::string message = "the local header and the central directory disagree: " + what;
             if (error) {
-                report_.error("directory-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+                report_.error("directory-mismatch", local.name, message, CheckOffsetBase::Package,
+                              local.offset);
             } else {
-                report_.warning("local-mismatch", local.name, message, CheckOffsetBase::Package, local.offset);
+                report_.warning("local-mismatch", local.name, message, CheckOffsetBase::Package,
+                                local.offset);
             }
         };
         // The readers decide by the directory's version.
@@ -374,7 +390,8 @@ class PackageWalk {
         // the entry's method calls for (6.3 for those unzip does not have) is refused by unzip.
         const unsigned needed = record.versionNeeded & 0xFFu;
         const unsigned methodNeeds = record.method == kMethodStored || record.method == kMethodDeflated ||
-                                             record.method == kMethodDeflate64 || record.method == kMethodBzip2
+                                             record.method == kMethodDeflate64 ||
+                                             record.method == kMethodBzip2
                                          ? kVersionUnzipReads
                                          : kNewestVersionNeeded;
         if (needed > methodNeeds) {
@@ -386,8 +403,8 @@ class PackageWalk {
         // unzip goes on with the directory's name; the uploader finds its task by the local header's.
         if (local.name != recordName) {
             problem(local.name == kTaskEntryName || recordName == kTaskEntryName,
-                    "the name is " + quotedName(local.name) + " in the local header, " + quotedName(recordName) +
-                        " in the directory");
+                    "the name is " + quotedName(local.name) + " in the local header, " +
+                        quotedName(recordName) + " in the directory");
         }
         // The readers go by the directory's flag, and unzip refuses an entry it says is encrypted
         // when the local header does not.
@@ -399,10 +416,19 @@ class PackageWalk {
             problem(!isAscii(local.name) || !isAscii(recordName), "only one of them says the name is UTF-8");
         }
         // The readers decode by the directory's method: one they cannot decode leaves the entry
-        // unread by them, one they can is read past the local header's.
+        // unread by them. unzip, though, decodes by the local header's method where it has that one,
+        // and fails on data of another; a local method it does not have, it reads past. Deflate64
+        // reads most deflated data alike: between the two, a warning.
+        const bool deflatePair = (local.method == kMethodDeflated && record.method == kMethodDeflate64) ||
+                                 (local.method == kMethodDeflate64 && record.method == kMethodDeflated);
+        const bool unzipDecodesLocal =
+            !deflatePair && (local.method == kMethodStored || local.method == kMethodShrunk ||
+                             local.method == kMethodImploded || local.method == kMethodDeflated ||
+                             local.method == kMethodDeflate64 || local.method == kMethodBzip2);
         if (local.method != record.method) {
-            problem(!canDecodeMethod(record.method), "the method is " + std::to_string(local.method) + " in the local header, " +
-                               std::to_string(record.method) + " in the directory");
+            problem(!canDecodeMethod(record.method) || unzipDecodesLocal,
+                    "the method is " + std::to_string(local.method) + " in the local header, " +
+                        std::to_string(record.method) + " in the directory");
         }
         local.method = record.method;
         const bool localSizes = (local.flags & kFlagDataDescriptor) == 0 && !local.sizesMissing;
@@ -413,7 +439,13 @@ class PackageWalk {
             local.compressedSize = record.compressedSize;
             local.uncompressedSize = record.uncompressedSize;
             local.descriptorAfterKnownSizes = (local.flags & kFlagDataDescriptor) != 0;
-            if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker) local.zip64 = true;
+            if (record.compressedSize >= kZip64Marker || record.uncompressedSize >= kZip64Marker)
+                local.zip64 = true;
+            // The data is then held to the directory's sizes as the readers use them: compressed data
+            // that ends before them is read to its end (by the directory, the next entry follows it).
+            local.hasDirectory = true;
+            local.directoryCompressedSize = record.compressedSize;
+            local.directoryUncompressedSize = record.uncompressedSize;
             return;
         }
         // Otherwise unzip goes by the local header, other readers by the directory: a CRC-32 that
@@ -424,7 +456,8 @@ class PackageWalk {
         // unzip reads past a local zip64 compressed size that is not the directory's, unless it is
         // negative as the signed 64-bit number it takes it for.
         if (local.zip64 && local.zip64CompressedSize != record.compressedSize) {
-            problem(local.zip64CompressedSize >= (std::uint64_t(1) << 63), "the zip64 compressed size differs");
+            problem(local.zip64CompressedSize >= (std::uint64_t(1) << 63),
+                    "the zip64 compressed size differs");
         }
         local.hasDirectory = true;
         local.directoryCompressedSize = record.compressedSize;
@@ -467,8 +500,8 @@ class PackageWalk {
         }
         const auto held = names_.insert(name);
         if (!held.second) {
-            report_.error("duplicate", name, "appears more than once in the package", CheckOffsetBase::Package,
-                          offset);
+            report_.error("duplicate", name, "appears more than once in the package",
+                          CheckOffsetBase::Package, offset);
         }
         return held.first;
     }
@@ -476,7 +509,8 @@ class PackageWalk {
     void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
         const bool scene = bytes.compare(0, 4, "zcrm") == 0;
         if (isTask && scene) {
-            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry, 0);
+            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry,
+                          0);
         }
         std::optional<ContentProblem> problem;
         if (scene) {
@@ -498,12 +532,13 @@ class PackageWalk {
         if (problem && readable) {
             problem->content = true;
             // The library reads these by its own rules (a tag that names no kind stands alone).
-            if (problem->code == "light-tag" || problem->code == "scene-version" || problem->code == "trailing-bytes") {
+            if (problem->code == "light-tag" || problem->code == "scene-version" ||
+                problem->code == "trailing-bytes") {
                 problem->severity = CheckSeverity::Warning;
             }
         } else if (!problem && !readable) {
-            problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
-                                     false};
+            problem = ContentProblem{CheckSeverity::Error, "format",
+                                     "the library's reader cannot read it whole", 0, false};
         }
         if (problem) {
             CheckProblem found;
@@ -544,8 +579,9 @@ class PackageWalk {
         if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
             if (!entry.listed) {
-                report_.error("unlisted", std::string(names_.at(entry.name)), "is not listed in the central directory",
-                              CheckOffsetBase::Package, entry.offset);
+                report_.error("unlisted", std::string(names_.at(entry.name)),
+                              "is not listed in the central directory", CheckOffsetBase::Package,
+                              entry.offset);
             }
         }
     }
@@ -616,6 +652,22 @@ class PackageWalk {
     }
 
     void readEnd(std::uint64_t directoryStart, std::uint64_t directorySize, std::uint64_t records) {
+        if (directory_.read && source_.offset() > directory_.recordsEnd) {
+            // The last record runs into the end records (which were read first): unzip reads past
+            // that while a byte of the package follows the record, and fails at the package's end.
+            const std::uint64_t at = source_.offset();
+            const bool atEnd = source_.fillSome() == 0;
+            source_.consume(source_.available());
+            if (atEnd) {
+                report_.error("end-record", "",
+                              "the central directory runs over the end record to the package's end",
+                              CheckOffsetBase::Package, at);
+            } else {
+                report_.warning("end-record", "", "the central directory runs into the end record",
+                                CheckOffsetBase::Package, at);
+            }
+            return;
+        }
         std::uint64_t zip64EndOffset = 0;
         bool zip64End = false;
         EndRecord zip64Values;
@@ -624,8 +676,18 @@ class PackageWalk {
             if (source_.fill(kZip64EndBytes) < kZip64EndBytes)
                 return headerCutOff("the zip64 end record", zip64EndOffset);
             applyZip64EndRecord(zip64Values, source_.data());
-            const std::uint64_t recordSize = readLE64(source_.data() + 4) + 12;
+            std::uint64_t recordSize = readLE64(source_.data() + 4) + 12;
             zip64End = true;
+            // unzip finds the record by its locator and reads past a size short of its fixed part
+            // (not one beyond it): the locator right after the fixed part says where the record ends.
+            if (recordSize < kZip64EndBytes && source_.fill(kZip64EndBytes + 4) >= kZip64EndBytes + 4 &&
+                readLE32(source_.data() + kZip64EndBytes) == kZip64LocatorSignature) {
+                report_.warning("zip64", "",
+                                "the zip64 end record says it takes " + std::to_string(recordSize) +
+                                    " bytes, but its locator follows after " + std::to_string(kZip64EndBytes),
+                                CheckOffsetBase::Package, zip64EndOffset);
+                recordSize = kZip64EndBytes;
+            }
             if (recordSize < kZip64EndBytes || source_.skip(recordSize) < recordSize) {
                 return headerCutOff("the zip64 end record", zip64EndOffset);
             }
@@ -641,9 +703,16 @@ class PackageWalk {
                     report_.error("zip64", "", "the zip64 end locator names another disk",
                                   CheckOffsetBase::Package, source_.offset());
                 }
-                if (readLE64(source_.data() + 8) + directory_.prefixBytes != zip64EndOffset) {
-                    report_.error("zip64", "", "the zip64 end locator points at the wrong place",
+                // The record is right before it: unzip reads it there when the locator points in front
+                // of it, and fails when it points behind.
+                const std::uint64_t pointed = readLE64(source_.data() + 8) + directory_.prefixBytes;
+                if (pointed > zip64EndOffset) {
+                    report_.error("zip64", "", "the zip64 end locator points past the zip64 end record",
                                   CheckOffsetBase::Package, source_.offset());
+                } else if (pointed != zip64EndOffset) {
+                    report_.warning("zip64", "",
+                                    "the zip64 end locator points in front of the zip64 end record",
+                                    CheckOffsetBase::Package, source_.offset());
                 }
                 source_.consume(kZip64LocatorBytes);
             }
@@ -659,8 +728,8 @@ class PackageWalk {
                 return;
             }
             if (source_.available() < 4) return headerCutOff("the end record", endOffset);
-            report_.error("end-record", "", "no end record after the central directory", CheckOffsetBase::Package,
-                          endOffset);
+            report_.error("end-record", "", "no end record after the central directory",
+                          CheckOffsetBase::Package, endOffset);
             return;
         }
         if (source_.fill(kEndBytes) < kEndBytes && directory_.read) {
@@ -679,13 +748,13 @@ class PackageWalk {
         // Each record is held to what the archive is, field by field (a saturated field of the end
         // record defers to the zip64 end record): unzip refuses either one wrong.
         if (zip64End) {
-            compareEnd(zip64Values, "the zip64 end record", zip64EndOffset, directoryStart, directorySize, records,
-                       ~0u, true);
+            compareEnd(zip64Values, "the zip64 end record", zip64EndOffset, directoryStart, directorySize,
+                       records, ~0u, true);
         }
-        const unsigned saturated = (end.diskNumber == 0xFFFF ? 1u : 0u) | (end.directoryDisk == 0xFFFF ? 2u : 0u) |
-                                   (end.entriesOnDisk == 0xFFFF ? 4u : 0u) | (end.entries == 0xFFFF ? 8u : 0u) |
-                                   (end.directorySize == kZip64Marker ? 16u : 0u) |
-                                   (end.directoryOffset == kZip64Marker ? 32u : 0u);
+        const unsigned saturated =
+            (end.diskNumber == 0xFFFF ? 1u : 0u) | (end.directoryDisk == 0xFFFF ? 2u : 0u) |
+            (end.entriesOnDisk == 0xFFFF ? 4u : 0u) | (end.entries == 0xFFFF ? 8u : 0u) |
+            (end.directorySize == kZip64Marker ? 16u : 0u) | (end.directoryOffset == kZip64Marker ? 32u : 0u);
         compareEnd(end, "the end record", endOffset, directoryStart, directorySize, records,
                    zip64End ? ~saturated : ~0u, zip64End);
         if (source_.skip(end.commentLength) < end.commentLength) {
@@ -729,7 +798,8 @@ class PackageWalk {
                 report_.warning("end-record", "", message, CheckOffsetBase::Package, endOffset);
             }
         }
-        if ((fields & 8) && end.entries != records) wrong("the central directory has entries:", end.entries, records);
+        if ((fields & 8) && end.entries != records)
+            wrong("the central directory has entries:", end.entries, records);
         if ((fields & 4) && end.entriesOnDisk != records && zip64) {
             wrong("this disk has entries:", end.entriesOnDisk, records);
         } else if ((fields & 4) && end.entriesOnDisk != records) {
@@ -755,7 +825,7 @@ class PackageWalk {
     ByteSource source_;
     CheckReport& report_;
     EntryVerifier verifier_;
-    std::vector<SeenEntry> seen_;  // in the order of their offsets
+    std::vector<SeenEntry> seen_;     // in the order of their offsets
     std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
     EntryNameSet names_;
     std::size_t nextRecord_ = 0;  // in directory_.records: where the next entry's is looked for first

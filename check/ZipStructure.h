@@ -23,6 +23,8 @@ constexpr std::size_t kEndBytes = 22;  // before the comment
 
 /// Compression methods.
 constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodShrunk = 1;
+constexpr std::uint16_t kMethodImploded = 6;
 constexpr std::uint16_t kMethodDeflated = 8;
 constexpr std::uint16_t kMethodDeflate64 = 9;
 constexpr std::uint16_t kMethodBzip2 = 12;

@@ -151,6 +151,20 @@ def zipfile_accepts(path):
         return False
 
 
+def readers_extract_the_same(path):
+    """Whether unzip and zipfile give the same entries' bytes: where they do not, one of them reads
+    something else than was written (an entry emptied by its local header, say), which is damage
+    even when both pass their own test."""
+    try:
+        unzipped = subprocess.run(["unzip", "-p", "-qq", path], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=3).stdout
+        with zipfile.ZipFile(path) as archive:
+            read = b"".join(archive.read(info) for info in archive.infolist())
+    except Exception:  # noqa: BLE001 - a reader that fails to extract does not agree
+        return False
+    return unzipped == read
+
+
 def structure_positions(data):
     """Offsets of the zip records' bytes (headers, descriptors, directory, end records): where a
     one-byte change is most telling."""
@@ -179,6 +193,7 @@ def verdicts(job):
         ok, report = check(path)
         unzip = unzip_accepts(path)
         python = zipfile_accepts(path)
+        same = readers_extract_the_same(path) if not ok and unzip and python else True
     finally:
         os.remove(path)
     # The uploader reads the task entry by the size the central directory gives: a wrong one is damage
@@ -194,7 +209,7 @@ def verdicts(job):
         python = unzip
     if ok and not unzip:
         failure = "unzip -t rejects it, check says OK"
-    elif not ok and both and unzip and python and codes - {"task-size"}:
+    elif not ok and both and unzip and python and codes - {"task-size"} and same:
         failure = "unzip -t and zipfile read it, check says damaged (%s)" % ", ".join(sorted(codes))
     if failure is None:
         return None

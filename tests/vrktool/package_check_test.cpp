@@ -396,6 +396,39 @@ TEST(PackageCheck, EachDamageIsReportedOnItsEntry) {
          [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 8] |= 1; },
          "textures/wood.png",
          {"directory-mismatch"}},
+        // unzip reads stored data by the local size, zipfile by the uncompressed one.
+        {"a stored entry's directory compressed size beyond its data",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.centralRecords[2] + 20, getLE32(zip, at.centralRecords[2] + 20) + 1000, 4);
+         },
+         "textures/wood.png",
+         {"size"},
+         false},
+        // unzip decodes by the local header's method where it has that method.
+        {"a local method unzip decodes by (shrunk) that is not the directory's",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.localHeaders[3] + 8, 1, 2); },
+         "meshes/chair.obj",
+         {"directory-mismatch"}},
+        {"a local method unzip does not have, not the directory's",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.localHeaders[3] + 8, 99, 2); },
+         "meshes/chair.obj",
+         {"local-mismatch"},
+         false},
+        {"the UTF-8 flag in the directory only, on an ASCII name",
+         [](std::string& zip, const Layout& at) { zip[at.centralRecords[2] + 9] |= 0x08; },
+         "textures/wood.png",
+         {"local-mismatch"},
+         false},
+        // unzip reads past a last record running into the end record while a byte follows it.
+        {"the last directory record running into the end record",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords.back() + 32, 21, 2); },
+         "",
+         {"end-record"},
+         false},
+        {"the last directory record running to the package's end",
+         [](std::string& zip, const Layout& at) { setLE(zip, at.centralRecords.back() + 32, 22, 2); },
+         "",
+         {"end-record"}},
     };
     Layout layout;
     const std::string good = zipOf(goodEntries(), Sizes::InHeaders, &layout);
