@@ -90,8 +90,11 @@ int obtainUserToken(Run& run) {
         return ExitCode::AuthenticationFailed;
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
-    // The service token is asked for next: its connection opens while the login is under way.
+    // The service token is asked for next: its connection opens while the login is under way, and
+    // so does the render job's, on the render service's host, where the job calls usually are (the
+    // token's answer names their address too late for it to open in time).
     run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
+    run.client.openConnectionEarly(ServiceClient::NextCall::RenderJob, run.input.hostAddress);
     if (!run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
              .succeeded()) {
         logCallFailure(run, Poco::format("getUserToken failed. username=%s appkey=%s", userName, appKey));
