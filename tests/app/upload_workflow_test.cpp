@@ -186,10 +186,15 @@ class FakeClient : public ServiceClient {
             if (reportsKeepUp)
                 reportMade.wait_for(lock, std::chrono::seconds(20),
                                     [&] { return reported.size() >= reportsAtStart + 20; });
+        }
+        // The reports held for the body go on only once the workflow has been told it was sent, as
+        // with the real client, whose reports cannot learn it sooner.
+        if (sentAll) sentAll();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
             bodySent = true;
         }
         bodyDone.notify_all();
-        if (sentAll) sentAll();
         {
             std::lock_guard<std::mutex> lock(mutex);
             answerRead = true;
