@@ -18,7 +18,7 @@ int progressToReport(std::uint64_t sent, std::uint64_t total, std::uint64_t& las
 
 // Reports are made on connections opened while the upload goes on, a few ahead, so on a long link a
 // report takes one round trip instead of three; no more are opened than reports can follow.
-// openFirstReportConnections is called when a transfer starts; makeProgressReport makes one report
+// openFirstReportConnections is called once the job exists and when a transfer starts; makeProgressReport makes one report
 // (from the reporter's worker) and opens the connection of a later one.
 void openFirstReportConnections(ServiceClient& client);
 void makeProgressReport(ServiceClient& client, const std::string& jobId, int percentage);

@@ -80,6 +80,12 @@ std::uint64_t cameraCount(const std::string& cameras) {
     return static_cast<std::uint64_t>(std::count(cameras.begin(), cameras.end(), '{'));
 }
 
+// Starts opening the connection of the upload's first call (see obtainUserToken).
+void openUploadConnectionEarly(Run& run) {
+    run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
+                                                      : ServiceClient::NextCall::UploadPolicy);
+}
+
 // Returns 0 when the user token is known, else the exit code.
 int obtainUserToken(Run& run) {
     run.userToken = run.input.options.userToken;
@@ -110,8 +116,13 @@ int obtainUserToken(Run& run) {
         return ExitCode::AuthenticationFailed;
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
-    // The service token is asked for next: its connection opens while the login is under way.
+    // The service token is asked for next: its connection opens while the login is under way, and
+    // so do the render job's, on the render service's host, where the job calls usually are, and the
+    // upload's, at the installed file service address (the token's answer names both addresses too
+    // late for their connections to open in time; where it names others, they open then).
     run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
+    run.client.openConnectionEarly(ServiceClient::NextCall::RenderJob, run.input.hostAddress);
+    openUploadConnectionEarly(run);
     run.events().stepBegun("login");
     const bool loggedIn =
         run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
@@ -140,9 +151,10 @@ int obtainServiceToken(Run& run) {
 int createRenderJob(Run& run) {
     const std::string projectName = run.input.settings["projectname"];
     mainLog().information("ready to create render job");
-    // The upload's first connection opens while the job is created.
-    run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
-                                                      : ServiceClient::NextCall::UploadPolicy);
+    // The upload's first connection (unless one to the same address is open already) and the first
+    // progress reports' open while the job is created.
+    openUploadConnectionEarly(run);
+    openFirstReportConnections(run.client);
     run.events().stepBegun("job");
     if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
         run.events().stepEnded("job", false);
@@ -240,11 +252,15 @@ void installProgressCallbacks(Run& run) {
         run.events().progress(sent, total);
         const int percentage = progressToReport(sent, total, run.lastReportedStep);
         if (percentage >= 0) run.reporter->add(percentage);
+        // The whole body has been handed over: the task's connection opens while the rest of it
+        // leaves (the send buffer can hold all of a small body) and the answer is awaited.
+        if (sent == total) run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
     });
     client.setBodySentCallback([&run] {
         // The answer is awaited at once; the newest report still due goes out meanwhile.
         run.reporter->finishTransfer();
-        // Needed next when the upload is accepted: it opens while the answer is awaited.
+        // Needed next when the upload is accepted: it opens while the answer is awaited (unless it
+        // opened when the last byte was handed over and is still open).
         run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
     });
 }

@@ -11,17 +11,23 @@
 # for the whole runs also the upload attempts each run took (goal: one, a retry sends it all again),
 # and the share of the whole run that the package check before the job took (from the run's events;
 # goal <= 3 %).
+# With VANTOREL_BENCH_CPU=1 also the CPU seconds (user + system) of each process, as a ratio to
+# curl's (goal <= 1.0 for the upload phase; the whole run's figure includes the package's copy).
 # The figures are reported, not asserted: the script fails only when a run fails.
 # Usage: bench/long_link_bench.sh BUILD_DIR   (a release build; the programs are built there)
 # Settings: VANTOREL_BENCH_LONG_MIB (package size, default 256), VANTOREL_BENCH_REPEATS (rounds,
 # default 3), VANTOREL_BENCH_DELAY_MS (one way, default 75), VANTOREL_BENCH_RATE_MBIT (default 100),
-# VANTOREL_BENCH_KINDS (the runs measured besides the baseline, default "api oss upload_api upload_oss").
+# VANTOREL_BENCH_KINDS (the runs measured besides the baseline, default "api oss upload_api upload_oss"),
+# VANTOREL_BENCH_WHOLE_GOAL (the whole run's ratio goal, default 1.10), VANTOREL_BENCH_EXTRA_ROUND_TRIPS
+# (when set, the whole run's goal is instead curl's time plus that many round trips of the link).
 set -euo pipefail
 build="${1:?usage: long_link_bench.sh BUILD_DIR}"
 repeats="${VANTOREL_BENCH_REPEATS:-3}"
 size_mib="${VANTOREL_BENCH_LONG_MIB:-256}"
 delay_ms="${VANTOREL_BENCH_DELAY_MS:-75}"
 rate_mbit="${VANTOREL_BENCH_RATE_MBIT:-100}"
+whole_goal="${VANTOREL_BENCH_WHOLE_GOAL:-1.10}"
+extra_round_trips="${VANTOREL_BENCH_EXTRA_ROUND_TRIPS:-}"
 read -r -a measured <<<"${VANTOREL_BENCH_KINDS:-api oss upload_api upload_oss}"
 targets=(vantorel kestrova-sim link-relay upload-file)
 cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null 2>&1 || cmake --build "$build" --target "${targets[@]}" -j2
@@ -72,6 +78,8 @@ package_bytes="$(stat -c %s "$package")"
 echo "link: ${delay_ms} ms one way, ${rate_mbit} Mbit/s each way; package: $package_bytes bytes; $repeats rounds"
 
 now() { date +%s.%N; }
+# The CPU seconds (user + system) /usr/bin/time wrote for the last timed process.
+cpu_seconds() { awk '{sum = $1 + $2} END {print sum + 0}' "$work/cpu.txt"; }
 elapsed() { awk "BEGIN{print $2 - $1}"; }
 fail() {
   tail -20 "$1" >&2
@@ -83,10 +91,11 @@ baseline_once() {
   local start end
   start="$(now)"
   # Without "Expect: 100-continue", which would cost curl a round trip the uploader does not spend.
-  curl -sS --fail --cacert "$ca" -T "$package" -H 'Content-Type: application/octet-stream' -H 'Expect:' \
+  /usr/bin/time -f '%U %S' -o "$work/cpu.txt" curl -sS --fail --cacert "$ca" -T "$package" -H 'Content-Type: application/octet-stream' -H 'Expect:' \
        -H 'authorization: Bearer sim-access-token' "$relay/upload?name=baseline.zip" >/dev/null 2>"$work/curl.err" ||
     fail "$work/curl.err" "curl -T through the relay failed"
   end="$(now)"
+  cpu_seconds >>"$work/cpu-baseline"
   elapsed "$start" "$end"
 }
 
@@ -94,13 +103,14 @@ vantorel_once() {
   local mode="$1" start end code
   start="$(now)"
   set +e
-  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" "$work/bin/vantorel" -f "$package" -m "$mode" \
+  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$work/bin/vantorel" -f "$package" -m "$mode" \
     -config "username=bench;password=YmVuY2g=;projectname=bench" -events "$work/events.jsonl" \
     >"$work/run.out" 2>"$work/run.err"
   code=$?
   set -e
   end="$(now)"
   [ "$code" -eq 100 ] || fail "$work/run.err" "vantorel -m $mode ended with $code"
+  cpu_seconds >>"$work/cpu-$mode"
   # Every attempt logs its start; this runs in a subshell, so the count goes through a file.
   grep -c "start upload file" "$work/run.err" >>"$work/attempts-$mode" || true
   # The check's share of the run: its two events' times against the end event's.
@@ -116,11 +126,12 @@ upload_once() {
   local mode="$1" start end code seconds
   start="$(now)"
   set +e
-  SSL_CERT_FILE="$ca" "$uploader" "$relay" "$mode" "$package" >"$work/upload.out" 2>"$work/upload.err"
+  SSL_CERT_FILE="$ca" /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$uploader" "$relay" "$mode" "$package" >"$work/upload.out" 2>"$work/upload.err"
   code=$?
   set -e
   end="$(now)"
   [ "$code" -eq 100 ] || fail "$work/upload.err" "upload-file $mode ended with $code"
+  cpu_seconds >>"$work/cpu-upload_$mode"
   seconds="$(sed -n 's/^upload call seconds \([0-9.e+-]*\)$/\1/p' "$work/upload.err" | tail -1)"
   if [ -z "$seconds" ]; then
     : > "$work/upload-timed-as-process"  # this runs in a subshell: the note goes through a file
@@ -164,7 +175,27 @@ upload_phase_note=""
 if [ -e "$work/upload-timed-as-process" ]; then
   upload_phase_note=" (timed as the whole upload-file process, service token call included)"
 fi
-echo "baseline curl -T through the link: median ${baseline}s"
+baseline_cpu="$(median <"$work/cpu-baseline")"
+echo "baseline curl -T through the link: median ${baseline}s, CPU ${baseline_cpu}s"
+cpu_note() {
+  local cpu
+  [ "${VANTOREL_BENCH_CPU:-0}" = 1 ] || return 0
+  cpu="$(median <"$work/cpu-$1")"
+  awk -v cpu="$cpu" -v base="$baseline_cpu" 'BEGIN{ratio = base > 0 ? cpu / base : 0;
+    printf "; CPU %ss, ratio to curl %.3f (goal <= 1.0: %s)", cpu, ratio, ratio <= 1.0 ? "ok" : "ABOVE GOAL"}'
+}
+# The whole run's goal: a ratio to curl's time, or curl's time plus a number of the link's round trips.
+whole_report() {
+  local label="$1" kind="$2" seconds goal
+  if [ -z "$extra_round_trips" ]; then
+    report "$label" "$kind" "$whole_goal" "" "$(attempts_note "$kind")$(check_note "$kind")$(cpu_note "$kind")"
+    return
+  fi
+  seconds="$(median_of "$kind")"
+  goal="$(awk "BEGIN{printf \"%.3f\", $baseline + $extra_round_trips * 2 * $delay_ms / 1000}")"
+  echo "$label: median ${seconds}s (goal <= ${goal}s, curl + $extra_round_trips round trips:" \
+       "$(verdict "$seconds" "$goal"))$(attempts_note "$kind")$(check_note "$kind")$(cpu_note "$kind")"
+}
 attempts_note() {
   local counts
   counts="$(tr '\n' ' ' <"$work/attempts-$1" | sed 's/ $//')"
@@ -177,8 +208,8 @@ check_note() {
   sort -k2 -g "$work/check-$1" | awk '{s[NR] = $1; p[NR] = $2} END {m = int((NR + 1) / 2);
     printf "; package check: median %ss, %s %% of the run (goal <= 3 %%: %s)", s[m], p[m], p[m] <= 3 ? "ok" : "ABOVE GOAL"}'
 }
-wanted api && report "vantorel -m api, whole run" api 1.10 "" "$(attempts_note api)$(check_note api)"
-wanted oss && report "vantorel -m oss, whole run" oss 1.10 "" "$(attempts_note oss)$(check_note oss)"
-wanted upload_api && report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note"
-wanted upload_oss && report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note"
+wanted api && whole_report "vantorel -m api, whole run" api
+wanted oss && whole_report "vantorel -m oss, whole run" oss
+wanted upload_api && report "upload phase, api (upload-file)" upload_api 1.02 "$upload_phase_note" "$(cpu_note upload_api)"
+wanted upload_oss && report "upload phase, oss (upload-file)" upload_oss 1.02 "$upload_phase_note" "$(cpu_note upload_oss)"
 true

@@ -51,6 +51,8 @@ std::string connectionUse(ServiceClient::NextCall call) {
     switch (call) {
         case ServiceClient::NextCall::ServiceToken:
             return "service token";
+        case ServiceClient::NextCall::RenderJob:
+            return "render job";
         case ServiceClient::NextCall::DirectUpload:
             return "direct upload";
         case ServiceClient::NextCall::UploadPolicy:
@@ -200,6 +202,7 @@ void KestrovaClient::openConnectionEarly(NextCall call, const std::string& url, 
     const auto [address, timeouts] = [&]() -> std::pair<std::string, ConnectionTimeouts> {
         switch (call) {
             case NextCall::ServiceToken:
+            case NextCall::RenderJob:
                 return {url, renderTimeouts};
             case NextCall::DirectUpload:
                 return {session.fileBaseUrl, fileServiceTimeouts};
@@ -277,7 +280,7 @@ CallOutcome KestrovaClient::postKVXRenderTask(const std::string& projectName, st
     return guardOperation(
         [&] {
             auto exchange = jobRequest(createJobUrl(session.jobBaseUrl), HTTPRequest::HTTP_POST,
-                                       session.jwtToken, connections);
+                                       session.jwtToken, connections, connectionUse(NextCall::RenderJob));
             logger.information("start postKVXRenderTask request.");
             Poco::JSON::Object job;
             job.set("name", projectName);

@@ -30,7 +30,7 @@ class ServiceClient {
     using BodySentCallback = std::function<void()>;
 
     // A call whose connection may be opened before it is made (see openConnectionEarly).
-    enum class NextCall { ServiceToken, DirectUpload, UploadPolicy, ProgressReport, TaskSubmission };
+    enum class NextCall { ServiceToken, RenderJob, DirectUpload, UploadPolicy, ProgressReport, TaskSubmission };
 
     virtual ~ServiceClient() = default;
 
@@ -68,7 +68,10 @@ class ServiceClient {
 
     // Starts opening, in the background, a connection that a later call of this kind will take, so
     // that call need not wait for it; at most `ahead` are kept open or opening for the kind. `url` is
-    // the service token's URL for ServiceToken and unused otherwise. Requests are unchanged; a
+    // the service token's URL for ServiceToken; for RenderJob the address the job calls are expected
+    // at before the service token's answer names it (the render service's own): the connection
+    // serves the job's creation only when the named address has the same host and port. Unused
+    // otherwise. Requests are unchanged; a
     // connection that goes unused is closed unused. May be called from another thread while an
     // upload runs (the progress reports do).
     virtual void openConnectionEarly(NextCall call, const std::string& url = {}, std::size_t ahead = 1) = 0;

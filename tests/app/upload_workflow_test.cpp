@@ -187,8 +187,8 @@ class FakeClient : public ServiceClient {
                 reportMade.wait_for(lock, std::chrono::seconds(20),
                                     [&] { return reported.size() >= reportsAtStart + 20; });
         }
-        // The workflow hears that the body has left before any held report may go on: otherwise the
-        // reporter could work through every held report before it is told, on a loaded machine.
+        // The reports held for the body go on only once the workflow has been told it was sent, as
+        // with the real client, whose reports cannot learn it sooner.
         if (sentAll) sentAll();
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -304,20 +304,23 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsS
     EXPECT_EQ(client.submitted.at("camera_ver"), "0");
     EXPECT_EQ(client.uploadedPath, testfiles::text(folder / "packages" / "57.zip"));
     EXPECT_EQ(packageFolder(), std::vector<std::string>{"scene.zip"});
-    // Each call's connection is asked for while the call before it is under way: the service token's
-    // during the login, the upload's during the job creation, the submission's once the body is sent.
+    // Each call's connection is asked for while a call before it is under way: the service token's,
+    // the job's and the upload's during the login, the first reports' during the job creation, the
+    // submission's once the body is handed over and again once it has left.
     using Next = ServiceClient::NextCall;
     const auto early = [](Next call) { return "early " + std::to_string(static_cast<int>(call)); };
     const std::vector<std::string> order = client.callsAndEarlyConnections();
     const auto position = [&order](const std::string& call) {
         return std::find(order.begin(), order.end(), call) - order.begin();
     };
-    EXPECT_LT(position(early(Next::ServiceToken)), position(calls[0]));
-    EXPECT_LT(position(early(Next::DirectUpload)), position("create job Hall"));
-    // Three when the transfer starts, one more after each report (none after 100).
-    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 3 + 19);
-    EXPECT_GT(position(early(Next::ProgressReport)), position("upload api 57.zip"));
-    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 1);
+    for (Next call : {Next::ServiceToken, Next::RenderJob, Next::DirectUpload})
+        EXPECT_LT(position(early(call)), position(calls[0])) << static_cast<int>(call);
+    // Three when the job is created, three when the transfer starts, one more after each report
+    // (none after 100).
+    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::ProgressReport)), 3 + 3 + 19);
+    EXPECT_GT(position(early(Next::ProgressReport)), position(calls[1]));
+    EXPECT_LT(position(early(Next::ProgressReport)), position("create job Hall"));
+    EXPECT_EQ(std::count(order.begin(), order.end(), early(Next::TaskSubmission)), 2);
     EXPECT_GT(position(early(Next::TaskSubmission)), position("upload api 57.zip"));
     EXPECT_LT(position(early(Next::TaskSubmission)), position("submit 57 file-1"));
 }

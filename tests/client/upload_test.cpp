@@ -234,6 +234,11 @@ TEST_F(DirectUpload, ConnectionsOpenedEarlyCarryTheCallUnchanged) {
          }},
         {ServiceClient::NextCall::ServiceToken, "serviceToken",
          [&] { return client->getKVXToken(serviceTokenUrl, "sim-user-token"); }},
+        {ServiceClient::NextCall::RenderJob, "createJob",
+         [&] {
+             std::string jobId;
+             return client->postKVXRenderTask("p", jobId);
+         }},
     };
     for (const Case& c : cases) {
         const std::size_t before = simulator.journal(c.journalCall).size();

@@ -487,10 +487,17 @@ TEST_F(RobustnessTest, TheProgressBarEndsItsLineBeforeAnyOtherOutput) {
     reader.join();
     ::close(master);
     EXPECT_EQ(result.exitCode, 100) << screen;
-    // A bar drawn in place ends in "\r"; a log line right after it would overwrite it.
+    // A bar drawn in place ends in "\r"; a log line right after it would overwrite it. A line that
+    // comes while the bar is unfinished goes after the bar's line was blanked ("\r" spaces "\r").
     EXPECT_THAT(screen, HasSubstr("%"));
     EXPECT_THAT(screen, HasSubstr(" KiB of "));
-    EXPECT_THAT(screen, Not(HasSubstr("\r[")));
+    for (std::size_t at = screen.find("\r["); at != std::string::npos; at = screen.find("\r[", at + 1)) {
+        const std::size_t lineStart = screen.find_last_of("\r\n", at - 1);
+        const std::string before = screen.substr(lineStart + 1, at - lineStart - 1);
+        EXPECT_TRUE(lineStart != std::string::npos && !before.empty() &&
+                    before.find_first_not_of(' ') == std::string::npos)
+            << "a log line overwrites \"" << before << "\"";
+    }
     EXPECT_THAT(screen, HasSubstr("100.0%"));
     EXPECT_THAT(screen, HasSubstr("] [Main] exit code: 100"));
 }
