@@ -30,8 +30,8 @@ endfunction()
 # vantorel_add_layers([SUFFIX suffix] VRK target [COMPILE_OPTIONS options...]): the four layer
 # libraries, named vantorel_<layer><suffix>, on the vrk library VRK; without a suffix also
 # vantorel::<layer>. The fuzz build makes a second, instrumented set (suffix _fuzz, on vrk_fuzz).
-# Public links are those a layer's headers need (its headers include platform/, POCO, OpenSSL);
-# everything else is private.
+# Public links are those a layer's headers need (tests/layers checks that each header compiles with
+# them alone); everything else is private.
 function(vantorel_add_layers)
   cmake_parse_arguments(ARG "" "SUFFIX;VRK" "COMPILE_OPTIONS" ${ARGN})
   set(s "${ARG_SUFFIX}")
@@ -60,8 +60,9 @@ function(vantorel_add_layers)
     target_link_libraries(${platform} PRIVATE winhttp)
   endif()
 
-  target_link_libraries(${package} PUBLIC Poco::Foundation
-                        PRIVATE ${platform} ${ARG_VRK} Poco::Zip Poco::JSON ZLIB::ZLIB)
+  # package/'s headers need nothing but the standard library.
+  target_link_libraries(${package} PRIVATE ${platform} ${ARG_VRK} Poco::Zip Poco::JSON Poco::Foundation
+                        ZLIB::ZLIB)
 
   # client/'s headers include platform/ and name POCO's HTTP, JSON and logging types and OpenSSL's.
   target_link_libraries(${client} PUBLIC ${platform} Poco::NetSSL Poco::Net Poco::JSON Poco::Foundation
