@@ -1,17 +1,3 @@
-# vantorel_fuzz_uses_uploader(SOURCE VARIABLE): sets VARIABLE to TRUE when the fuzz target SOURCE
-# includes a header of the uploader's folders (app/, client/, package/, platform/), so it needs the
-# uploader's code and libraries besides vrk; FALSE otherwise. Shared by the fuzz build and the seed
-# replay tests. The source becomes a configure dependency, so a changed include is seen.
-function(vantorel_fuzz_uses_uploader source variable)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-  file(STRINGS ${source} uploader_includes REGEX "^#include \"(app|client|package|platform)/")
-  if(uploader_includes)
-    set(${variable} TRUE PARENT_SCOPE)
-  else()
-    set(${variable} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
 # vantorel_fuzz_uses_vrktool(SOURCE VARIABLE): sets VARIABLE to TRUE when the fuzz target SOURCE
 # includes a header of vrktool's own (the printed forms of the package check's report), so it needs
 # that code besides vrk; FALSE otherwise.
