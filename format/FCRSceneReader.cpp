@@ -68,13 +68,6 @@ class Reading {
     FCRSceneReader& reader_;
 };
 
-template <class Record>
-FCRSceneReader& readRecord(FCRSceneReader& reader, Record& record) {
-    Reading reading(reader);
-    layout::transfer(reading, record);
-    return reader;
-}
-
 }  // namespace
 
 FCRSceneReader::FCRSceneReader(std::istream& input, StreamByteOrder order) : BinaryReader(input, order) {}
@@ -83,25 +76,81 @@ FCRSceneReader::~FCRSceneReader() = default;
 
 void FCRSceneReader::SetVersion(int newVersion) { version = newVersion; }
 
-FCRSceneReader& FCRSceneReader::operator>>(FVector& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FVector2D& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FQuaternion& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FTransform& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FLinearColor& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FColor& value) { return readRecord(*this, value); }
-FCRSceneReader& FCRSceneReader::operator>>(FHeader& header) { return readRecord(*this, header); }
-FCRSceneReader& FCRSceneReader::operator>>(FMesh& mesh) { return readRecord(*this, mesh); }
-FCRSceneReader& FCRSceneReader::operator>>(FMaterial& material) { return readRecord(*this, material); }
-FCRSceneReader& FCRSceneReader::operator>>(FModel& model) { return readRecord(*this, model); }
-FCRSceneReader& FCRSceneReader::operator>>(FProperty& property) { return readRecord(*this, property); }
-FCRSceneReader& FCRSceneReader::operator>>(FSceneNode& node) { return readRecord(*this, node); }
-FCRSceneReader& FCRSceneReader::operator>>(FLightPoint& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FAuxiliaryLightPoint& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FLightSpot& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FAuxiliaryLightSpot& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FLightDirect& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FMeshLight& light) { return readRecord(*this, light); }
-FCRSceneReader& FCRSceneReader::operator>>(FRectangleLight& light) { return readRecord(*this, light); }
+FCRSceneReader& FCRSceneReader::operator>>(FVector& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FVector2D& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FQuaternion& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FTransform& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FLinearColor& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FColor& value) {
+    return layout::transferRecord<Reading>(*this, value);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FHeader& header) {
+    return layout::transferRecord<Reading>(*this, header);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FMesh& mesh) {
+    return layout::transferRecord<Reading>(*this, mesh);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FMaterial& material) {
+    return layout::transferRecord<Reading>(*this, material);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FModel& model) {
+    return layout::transferRecord<Reading>(*this, model);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FProperty& property) {
+    return layout::transferRecord<Reading>(*this, property);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FSceneNode& node) {
+    return layout::transferRecord<Reading>(*this, node);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FLightPoint& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FAuxiliaryLightPoint& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FLightSpot& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FAuxiliaryLightSpot& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FLightDirect& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FMeshLight& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
+
+FCRSceneReader& FCRSceneReader::operator>>(FRectangleLight& light) {
+    return layout::transferRecord<Reading>(*this, light);
+}
 
 FCRSceneReader& FCRSceneReader::operator>>(FTaskHeader& header) {
     *this >> header.Magic[0] >> header.Magic[1] >> header.Magic[2] >> header.Magic[3];
@@ -110,7 +159,9 @@ FCRSceneReader& FCRSceneReader::operator>>(FTaskHeader& header) {
     return *this;
 }
 
-FCRSceneReader& FCRSceneReader::operator>>(FCamera& camera) { return readRecord(*this, camera); }
+FCRSceneReader& FCRSceneReader::operator>>(FCamera& camera) {
+    return layout::transferRecord<Reading>(*this, camera);
+}
 
 FCRSceneReader& FCRSceneReader::operator>>(std::vector<FCamera>& cameras) {
     readRecordSequence(cameras, kCameraBytes);

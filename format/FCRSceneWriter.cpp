@@ -46,30 +46,46 @@ class Writing {
     FCRSceneWriter& writer_;
 };
 
-template <class Record>
-FCRSceneWriter& writeRecord(FCRSceneWriter& writer, const Record& record) {
-    Writing writing(writer);
-    layout::transfer(writing, record);
-    return writer;
-}
-
 }  // namespace
 
 FCRSceneWriter::FCRSceneWriter(std::ostream& output, StreamByteOrder order) : BinaryWriter(output, order) {}
 
 FCRSceneWriter::~FCRSceneWriter() = default;
 
-FCRSceneWriter& FCRSceneWriter::operator<<(const FVector& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FVector2D& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FQuaternion& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FTransform& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FLinearColor& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FColor& value) { return writeRecord(*this, value); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FHeader& header) { return writeRecord(*this, header); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FMesh& mesh) { return writeRecord(*this, mesh); }
+FCRSceneWriter& FCRSceneWriter::operator<<(const FVector& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FVector2D& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FQuaternion& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FTransform& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FLinearColor& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FColor& value) {
+    return layout::transferRecord<Writing>(*this, value);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FHeader& header) {
+    return layout::transferRecord<Writing>(*this, header);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FMesh& mesh) {
+    return layout::transferRecord<Writing>(*this, mesh);
+}
 
 FCRSceneWriter& FCRSceneWriter::operator<<(const FMaterial& material) {
-    writeRecord(*this, material);
+    layout::transferRecord<Writing>(*this, material);
     writeMaterialLine(material);
     return *this;
 }
@@ -86,19 +102,44 @@ void FCRSceneWriter::writeMaterialLine(const FMaterial& material) {
     }
 }
 
-FCRSceneWriter& FCRSceneWriter::operator<<(const FModel& model) { return writeRecord(*this, model); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FProperty& property) { return writeRecord(*this, property); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FSceneNode& node) { return writeRecord(*this, node); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FLightPoint& light) { return writeRecord(*this, light); }
+FCRSceneWriter& FCRSceneWriter::operator<<(const FModel& model) {
+    return layout::transferRecord<Writing>(*this, model);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FProperty& property) {
+    return layout::transferRecord<Writing>(*this, property);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FSceneNode& node) {
+    return layout::transferRecord<Writing>(*this, node);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FLightPoint& light) {
+    return layout::transferRecord<Writing>(*this, light);
+}
+
 FCRSceneWriter& FCRSceneWriter::operator<<(const FAuxiliaryLightPoint& light) {
-    return writeRecord(*this, light);
+    return layout::transferRecord<Writing>(*this, light);
 }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FLightSpot& light) { return writeRecord(*this, light); }
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FLightSpot& light) {
+    return layout::transferRecord<Writing>(*this, light);
+}
+
 FCRSceneWriter& FCRSceneWriter::operator<<(const FAuxiliaryLightSpot& light) {
-    return writeRecord(*this, light);
+    return layout::transferRecord<Writing>(*this, light);
 }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FLightDirect& light) { return writeRecord(*this, light); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FMeshLight& light) { return writeRecord(*this, light); }
-FCRSceneWriter& FCRSceneWriter::operator<<(const FRectangleLight& light) { return writeRecord(*this, light); }
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FLightDirect& light) {
+    return layout::transferRecord<Writing>(*this, light);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FMeshLight& light) {
+    return layout::transferRecord<Writing>(*this, light);
+}
+
+FCRSceneWriter& FCRSceneWriter::operator<<(const FRectangleLight& light) {
+    return layout::transferRecord<Writing>(*this, light);
+}
 
 }  // namespace vrk

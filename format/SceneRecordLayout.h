@@ -27,11 +27,16 @@ namespace layout {
 ///   - `t.doubledFlag(value)`: a float stored as one byte (2.0 / 1.0);
 ///   - `t.packed(color)`: an `FColor` as its 32-bit packed value;
 ///   - `t.childCount(node, count)`, `t.child(node, i)`, `t.good()`: what the node tree walk needs.
-/// The record is `const` when writing, so the templates take it as `Held&`.
+/// The record is `const` when writing, so each template takes it as `R&` with `R` the record type or
+/// its `const` form. The layouts of this header are the library's own (not installed).
 
 /// Enables a layout for `Held` being `Record` or `const Record`.
 template <class Held, class Record>
 using LayoutOf = std::enable_if_t<std::is_same<std::remove_const_t<Held>, Record>::value, int>;
+
+/// Whether `Held` is one of `Records`, `const` or not.
+template <class Held, class... Records>
+struct IsOneOf : std::disjunction<std::is_same<std::remove_const_t<Held>, Records>...> {};
 
 template <class T, class R, LayoutOf<R, FVector> = 0>
 void transfer(T& t, R& value) {
@@ -141,50 +146,47 @@ void transfer(T& t, R& root) {
     }
 }
 
-// The fields a point light shares with its auxiliary twin, which replaces the final `Flag2`.
-template <class T, class Light>
-void transferPointLightFields(T& t, Light& light) {
+template <class T, class R, LayoutOf<R, FLightPointFields> = 0>
+void transfer(T& t, R& light) {
     t(light.Vector);
     if (t.since(2)) t(light.Flag1);
-    t(light.Color);
-    t(light.Value1)(light.Value2)(light.Name);
+    t(light.Color)(light.Value1)(light.Value2)(light.Name);
     if (t.since(2)) t(light.Value3);
 }
 
-template <class T, class R, LayoutOf<R, FLightPoint> = 0>
+template <class T, class R, LayoutOf<R, FLightSpotFields> = 0>
 void transfer(T& t, R& light) {
-    transferPointLightFields(t, light);
-    if (t.since(2)) t(light.Flag2);
-}
-
-// The trailing byte is there in every version.
-template <class T, class R, LayoutOf<R, FAuxiliaryLightPoint> = 0>
-void transfer(T& t, R& light) {
-    transferPointLightFields(t, light);
-    t.doubledFlag(light.Value4);
-}
-
-// The fields a spot light shares with its auxiliary twin, which replaces the final `Flag2`.
-template <class T, class Light>
-void transferSpotLightFields(T& t, Light& light) {
     t(light.Vector1)(light.Vector2);
     if (t.since(2)) t(light.Flag1);
-    t(light.Value1)(light.Value2);
-    t(light.Color);
-    t(light.Value3)(light.Value4)(light.Name);
+    t(light.Value1)(light.Value2)(light.Color)(light.Value3)(light.Value4)(light.Name);
     if (t.since(2)) t(light.Value5);
 }
 
-template <class T, class R, LayoutOf<R, FLightSpot> = 0>
+/// `light` as the fields it shares with its twin, as const as it is.
+template <class Fields, class Light>
+auto& sharedFields(Light& light) {
+    using Shared = std::conditional_t<std::is_const<Light>::value, const Fields, Fields>;
+    return static_cast<Shared&>(light);
+}
+
+// A point or spot light: the fields its auxiliary twin shares, then a version 2 flag.
+template <class T, class R, std::enable_if_t<IsOneOf<R, FLightPoint, FLightSpot>::value, int> = 0>
 void transfer(T& t, R& light) {
-    transferSpotLightFields(t, light);
+    using Fields = std::conditional_t<IsOneOf<R, FLightPoint>::value, FLightPointFields, FLightSpotFields>;
+    transfer(t, sharedFields<Fields>(light));
     if (t.since(2)) t(light.Flag2);
 }
 
-// The trailing byte is there in every version.
+// The auxiliary twins end with a byte that every version carries.
+template <class T, class R, LayoutOf<R, FAuxiliaryLightPoint> = 0>
+void transfer(T& t, R& light) {
+    transfer(t, sharedFields<FLightPointFields>(light));
+    t.doubledFlag(light.Value4);
+}
+
 template <class T, class R, LayoutOf<R, FAuxiliaryLightSpot> = 0>
 void transfer(T& t, R& light) {
-    transferSpotLightFields(t, light);
+    transfer(t, sharedFields<FLightSpotFields>(light));
     t.doubledFlag(light.Value6);
 }
 
@@ -219,6 +221,14 @@ void transfer(T& t, R& camera) {
     t(camera.Vector1)(camera.Vector2)(camera.Vector3)(camera.Value1);
     if (t.since(2)) t(camera.Flag);
     t(camera.resolution_x)(camera.resolution_y);
+}
+
+/// Transfers `record` in the direction `Direction` made over `stream`; returns `stream`.
+template <class Direction, class Stream, class Record>
+Stream& transferRecord(Stream& stream, Record& record) {
+    Direction direction(stream);
+    transfer(direction, record);
+    return stream;
 }
 
 }  // namespace layout
