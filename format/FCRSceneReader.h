@@ -93,10 +93,6 @@ class FCRSceneReader : public BinaryReader {
   private:
     template <class Record>
     void readRecordSequence(std::vector<Record>& records, std::uint64_t minimumRecordBytes);
-    void readSceneTree(FSceneNode& root);
-    bool readSceneNodeFields(FSceneNode& node, std::uint32_t& childCount);
-    bool versionAtLeast(int threshold) const { return version >= threshold; }
-
 };
 
 }  // namespace vrk

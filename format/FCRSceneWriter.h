@@ -73,9 +73,7 @@ class FCRSceneWriter : public BinaryWriter {
     std::int32_t version = 1;
 
   private:
-    bool versionAtLeast(int threshold) const { return version >= threshold; }
     void writeMaterialLine(const FMaterial& material);
-    bool writeSceneNodeFields(const FSceneNode& node);
 
     MaterialLineSink materialLines_ = standardOutputMaterialLines();
 };

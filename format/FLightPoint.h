@@ -8,9 +8,10 @@
 
 namespace vrk {
 
-/// A point light (light tag 1). Fields marked "version 2" are carried by files of version 2 and
-/// later; a record read from an older file keeps their defaults (false / 0).
-struct FLightPoint {
+/// The first seven fields of a point light, which an auxiliary point light (`FAuxiliaryLightPoint`)
+/// shares. Fields marked "version 2" are carried by files of version 2 and later; a record read from
+/// an older file keeps their defaults (false / 0).
+struct FLightPointFields {
     FVector Vector;
     bool Flag1 = false;  // version 2
     FLinearColor Color;
@@ -18,7 +19,11 @@ struct FLightPoint {
     float Value2 = 0.0f;
     std::u16string Name;
     float Value3 = 0.0f;  // version 2
-    bool Flag2 = false;   // version 2
+};
+
+/// A point light (light tag 1): the shared fields, then `Flag2`.
+struct FLightPoint : FLightPointFields {
+    bool Flag2 = false;  // version 2
 };
 
 }  // namespace vrk

@@ -22,10 +22,10 @@ namespace vrk {
 /// `FMaterial`, `FModel`, `FProperty`, `FSceneNode`, the eight light records), `FCRScene`, and the task
 /// records (`FTaskHeader`, `FCamera`, `FCRTask`). `IsRecord<T>` tells whether a type has one.
 ///
-/// The record codec (`FCRSceneReader`, `FCRSceneWriter`) keeps its own field sequences: the stream
-/// order differs from the declaration order in places (a quaternion's W last, a camera's `Flag` after
-/// `Value1`, a material's extras after its strings), fields come and go with the format version, and
-/// number lists are copied in bulk.
+/// The record codec (`FCRSceneReader`, `FCRSceneWriter`) keeps its own field sequences, one per record
+/// for both directions (SceneRecordLayout.h): the stream order differs from the declaration order in
+/// places (a quaternion's W last, a camera's `Flag` after `Value1`, a material's extras after its
+/// strings), fields come and go with the format version, and number lists are copied in bulk.
 template <class Record, class Type>
 struct RecordField {
     const char* name;

@@ -147,9 +147,12 @@ void replaceRecord(Owner& owner, U& target, U value) {
 }
 
 /// Adds attribute `name` for the field `field` of T: a live reference for a record or a list of
-/// records, a copy for anything else; assigning copies the value in.
-template <class T, class U>
-void addField(py::class_<Ref<T>>& cls, const char* name, U T::*field, const char* doc) {
+/// records, a copy for anything else; assigning copies the value in. `declared` may belong to a base of
+/// T (the fields a light shares with its auxiliary twin).
+template <class T, class Holder, class U>
+void addField(py::class_<Ref<T>>& cls, const char* name, U Holder::*declared, const char* doc) {
+    static_assert(std::is_base_of<Holder, T>::value, "a field of T or of one of its bases");
+    U T::*field = declared;
     if constexpr (IsRecord<U>::value || IsRecordList<U>::value) {
         cls.def_property(
             name, [field](const Ref<T>& self) { self.get(); return self.member(field); },

@@ -143,6 +143,43 @@ TEST(SceneRecordCodec, PointLightFieldOrderByVersion) {
     EXPECT_FALSE(light2.Flag2);
 }
 
+// The reader and writer walk one layout, so a read-back cannot tell a misplaced field: the bytes are
+// pinned here, in both directions, for the spot light and the fields its auxiliary twin shares.
+TEST(SceneRecordCodec, SpotLightFieldOrderInBothDirectionsAndInItsTwin) {
+    for (int version : {1, 2}) {
+        ByteBuilder shared;
+        shared.floats({1, 2, 3, 4, 5, 6});
+        if (version >= 2) shared.u8(1);
+        shared.floats({7, 8}).floats({9, 10, 11, 12}).floats({13, 14}).text(u"spot");
+        if (version >= 2) shared.f32(15);
+        std::string spotBytes = shared.bytes();
+        if (version >= 2) spotBytes += ByteBuilder().u8(1).bytes();
+        const std::string twinBytes = shared.bytes() + ByteBuilder().u8(1).bytes();
+
+        FLightSpot spot;
+        EXPECT_EQ(consumedAt(version, spotBytes, spot), spotBytes.size()) << "version " << version;
+        FAuxiliaryLightSpot twin;
+        EXPECT_EQ(consumedAt(version, twinBytes, twin), twinBytes.size());
+        const FLightSpotFields& twinShared = twin;
+        for (const FLightSpotFields* light : {static_cast<const FLightSpotFields*>(&spot), &twinShared}) {
+            EXPECT_EQ(light->Vector1.X, 1.0f);
+            EXPECT_EQ(light->Vector2.Z, 6.0f);
+            EXPECT_EQ(light->Flag1, version >= 2);
+            EXPECT_EQ(light->Value1, 7.0f);
+            EXPECT_EQ(light->Value2, 8.0f);
+            EXPECT_EQ(light->Color.R, 9.0f);
+            EXPECT_EQ(light->Value3, 13.0f);
+            EXPECT_EQ(light->Value4, 14.0f);
+            EXPECT_EQ(light->Name, u"spot");
+            EXPECT_EQ(light->Value5, version >= 2 ? 15.0f : 0.0f);
+        }
+        EXPECT_EQ(spot.Flag2, version >= 2);
+        EXPECT_EQ(twin.Value6, 2.0f);
+        EXPECT_EQ(encodedAt(version, spot), spotBytes);
+        EXPECT_EQ(encodedAt(version, twin), twinBytes);
+    }
+}
+
 TEST(SceneRecordCodec, AuxiliaryLightTrailingByteGivesOneOrTwo) {
     for (int version : {1, 2, 6}) {
         for (unsigned byte : {0u, 1u, 7u}) {
