@@ -1,7 +1,9 @@
 #include "platform/HostAddresses.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
+#include "platform/ResolverError.h"
+
+// The system's socket and resolver declarations (netdb.h, or winsock2.h and ws2tcpip.h).
+#include <Poco/Net/SocketDefs.h>
 
 #include <algorithm>
 
@@ -19,7 +21,7 @@ std::string failureText(int error) {
         case EAI_AGAIN:
             return "the host name could not be resolved now (the name server did not answer)";
         default:
-            return std::string("the host name could not be resolved (") + ::gai_strerror(error) + ")";
+            return std::string("the host name could not be resolved (") + resolverErrorText(error) + ")";
     }
 }
 
@@ -30,8 +32,8 @@ HostAddresses lookUpHost(const std::string& host, std::uint16_t port) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
-    // No AI_ADDRCONFIG: it drops IPv6 answers on hosts whose only IPv6 address is the loopback one;
-    // an address that cannot be reached from here fails at once and the next one is tried.
+    // No AI_ADDRCONFIG: on Linux it drops IPv6 answers on hosts whose only IPv6 address is the
+    // loopback one; an address that cannot be reached from here fails at once and the next one is tried.
     addrinfo* found = nullptr;
     HostAddresses result;
     const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
