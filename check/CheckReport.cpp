@@ -18,27 +18,30 @@ void CheckReport::add(CheckProblem problem) {
     if (problems_.size() < kMaxProblems) problems_.push_back(std::move(problem));
 }
 
-void CheckReport::error(const std::string& code, const std::string& entry, const std::string& message,
-                        CheckOffsetBase base, std::uint64_t offset) {
+namespace {
+
+CheckProblem makeProblem(CheckSeverity severity, const std::string& code, const std::string& entry,
+                         const std::string& message, CheckOffsetBase base, std::uint64_t offset) {
     CheckProblem problem;
+    problem.severity = severity;
     problem.code = code;
     problem.entry = entry;
     problem.message = message;
     problem.base = base;
     problem.offset = offset;
-    add(std::move(problem));
+    return problem;
+}
+
+}  // namespace
+
+void CheckReport::error(const std::string& code, const std::string& entry, const std::string& message,
+                        CheckOffsetBase base, std::uint64_t offset) {
+    add(makeProblem(CheckSeverity::Error, code, entry, message, base, offset));
 }
 
 void CheckReport::warning(const std::string& code, const std::string& entry, const std::string& message,
                           CheckOffsetBase base, std::uint64_t offset) {
-    CheckProblem problem;
-    problem.severity = CheckSeverity::Warning;
-    problem.code = code;
-    problem.entry = entry;
-    problem.message = message;
-    problem.base = base;
-    problem.offset = offset;
-    add(std::move(problem));
+    add(makeProblem(CheckSeverity::Warning, code, entry, message, base, offset));
 }
 
 }  // namespace vrk
