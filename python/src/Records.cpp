@@ -218,6 +218,33 @@ py::class_<Ref<T>> recordClass(py::module_& module, const char* name, const char
     return cls;
 }
 
+// The fields a point light shares with its auxiliary twin, in stream order.
+template <class T>
+void addPointLightFields(py::class_<Ref<T>>& cls) {
+    addField(cls, "Vector", &FLightPointFields::Vector, "FVector");
+    addField(cls, "Flag1", &FLightPointFields::Flag1, "bool (version 2)");
+    addField(cls, "Color", &FLightPointFields::Color, "FLinearColor");
+    addField(cls, "Value1", &FLightPointFields::Value1, "float");
+    addField(cls, "Value2", &FLightPointFields::Value2, "float");
+    addField(cls, "Name", &FLightPointFields::Name, "str");
+    addField(cls, "Value3", &FLightPointFields::Value3, "float (version 2)");
+}
+
+// The fields a spot light shares with its auxiliary twin, in stream order.
+template <class T>
+void addSpotLightFields(py::class_<Ref<T>>& cls) {
+    addField(cls, "Vector1", &FLightSpotFields::Vector1, "FVector");
+    addField(cls, "Vector2", &FLightSpotFields::Vector2, "FVector");
+    addField(cls, "Flag1", &FLightSpotFields::Flag1, "bool (version 2)");
+    addField(cls, "Value1", &FLightSpotFields::Value1, "float");
+    addField(cls, "Value2", &FLightSpotFields::Value2, "float");
+    addField(cls, "Color", &FLightSpotFields::Color, "FLinearColor");
+    addField(cls, "Value3", &FLightSpotFields::Value3, "float");
+    addField(cls, "Value4", &FLightSpotFields::Value4, "float");
+    addField(cls, "Name", &FLightSpotFields::Name, "str");
+    addField(cls, "Value5", &FLightSpotFields::Value5, "float (version 2)");
+}
+
 std::size_t listIndex(std::ptrdiff_t index, std::size_t size) {
     const std::ptrdiff_t position = index < 0 ? index + static_cast<std::ptrdiff_t>(size) : index;
     if (position < 0 || position >= static_cast<std::ptrdiff_t>(size)) throw py::index_error("list index out of range");
@@ -524,49 +551,19 @@ void bindSceneRecords(py::module_& m) {
     addField(node, "Children", &FSceneNode::Children, "FSceneNodeList");
 
     auto point = recordClass<FLightPoint>(m, "FLightPoint", "A point light.");
-    addField(point, "Vector", &FLightPoint::Vector, "FVector");
-    addField(point, "Flag1", &FLightPoint::Flag1, "bool (version 2)");
-    addField(point, "Color", &FLightPoint::Color, "FLinearColor");
-    addField(point, "Value1", &FLightPoint::Value1, "float");
-    addField(point, "Value2", &FLightPoint::Value2, "float");
-    addField(point, "Name", &FLightPoint::Name, "str");
-    addField(point, "Value3", &FLightPoint::Value3, "float (version 2)");
+    addPointLightFields(point);
     addField(point, "Flag2", &FLightPoint::Flag2, "bool (version 2)");
 
     auto auxPoint = recordClass<FAuxiliaryLightPoint>(m, "FAuxiliaryLightPoint", "An auxiliary point light.");
-    addField(auxPoint, "Vector", &FAuxiliaryLightPoint::Vector, "FVector");
-    addField(auxPoint, "Flag1", &FAuxiliaryLightPoint::Flag1, "bool (version 2)");
-    addField(auxPoint, "Color", &FAuxiliaryLightPoint::Color, "FLinearColor");
-    addField(auxPoint, "Value1", &FAuxiliaryLightPoint::Value1, "float");
-    addField(auxPoint, "Value2", &FAuxiliaryLightPoint::Value2, "float");
-    addField(auxPoint, "Name", &FAuxiliaryLightPoint::Name, "str");
-    addField(auxPoint, "Value3", &FAuxiliaryLightPoint::Value3, "float (version 2)");
+    addPointLightFields(auxPoint);
     addField(auxPoint, "Value4", &FAuxiliaryLightPoint::Value4, "float: stored as a byte, read as 2.0 or 1.0");
 
     auto spot = recordClass<FLightSpot>(m, "FLightSpot", "A spot light.");
-    addField(spot, "Vector1", &FLightSpot::Vector1, "FVector");
-    addField(spot, "Vector2", &FLightSpot::Vector2, "FVector");
-    addField(spot, "Flag1", &FLightSpot::Flag1, "bool (version 2)");
-    addField(spot, "Value1", &FLightSpot::Value1, "float");
-    addField(spot, "Value2", &FLightSpot::Value2, "float");
-    addField(spot, "Color", &FLightSpot::Color, "FLinearColor");
-    addField(spot, "Value3", &FLightSpot::Value3, "float");
-    addField(spot, "Value4", &FLightSpot::Value4, "float");
-    addField(spot, "Name", &FLightSpot::Name, "str");
-    addField(spot, "Value5", &FLightSpot::Value5, "float (version 2)");
+    addSpotLightFields(spot);
     addField(spot, "Flag2", &FLightSpot::Flag2, "bool (version 2)");
 
     auto auxSpot = recordClass<FAuxiliaryLightSpot>(m, "FAuxiliaryLightSpot", "An auxiliary spot light.");
-    addField(auxSpot, "Vector1", &FAuxiliaryLightSpot::Vector1, "FVector");
-    addField(auxSpot, "Vector2", &FAuxiliaryLightSpot::Vector2, "FVector");
-    addField(auxSpot, "Flag1", &FAuxiliaryLightSpot::Flag1, "bool (version 2)");
-    addField(auxSpot, "Value1", &FAuxiliaryLightSpot::Value1, "float");
-    addField(auxSpot, "Value2", &FAuxiliaryLightSpot::Value2, "float");
-    addField(auxSpot, "Color", &FAuxiliaryLightSpot::Color, "FLinearColor");
-    addField(auxSpot, "Value3", &FAuxiliaryLightSpot::Value3, "float");
-    addField(auxSpot, "Value4", &FAuxiliaryLightSpot::Value4, "float");
-    addField(auxSpot, "Name", &FAuxiliaryLightSpot::Name, "str");
-    addField(auxSpot, "Value5", &FAuxiliaryLightSpot::Value5, "float (version 2)");
+    addSpotLightFields(auxSpot);
     addField(auxSpot, "Value6", &FAuxiliaryLightSpot::Value6, "float: stored as a byte, read as 2.0 or 1.0");
 
     auto direct = recordClass<FLightDirect>(m, "FLightDirect", "A directional light.");
