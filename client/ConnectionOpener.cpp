@@ -9,6 +9,7 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/IPAddress.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/SSLException.h>
@@ -68,7 +69,14 @@ std::vector<Poco::Net::SocketAddress> resolve(const ConnectionRoute& route, cons
         throw ExchangeError("could not reach " + who + ": " +
                             (lookup->result.failure.empty() ? "the host name has no address"
                                                             : lookup->result.failure));
-    return lookup->result.addresses;
+    std::vector<Poco::Net::SocketAddress> addresses;
+    for (const platform::HostAddress& found : lookup->result.addresses) {
+        Poco::Net::IPAddress address;
+        if (Poco::Net::IPAddress::tryParse(found.numeric, address))
+            addresses.emplace_back(address, found.port);
+    }
+    if (addresses.empty()) throw ExchangeError("could not reach " + who + ": the host name has no address");
+    return addresses;
 }
 
 std::string connectFailureText(int error) {

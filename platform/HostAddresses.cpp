@@ -2,8 +2,15 @@
 
 #include "platform/ResolverError.h"
 
-// The system's socket and resolver declarations (netdb.h, or winsock2.h and ws2tcpip.h).
-#include <Poco/Net/SocketDefs.h>
+// The system's socket and resolver declarations, the same functions under both systems' headers.
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 #include <algorithm>
 
@@ -25,6 +32,15 @@ std::string failureText(int error) {
     }
 }
 
+// The address of `entry` in numbers; empty when the system cannot write it.
+std::string numericText(const addrinfo& entry) {
+    char text[NI_MAXHOST] = {};
+    if (::getnameinfo(entry.ai_addr, static_cast<socklen_t>(entry.ai_addrlen), text, sizeof text, nullptr, 0,
+                      NI_NUMERICHOST) != 0)
+        return {};
+    return text;
+}
+
 }  // namespace
 
 HostAddresses lookUpHost(const std::string& host, std::uint16_t port) {
@@ -43,9 +59,11 @@ HostAddresses lookUpHost(const std::string& host, std::uint16_t port) {
     }
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
-        const Poco::Net::SocketAddress address(
-            Poco::Net::SocketAddress(entry->ai_addr, static_cast<poco_socklen_t>(entry->ai_addrlen)).host(),
-            port);
+        HostAddress address;
+        address.family = entry->ai_family == AF_INET6 ? HostAddress::Family::IPv6 : HostAddress::Family::IPv4;
+        address.numeric = numericText(*entry);
+        address.port = port;
+        if (address.numeric.empty()) continue;
         if (std::find(result.addresses.begin(), result.addresses.end(), address) == result.addresses.end())
             result.addresses.push_back(address);
     }

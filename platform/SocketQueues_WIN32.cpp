@@ -13,15 +13,15 @@ namespace vantorel::platform {
 
 // Windows tells how much is in flight only through SIO_TCP_INFO, which not every system (nor wine)
 // answers, and never how much still waits in the send backlog: the caller estimates instead.
-std::optional<std::uint64_t> undeliveredBytes(poco_socket_t) { return std::nullopt; }
+std::optional<std::uint64_t> undeliveredBytes(SocketHandle) { return std::nullopt; }
 
-std::uint64_t unreadBytes(poco_socket_t socket) {
+std::uint64_t unreadBytes(SocketHandle socket) {
     u_long waiting = 0;
     if (::ioctlsocket(socket, FIONREAD, &waiting) != 0) return 0;
     return waiting;
 }
 
-std::uint64_t sendBacklogLimit(poco_socket_t socket) {
+std::uint64_t sendBacklogLimit(SocketHandle socket) {
     int size = 0;
     int length = sizeof size;
     std::uint64_t limit = 0;

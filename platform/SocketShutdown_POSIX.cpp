@@ -4,9 +4,9 @@
 
 namespace vantorel::platform {
 
-void shutDownSocket(poco_socket_t socket) { ::shutdown(socket, SHUT_RDWR); }
+void shutDownSocket(SocketHandle socket) { ::shutdown(socket, SHUT_RDWR); }
 
-bool peerHasClosed(poco_socket_t socket) {
+bool peerHasClosed(SocketHandle socket) {
     char byte = 0;
     return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }

@@ -2,11 +2,15 @@
 
 #include <winsock2.h>
 
+#include <type_traits>
+
 namespace vantorel::platform {
 
-void shutDownSocket(poco_socket_t socket) { ::shutdown(socket, SD_BOTH); }
+static_assert(std::is_same_v<SOCKET, SocketHandle>, "a SocketHandle holds a Windows SOCKET as it is");
 
-bool peerHasClosed(poco_socket_t socket) {
+void shutDownSocket(SocketHandle socket) { ::shutdown(socket, SD_BOTH); }
+
+bool peerHasClosed(SocketHandle socket) {
     // Readable now, and a peek finds the end rather than bytes.
     fd_set readable;
     FD_ZERO(&readable);

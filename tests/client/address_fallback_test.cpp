@@ -30,7 +30,10 @@ class AddressFallback : public ClientTest {
             platform::HostAddresses result;
             if (host == "localhost")
                 for (const Poco::Net::SocketAddress& address : order)
-                    result.addresses.emplace_back(address.host(), resolvedPort);
+                    result.addresses.push_back({address.family() == Poco::Net::SocketAddress::IPv6
+                                                    ? platform::HostAddress::Family::IPv6
+                                                    : platform::HostAddress::Family::IPv4,
+                                                address.host().toString(), resolvedPort});
             return result;
         });
         try {

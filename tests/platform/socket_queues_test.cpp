@@ -40,8 +40,8 @@ struct StuffedPair {
         ours.setBlocking(true);
     }
 
-    poco_socket_t oursHandle() { return ours.impl()->sockfd(); }
-    poco_socket_t peerHandle() { return peer.impl()->sockfd(); }
+    platform::SocketHandle oursHandle() { return ours.impl()->sockfd(); }
+    platform::SocketHandle peerHandle() { return peer.impl()->sockfd(); }
 };
 
 // Polls `condition` for up to 5 s.
