@@ -27,6 +27,43 @@ function(vantorel_layer_sources layer variable)
   set(${variable} ${sources} PARENT_SCOPE)
 endfunction()
 
+# vantorel_add_layer_library(LAYER SUFFIX [COMPILE_OPTIONS...]): the static library of one layer,
+# vantorel_<layer><suffix>, with the layer's include folder; without a suffix also vantorel::<layer>.
+function(vantorel_add_layer_library layer suffix)
+  vantorel_layer_sources(${layer} sources)
+  if(NOT VANTOREL_BUILD_UPLOADER)
+    # Without the uploader there is no OpenSSL: its trust store piece is the uploader's alone.
+    list(FILTER sources EXCLUDE REGEX "/platform/SystemCertificates[^/]*\\.cpp$")
+  endif()
+  add_library(vantorel_${layer}${suffix} STATIC ${sources})
+  if(NOT suffix)
+    add_library(vantorel::${layer} ALIAS vantorel_${layer})
+  endif()
+  target_include_directories(vantorel_${layer}${suffix} PUBLIC ${VANTOREL_LAYER_INCLUDE_DIR}/${layer})
+  target_compile_options(vantorel_${layer}${suffix} PRIVATE ${ARGN})
+endfunction()
+
+# vantorel_add_platform([SUFFIX suffix] VRK target [COMPILE_OPTIONS options...]): the platform layer
+# alone, on the vrk library VRK. It uses no POCO, so vrktool links it too, also in a build without
+# the uploader (VANTOREL_BUILD_UPLOADER=OFF, no OpenSSL either: the system certificates are left out).
+function(vantorel_add_platform)
+  cmake_parse_arguments(ARG "" "SUFFIX;VRK" "COMPILE_OPTIONS" ${ARGN})
+  set(platform vantorel_platform${ARG_SUFFIX})
+  vantorel_add_layer_library(platform "${ARG_SUFFIX}" ${ARG_COMPILE_OPTIONS})
+  target_link_libraries(${platform} PRIVATE ${ARG_VRK} Threads::Threads)
+  if(VANTOREL_BUILD_UPLOADER)
+    # platform/SystemCertificates.h names OpenSSL's certificate store.
+    target_link_libraries(${platform} PUBLIC OpenSSL::Crypto PRIVATE OpenSSL::SSL)
+  endif()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries(${platform} PRIVATE rt)
+  endif()
+  if(WIN32)
+    # Sockets and the resolver (ws2_32); the user's system proxy setting (SystemProxy_WIN32.cpp).
+    target_link_libraries(${platform} PRIVATE ws2_32 winhttp)
+  endif()
+endfunction()
+
 # vantorel_add_layers([SUFFIX suffix] VRK target [COMPILE_OPTIONS options...]): the four layer
 # libraries, named vantorel_<layer><suffix>, on the vrk library VRK; without a suffix also
 # vantorel::<layer>. The fuzz build makes a second, instrumented set (suffix _fuzz, on vrk_fuzz).
@@ -39,26 +76,10 @@ function(vantorel_add_layers)
   set(package vantorel_package${s})
   set(client vantorel_client${s})
   set(app vantorel_app${s})
-  foreach(layer ${VANTOREL_LAYERS})
-    vantorel_layer_sources(${layer} sources)
-    add_library(vantorel_${layer}${s} STATIC ${sources})
-    if(NOT s)
-      add_library(vantorel::${layer} ALIAS vantorel_${layer})
-    endif()
-    target_include_directories(vantorel_${layer}${s} PUBLIC ${VANTOREL_LAYER_INCLUDE_DIR}/${layer})
-    target_compile_options(vantorel_${layer}${s} PRIVATE ${ARG_COMPILE_OPTIONS})
+  vantorel_add_platform(SUFFIX "${s}" VRK ${ARG_VRK} COMPILE_OPTIONS ${ARG_COMPILE_OPTIONS})
+  foreach(layer package client app)
+    vantorel_add_layer_library(${layer} "${s}" ${ARG_COMPILE_OPTIONS})
   endforeach()
-
-  # platform/'s headers name POCO's socket handle and OpenSSL's certificate types.
-  target_link_libraries(${platform} PUBLIC Poco::Net Poco::Foundation OpenSSL::Crypto
-                        PRIVATE ${ARG_VRK} OpenSSL::SSL Threads::Threads)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_link_libraries(${platform} PRIVATE rt)
-  endif()
-  if(WIN32)
-    # The user's system proxy setting (platform/SystemProxy_WIN32.cpp).
-    target_link_libraries(${platform} PRIVATE winhttp)
-  endif()
 
   # package/'s headers need nothing but the standard library.
   target_link_libraries(${package} PRIVATE ${platform} ${ARG_VRK} Poco::Zip Poco::JSON Poco::Foundation

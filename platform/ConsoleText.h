@@ -18,6 +18,10 @@ std::string toConsoleEncoding(const std::string& utf8Text);
 
 enum class StandardStream { Output, Error };
 
+// True when standard output or standard error is a console window (Windows only: on Linux a
+// terminal takes bytes like a file, and this is always false).
+bool isConsole(StandardStream stream);
+
 // Writes UTF-8 text to the console window that standard output or standard error is, as UTF-16 in
 // one call (WriteConsoleW), so that every character shows whatever the console's code page: the C
 // runtime hands a console its bytes piece by piece, which can split a character. False, with

@@ -23,6 +23,8 @@ std::string toConsoleEncoding(const std::string& utf8Text) {
     }
 }
 
+bool isConsole(StandardStream) { return false; }
+
 bool writeToConsole(StandardStream, const std::string&) { return false; }
 
 }  // namespace vantorel::platform

@@ -11,6 +11,10 @@ namespace vantorel::platform {
 // Windows the text is UTF-8 and the path its UTF-16 form (bytes that are not UTF-8 become U+FFFD).
 std::filesystem::path nativePath(const std::string& path);
 
+// A file-system path as text in this program (the inverse of nativePath): the bytes on Linux, UTF-8
+// on Windows (half a surrogate pair becomes U+FFFD).
+std::string pathText(const std::filesystem::path& path);
+
 }  // namespace vantorel::platform
 
 #endif  // VANTOREL_PLATFORM_NATIVEPATH_H

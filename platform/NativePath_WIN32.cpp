@@ -10,4 +10,6 @@ std::filesystem::path nativePath(const std::string& path) {
     return std::filesystem::path(windows::utf16(path));
 }
 
+std::string pathText(const std::filesystem::path& path) { return windows::utf8(path.native()); }
+
 }  // namespace vantorel::platform

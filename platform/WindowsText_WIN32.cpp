@@ -1,42 +1,30 @@
 #include "platform/WindowsText_WIN32.h"
 
-#include <windows.h>
+#include "vrk/util/CodePage.h"
 
-#include <climits>
+#include <windows.h>
 
 namespace vantorel::platform::windows {
 namespace {
 
-std::optional<std::wstring> toUtf16(const std::string& utf8Text, DWORD flags) {
-    if (utf8Text.empty()) return std::wstring();
-    if (utf8Text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    const int length = static_cast<int>(utf8Text.size());
-    const int needed = ::MultiByteToWideChar(CP_UTF8, flags, utf8Text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    if (::MultiByteToWideChar(CP_UTF8, flags, utf8Text.data(), length, wide.data(), needed) != needed)
-        return std::nullopt;
-    return wide;
-}
+// The system's UTF-16 and this program's: the same units under two names.
+std::u16string units(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
+std::wstring wideOf(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 
 std::optional<std::wstring> strictUtf16(const std::string& utf8Text) {
-    return toUtf16(utf8Text, MB_ERR_INVALID_CHARS);
+    const std::optional<std::u16string> wide = vrk::codepage::toUtf16(utf8Text, CP_UTF8, true);
+    if (!wide) return std::nullopt;
+    return wideOf(*wide);
 }
 
-std::wstring utf16(const std::string& utf8Text) { return toUtf16(utf8Text, 0).value_or(std::wstring()); }
+std::wstring utf16(const std::string& utf8Text) {
+    return wideOf(vrk::codepage::toUtf16(utf8Text, CP_UTF8, false).value_or(std::u16string()));
+}
 
 std::string utf8(const std::wstring& wide) {
-    if (wide.empty() || wide.size() > static_cast<std::size_t>(INT_MAX)) return {};
-    const int length = static_cast<int>(wide.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return {};
-    std::string text(static_cast<std::size_t>(needed), '\0');
-    if (::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), needed, nullptr, nullptr) !=
-        needed)
-        return {};
-    return text;
+    return vrk::codepage::fromUtf16(units(wide), CP_UTF8).value_or(std::string());
 }
 
 std::string systemMessage(unsigned long error) {

@@ -1,5 +1,7 @@
 #include "vrk/util/StringConvert.h"
 
+#include "vrk/util/CodePage.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -7,15 +9,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <climits>
-#endif
 
 namespace vrk {
 
@@ -162,67 +155,22 @@ std::basic_string<Char> upToFirstZero(const Char* data, std::size_t length) {
     return std::basic_string<Char>(data, end);
 }
 
-#if defined(_WIN32)
-// Windows: the C++ library knows no locale but "C", and the user's text is in the ANSI code page.
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16 units on Windows");
-
-bool ansiCodePageIsUtf8() { return ::GetACP() == CP_UTF8; }
-
-// Nothing when a byte sequence is not valid in the code page (an incomplete one at the end included).
-std::optional<std::u16string> ansiToUtf16(const std::string& text) {
-    if (text.empty()) return std::u16string();
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    const int length = static_cast<int>(text.size());
-    const int needed = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::nullopt;
-    std::u16string wide(static_cast<std::size_t>(needed), u'\0');
-    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
-                              reinterpret_cast<wchar_t*>(wide.data()), needed) != needed) {
-        return std::nullopt;
-    }
-    return wide;
-}
-
-// Nothing when a character has no form in the code page: no look-alike and no "?" stands in for it.
-std::optional<std::string> utf16ToAnsi(const std::u16string& text) {
-    if (text.empty()) return std::string();
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = static_cast<int>(text.size());
-    BOOL usedDefault = FALSE;
-    const int needed =
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, &usedDefault);
-    if (needed <= 0 || usedDefault) return std::nullopt;
-    std::string local(static_cast<std::size_t>(needed), '\0');
-    if (::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, local.data(), needed, nullptr,
-                              &usedDefault) != needed ||
-        usedDefault) {
-        return std::nullopt;
-    }
-    return local;
-}
-#endif
-
-// Local text of a locale with the classic character handling: on Windows the ANSI code page, on
-// other systems UTF-8 (services and CI run without LANG; their text is UTF-8).
+// Local text of a locale with the classic character handling: on Windows the ANSI code page (see
+// CodePage.h), on other systems UTF-8 (services and CI run without LANG; their text is UTF-8).
 std::u16string classicLocalToWstring(const std::string& text) {
-#if defined(_WIN32)
-    if (!ansiCodePageIsUtf8()) {
-        const std::optional<std::u16string> wide = ansiToUtf16(text);
+    if (const std::optional<unsigned> codePage = codepage::classicCodePage()) {
+        const std::optional<std::u16string> wide = codepage::toUtf16(text, *codePage, true);
         return wide ? upToFirstZero(wide->data(), wide->size()) : std::u16string();
     }
-#endif
     const std::optional<std::u16string> wide = decodeUtf8(text, Utf8Rules::Strict);
     return wide ? upToFirstZero(wide->data(), wide->size()) : std::u16string();
 }
 
 std::string wstringToClassicLocal(const std::u16string& text) {
-#if defined(_WIN32)
-    if (!ansiCodePageIsUtf8()) {
-        const std::optional<std::string> local = utf16ToAnsi(text);
+    if (const std::optional<unsigned> codePage = codepage::classicCodePage()) {
+        const std::optional<std::string> local = codepage::fromUtf16(text, *codePage);
         return local ? upToFirstZero(local->data(), local->size()) : std::string();
     }
-#endif
     const std::string utf8 = StringConvert::wstringToUtf8(text);
     return upToFirstZero(utf8.data(), utf8.size());
 }

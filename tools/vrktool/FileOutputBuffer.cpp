@@ -3,14 +3,22 @@
 #include <cerrno>
 #include <cstring>
 
-#include "SystemFiles.h"
+#include "platform/StdioFiles.h"
 
 namespace vrktool {
 
-FileOutputBuffer::FileOutputBuffer(std::FILE* file) : file_(file), storage_(256 * 1024) { resetPutArea(); }
+namespace platform = vantorel::platform;
+
+FileOutputBuffer::FileOutputBuffer(std::FILE* file, std::size_t capacity) : file_(file), storage_(capacity) {
+    resetPutArea();
+}
 
 FileOutputBuffer::int_type FileOutputBuffer::overflow(int_type character) {
     if (!writePending()) return traits_type::eof();
+    if (storage_.empty() && !traits_type::eq_int_type(character, traits_type::eof())) {
+        const char byte = traits_type::to_char_type(character);
+        return write(&byte, 1) ? character : traits_type::eof();
+    }
     if (!traits_type::eq_int_type(character, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(character);
         pbump(1);
@@ -50,7 +58,7 @@ FileOutputBuffer::pos_type FileOutputBuffer::seekoff(off_type offset, std::ios_b
     const off_type target = direction == std::ios_base::beg ? offset : current + offset;
     if (target < 0 || !writePending()) return pos_type(off_type(-1));
     errno = 0;
-    if (!seekFile(file_, target)) {
+    if (!platform::seekFile(file_, target)) {
         noteError();
         return pos_type(off_type(-1));
     }
@@ -87,7 +95,7 @@ bool FileOutputBuffer::writePending() {
 
 std::string writeFailureReason(const std::ostream& stream, const std::string& fallback) {
     const auto* buffer = dynamic_cast<const FileOutputBuffer*>(stream.rdbuf());
-    return buffer != nullptr && buffer->error() != 0 ? systemMessage(buffer->error()) : fallback;
+    return buffer != nullptr && buffer->error() != 0 ? platform::errorNumberText(buffer->error()) : fallback;
 }
 
 }  // namespace vrktool

@@ -13,14 +13,17 @@ namespace vrktool {
 /// A stream buffer that writes to a C file and keeps the system error number of the first failed
 /// write, flush or seek, which a `std::ostream` alone loses (it only turns bad).
 ///
-/// Bytes are gathered here (256 KiB) and handed on with `fwrite`; turn the file's own buffering off
+/// Bytes are gathered here (`capacity`, 256 KiB unless told; 0 hands every write on at once) and
+/// handed on with `fwrite`; turn the file's own buffering off
 /// (`setvbuf(file, nullptr, _IONBF, 0)`) so that every system error shows at the write that caused it.
 /// After the first failure nothing more is written. Seeking (to an absolute position, or asking for the
 /// current one) works where the file can seek. The file stays the caller's: it must outlive the buffer
 /// and is never closed here. Nothing is handed on at destruction: flush the stream first.
 class FileOutputBuffer : public std::streambuf {
   public:
-    explicit FileOutputBuffer(std::FILE* file);
+    static constexpr std::size_t defaultCapacity = 256 * 1024;
+
+    explicit FileOutputBuffer(std::FILE* file, std::size_t capacity = defaultCapacity);
 
     /// The system error number of the first failed operation; 0 while all went well.
     int error() const { return error_; }

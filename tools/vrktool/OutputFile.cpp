@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "FileOutputBuffer.h"
-#include "SystemFiles.h"
+#include "platform/StdioFiles.h"
 
 namespace vrktool {
+
+namespace platform = vantorel::platform;
 namespace {
 
 const char kStandardOutput[] = "-";
@@ -26,8 +28,8 @@ bool OutputFile::isStandardOutput() const { return path_ == kStandardOutput; }
 bool OutputFile::open() {
     if (!isStandardOutput()) {
         int error = 0;
-        device_ = openSpecialFileForWriting(path_, error);
-        if (error != 0) return fail(systemMessage(error));
+        device_ = platform::openSpecialFileForWriting(path_, error);
+        if (error != 0) return fail(platform::errorNumberText(error));
         if (device_ == nullptr) {
             replacement_ = std::make_unique<ReplacementFile>(path_);
             return replacement_->open() || fail(replacement_->error());
@@ -44,7 +46,7 @@ std::ostream& OutputFile::stream() { return replacement_ ? replacement_->stream(
 
 std::string OutputFile::writeError() const {
     if (replacement_) return replacement_->writeError();
-    return memory_ && memory_->error() != 0 ? systemMessage(memory_->error()) : std::string();
+    return memory_ && memory_->error() != 0 ? platform::errorNumberText(memory_->error()) : std::string();
 }
 
 bool OutputFile::commit() {
@@ -53,7 +55,7 @@ bool OutputFile::commit() {
     if (!memoryStream_->flush()) return fail(writeError().empty() ? kUnknownWriteFailure : writeError());
     if (isStandardOutput()) {
         standardOutput_.flush();  // whatever came before goes out as it was meant to
-        useBinaryStandardOutput();
+        platform::useBinaryStandardOutput();
         return copyOut(standardOutput_);
     }
     {
@@ -64,7 +66,7 @@ bool OutputFile::commit() {
     std::FILE* const device = device_;
     device_ = nullptr;
     errno = 0;
-    if (std::fclose(device) != 0) return fail(systemMessage(errno));
+    if (std::fclose(device) != 0) return fail(platform::errorNumberText(errno));
     return true;
 }
 

@@ -28,8 +28,8 @@ namespace vrktool {
 /// `writeError()` says why a write to `stream()` failed (empty while none did).
 class OutputFile {
   public:
-    /// `path` is in the program's text (see SystemFiles.h); "-" stands for `standardOutput`, which must
-    /// outlive this object.
+    /// `path` is in the program's text (see platform/NativePath.h); "-" stands for `standardOutput`, which
+    /// must outlive this object.
     OutputFile(std::string path, std::ostream& standardOutput);
     /// Closes a device or FIFO; removes an uncommitted replacement's temporary file.
     ~OutputFile();

@@ -7,9 +7,12 @@
 #include <random>
 #include <system_error>
 
-#include "SystemFiles.h"
+#include "platform/NativePath.h"
+#include "platform/StdioFiles.h"
 
 namespace vrktool {
+
+namespace platform = vantorel::platform;
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,7 +50,7 @@ ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)
 ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::open() {
-    const fs::path target = nativePath(target_);
+    const fs::path target = platform::nativePath(target_);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const fs::path name = target.filename();
     int error = EEXIST;
@@ -55,22 +58,23 @@ bool ReplacementFile::open() {
         fs::path temporaryName(".");
         temporaryName += name;
         temporaryName += "." + randomHex() + ".tmp";
-        const std::string candidate = pathText(folder / temporaryName);
-        file_ = createNewFile(candidate, error);
+        const std::string candidate = platform::pathText(folder / temporaryName);
+        file_ = platform::createNewFile(candidate, error);
         if (file_ != nullptr) temporaryPath_ = candidate;
     }
-    if (file_ == nullptr) return fail(systemMessage(error));
+    if (file_ == nullptr) return fail(platform::errorNumberText(error));
     // Unbuffered: the stream buffer below gathers the bytes, and every system write error reaches it.
     std::setvbuf(file_, nullptr, _IONBF, 0);
 
     // The replacement keeps the owner, group and access rights of the file it replaces (a private
     // file stays private, another user's stays theirs); the owner first, since giving it away clears
     // the set-user and set-group bits.
-    takeOwnerOf(file_, target_);
+    platform::takeOwnerOf(file_, target_);
     std::error_code code;
     const fs::file_status existing = fs::status(target, code);
     if (!code && fs::is_regular_file(existing)) {
-        fs::permissions(nativePath(temporaryPath_), existing.permissions(), fs::perm_options::replace, code);
+        fs::permissions(platform::nativePath(temporaryPath_), existing.permissions(),
+                        fs::perm_options::replace, code);
         if (code) return fail(code.message());
     }
     buffer_ = std::make_unique<FileOutputBuffer>(file_);
@@ -81,22 +85,22 @@ bool ReplacementFile::open() {
 std::ostream& ReplacementFile::stream() { return *stream_; }
 
 std::string ReplacementFile::writeError() const {
-    return buffer_ && buffer_->error() != 0 ? systemMessage(buffer_->error()) : std::string();
+    return buffer_ && buffer_->error() != 0 ? platform::errorNumberText(buffer_->error()) : std::string();
 }
 
 bool ReplacementFile::commit() {
     if (file_ == nullptr || !stream_) return fail(error_.empty() ? "not open" : error_);
     stream_->flush();
-    if (buffer_->error() != 0) return fail(systemMessage(buffer_->error()));
+    if (buffer_->error() != 0) return fail(platform::errorNumberText(buffer_->error()));
     if (!stream_->good()) return fail("the data could not be written");
     errno = 0;
-    if (!syncFile(file_)) return fail(systemMessage(errno != 0 ? errno : EIO));
+    if (!platform::syncFile(file_)) return fail(platform::errorNumberText(errno != 0 ? errno : EIO));
     std::FILE* file = file_;
     file_ = nullptr;
     errno = 0;
-    if (std::fclose(file) != 0) return fail(systemMessage(errno != 0 ? errno : EIO));
+    if (std::fclose(file) != 0) return fail(platform::errorNumberText(errno != 0 ? errno : EIO));
     std::error_code code;
-    fs::rename(nativePath(temporaryPath_), nativePath(target_), code);
+    fs::rename(platform::nativePath(temporaryPath_), platform::nativePath(target_), code);
     if (code) return fail(code.message());
     temporaryPath_.clear();
     return true;
@@ -117,7 +121,7 @@ void ReplacementFile::discard() {
     }
     if (!temporaryPath_.empty()) {
         std::error_code ignored;
-        fs::remove(nativePath(temporaryPath_), ignored);
+        fs::remove(platform::nativePath(temporaryPath_), ignored);
         temporaryPath_.clear();
     }
 }

@@ -28,7 +28,7 @@ namespace vrktool {
 /// reason of the first failed write when writing failed).
 class ReplacementFile {
   public:
-    /// `target` is a path in the program's text (see SystemFiles.h), as are `temporaryPath()` and the
+    /// `target` is a path in the program's text (see platform/NativePath.h), as are `temporaryPath()` and the
     /// names in messages.
     explicit ReplacementFile(std::string target);
     /// Removes the temporary file unless committed.

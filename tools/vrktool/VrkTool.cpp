@@ -8,7 +8,8 @@
 #include "JsonWriter.h"
 #include "OutputFile.h"
 #include "RecordJson.h"
-#include "SystemFiles.h"
+#include "platform/NativePath.h"
+#include "platform/StdioFiles.h"
 #include "CheckReportOutput.h"
 #include "vrk/check/PackageCheck.h"
 #include "vrk/format/FCRSceneDeserializer.h"
@@ -20,6 +21,8 @@
 #include "vrk/util/StringConvert.h"
 
 namespace vrktool {
+
+namespace platform = vantorel::platform;
 namespace {
 
 const char kSceneMagic[] = "zcrm";
@@ -88,9 +91,9 @@ class InputFile {
         }
         name_ = path;
         errno = 0;
-        file_.open(nativePath(path), std::ios::in | std::ios::binary);
+        file_.open(platform::nativePath(path), std::ios::in | std::ios::binary);
         if (!file_.is_open()) {
-            error = "cannot open " + path + ": " + systemMessage(errno);
+            error = "cannot open " + path + ": " + platform::errorNumberText(errno);
             return false;
         }
         if (file_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)) {
@@ -108,7 +111,7 @@ class InputFile {
         stream_->read(magic, sizeof(magic));
         const std::string text(magic, static_cast<std::size_t>(stream_->gcount()));
         if (text.size() < sizeof(magic) && errno != 0) {
-            error = "cannot read " + name_ + ": " + systemMessage(errno);
+            error = "cannot read " + name_ + ": " + platform::errorNumberText(errno);
             return false;
         }
         kind = text == kSceneMagic ? FileKind::Scene : text == kTaskMagic ? FileKind::Task : FileKind::Other;
@@ -142,7 +145,7 @@ class InputFile {
             bytes_.append(chunk, static_cast<std::size_t>(in.gcount()));
         }
         if (in.bad()) {
-            error = "cannot read " + name_ + ": " + systemMessage(errno);
+            error = "cannot read " + name_ + ": " + platform::errorNumberText(errno);
             return false;
         }
         memory_ =
@@ -302,16 +305,18 @@ int check(const std::string& path, const Options& options, std::istream& standar
     const std::string name = path == kStandardInput ? "standard input" : path;
     if (path != kStandardInput) {
         errno = 0;
-        file.open(nativePath(path), std::ios::in | std::ios::binary);
+        file.open(platform::nativePath(path), std::ios::in | std::ios::binary);
         if (!file.is_open()) {
-            return uncheckable(name, "cannot open " + path + ": " + systemMessage(errno), options, out, err);
+            return uncheckable(name, "cannot open " + path + ": " + platform::errorNumberText(errno), options,
+                               out, err);
         }
         package = &file;
     }
     vrk::CheckReport report;
     int readError = 0;
     if (!vrk::checkPackage(*package, report, vrk::CheckLimits(), &readError)) {
-        return uncheckable(name, "cannot read " + name + ": " + systemMessage(readError), options, out, err);
+        return uncheckable(name, "cannot read " + name + ": " + platform::errorNumberText(readError), options,
+                           out, err);
     }
     if (options.json) {
         writeCheckJson(report, out, name);
