@@ -3,6 +3,7 @@
 
 #include "app/ConfigSource.h"
 #include "app/PackageVerification.h"
+#include "app/ExitCode.h"
 #include "app/RunEvents.h"
 #include "app/TransferRate.h"
 
