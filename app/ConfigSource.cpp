@@ -20,8 +20,8 @@ ConfigText readConfigFile(const std::string& path, const std::string& origin) {
         return result;
     }
     // Checked once read, so what was read is what was checked: a file swapped in between fails here.
-    if (const std::string why = platform::whyFileIsNotPrivate(path); !why.empty()) {
-        result.problem = "the settings file " + path + " of " + origin + " is not private: " + why +
+    if (const Status privacy = platform::checkFileIsPrivate(path); !privacy.succeeded()) {
+        result.problem = "the settings file " + path + " of " + origin + " is not private: " + privacy.message +
                          "; it may hold a password, so it is not used and nothing is sent";
         return result;
     }

@@ -25,7 +25,7 @@ struct ConfigText {
 // From the -config value when it is not empty, else from the variable's value (`environment`):
 // a value "@FILE" names a file holding the text, which must be a regular file of at most
 // configFileLimit bytes that belongs to the user and that no other user may read or write (see
-// platform::whyFileIsNotPrivate for what is checked on Windows); a UTF-8 byte order mark at its start
+// platform::checkFileIsPrivate for what is checked on Windows); a UTF-8 byte order mark at its start
 // and line ends at its end are dropped. Any other value is the text itself. The text is in the
 // encoding of the command line either way (UTF-8 on Windows, the locale's elsewhere).
 ConfigText readConfigText(const std::string& optionValue, const std::optional<std::string>& environment);

@@ -48,6 +48,7 @@ int exitCodeFor(const Status& status) {
         case Status::Refused:
         case Status::Cancelled:
         case Status::SystemFailed:
+        case Status::NotPrivate:
         case Status::SettingInvalid:
             break;
     }

@@ -42,8 +42,8 @@ void RunInterruption::endNow(int signalNumber) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (copy) {
-            const std::string problem = copy->remove();
-            if (!problem.empty()) mainLog().error("can't remove the scene file copy: %s", problem);
+            const Status removal = copy->remove();
+            if (!removal.succeeded()) mainLog().error("can't remove the scene file copy: %s", removal.message);
         }
     }
     mainLog().error("interrupted again by %s, ending at once. exit code: %d",

@@ -60,8 +60,8 @@ void makePrivateFolder(const std::string& folder) {
     std::error_code code;
     fs::create_directories(path, code);
     if (code) throw WorkingFolderError("can't create " + displayText(path) + ": " + code.message());
-    const std::string notPrivate = platform::whyFolderIsNotPrivate(folder);
-    if (!notPrivate.empty()) throw WorkingFolderError(displayText(path) + ": " + notPrivate);
+    const Status privacy = platform::checkFolderIsPrivate(folder);
+    if (!privacy.succeeded()) throw WorkingFolderError(displayText(path) + ": " + privacy.message);
 }
 
 std::string workingFolderAdvice(const platform::TemporaryFolder& temporary) {

@@ -21,7 +21,7 @@ class WorkingFolderError : public std::runtime_error {
 std::string workingFolderPath(const platform::TemporaryFolder& temporary);
 
 // Makes `folder` and any missing folders above it, unless it is there, and checks that it is the
-// user's alone (platform::whyFolderIsNotPrivate). Throws WorkingFolderError that names the folder in
+// user's alone (platform::checkFolderIsPrivate). Throws WorkingFolderError that names the folder in
 // the way and says why: a file where a folder belongs ("... is a file, not a folder"), the system's
 // reason when a folder cannot be made, or why an existing one is not private.
 void makePrivateFolder(const std::string& folder);

@@ -36,6 +36,7 @@ struct Status {
         TargetFolderFull,         // what was written does not fit there (no space, quota, size limit)
         Cancelled,                // stopped because the caller asked to stop; nothing of it is left
         SystemFailed,             // another operating-system call failed; the message names it
+        NotPrivate,               // a file or folder another user owns, or may read or write
 
         // The run's own input.
         SettingInvalid,  // an option, a settings file or a system setting that cannot be used

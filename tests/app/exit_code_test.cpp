@@ -24,6 +24,7 @@ TEST(ExitCodeTest, EveryStatusKindEndsTheRunWithItsCode) {
         {Status::Refused, 108},
         {Status::Cancelled, 108},
         {Status::SystemFailed, 108},
+        {Status::NotPrivate, 108},
         {Status::SettingInvalid, 108},
     };
     for (const auto& c : cases) {
