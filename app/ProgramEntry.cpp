@@ -86,7 +86,8 @@ int checkPackage(const std::string& packagePath) {
 int verifyPackageUnlessSkipped(const std::string& packagePath, const OptionValues& options, RunEvents& events,
                                const RunInterruption& interruption) {
     if (options.skipPackageCheck) {
-        mainLog().information("the scene file is not checked before the upload (%s)", std::string(skipCheckOption));
+        mainLog().information("the scene file is not checked before the upload (%s)",
+                              std::string(skipCheckOption));
         return 0;
     }
     events.stepBegun("check");
@@ -154,24 +155,24 @@ int loadInstallSettings(InstallSettings& install) {
                         settingsFilePlaces("install.json"));
         return ExitCode::OtherError;
     }
-    try {
-        install = InstallSettings::load(*installPath);
-    } catch (const SettingsFileError& error) {
-        mainLog().error("can't use the installation settings: %s", std::string(error.what()));
+    Result<InstallSettings> loaded = InstallSettings::load(*installPath);
+    if (!loaded.succeeded()) {
+        mainLog().error("can't use the installation settings: %s", loaded.status().message);
         return ExitCode::OtherError;
     }
+    install = std::move(*loaded);
     mainLog().information("installation settings: %s", *installPath);
     return 0;
 }
 
 // The proxy the connections go through, logged without its credentials; 0, else the exit code.
 int chooseProxy(ProxySettings& proxy) {
-    try {
-        proxy = currentProxySettings();
-    } catch (const ProxySettingError& error) {
-        mainLog().error("can't use the proxy setting: %s; nothing is sent", std::string(error.what()));
+    Result<ProxySettings> chosen = currentProxySettings();
+    if (!chosen.succeeded()) {
+        mainLog().error("can't use the proxy setting: %s; nothing is sent", chosen.status().message);
         return ExitCode::OtherError;
     }
+    proxy = std::move(*chosen);
     if (proxy.automaticConfigurationNotFollowed)
         mainLog().information("the system's automatic proxy configuration is not followed");
     if (proxy.server)
@@ -223,10 +224,12 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     if (const int code = checkServiceAddress(options)) return code;
     InstallSettings install;
     if (const int code = loadInstallSettings(install)) return code;
-    std::string hostAddress = options.serviceAddress;
-    int accountEnv = 0;
-    if (hostAddress.empty() && !readHostConfig(install.renderServiceAddress, hostAddress, accountEnv))
-        return ExitCode::OtherError;
+    HostConfig host{options.serviceAddress, 0};
+    if (host.hostAddress.empty()) {
+        Result<HostConfig> configured = readHostConfig(install.renderServiceAddress);
+        if (!configured.succeeded()) return exitCodeFor(configured.status());
+        host = std::move(*configured);
+    }
     const TransferRate rate = readTransferRate(options.rateLimit);
     if (!rate.problem.empty()) {
         mainLog().error("%s; nothing is sent", rate.problem);
@@ -241,15 +244,14 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     if (interruption.interrupted()) return 0;
     std::unique_ptr<KestrovaClient> client;
     try {
-        client = std::make_unique<KestrovaClient>(
-            ClientSettings{install.fileServiceAddress, install.apiServiceAddress, std::move(proxy),
-                           rate.bytesPerSecond});
+        client = std::make_unique<KestrovaClient>(ClientSettings{
+            install.fileServiceAddress, install.apiServiceAddress, std::move(proxy), rate.bytesPerSecond});
     } catch (const std::exception& error) {
         mainLog().error("can't set up the service client: %s", errorDisplayText(error));
         return ExitCode::OtherError;
     }
-    WorkflowInput input{options, settings,    attemptLimit, packagePath, workingFolder,
-                        install, hostAddress, accountEnv,   interruption};
+    WorkflowInput input{options, settings,         attemptLimit,    packagePath, workingFolder,
+                        install, host.hostAddress, host.accountEnv, interruption};
     input.events = &events;
     return runUploadWorkflow(*client, input);
 }
@@ -257,7 +259,8 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
 // While it lives (when `aside`), what the program writes to std::cout goes to standard error.
 class StandardOutputForEvents {
   public:
-    explicit StandardOutputForEvents(bool aside) : kept(aside ? std::cout.rdbuf(std::cerr.rdbuf()) : nullptr) {}
+    explicit StandardOutputForEvents(bool aside)
+        : kept(aside ? std::cout.rdbuf(std::cerr.rdbuf()) : nullptr) {}
     ~StandardOutputForEvents() {
         if (kept != nullptr) std::cout.rdbuf(kept);
     }
@@ -290,7 +293,8 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
     int code = ExitCode::OtherError;
     try {
         if (eventsOverPackage)
-            mainLog().error("the events file of -events is the scene file itself; nothing is written or sent");
+            mainLog().error(
+                "the events file of -events is the scene file itself; nothing is written or sent");
         else
             code = runWithLogging(argc, argv, workingFolder, interruption, events);
     } catch (const std::exception& error) {
@@ -303,7 +307,6 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
                     interruption.exitCode());
     return interruption.exitCode();
 }
-
 
 }  // namespace
 
@@ -326,15 +329,16 @@ int runProgram(int argc, const char* const argv[]) {
     const std::string eventsTarget = optionValue(arguments, "-events");
     const StandardOutputForEvents outputAside(eventsTarget == "-");
     // The events file is emptied when it is opened: never when it is the package itself.
-    const bool eventsOverPackage = eventsTarget != "-" && !eventsTarget.empty() &&
-                                   platform::identityOf(eventsTarget) &&
-                                   platform::identityOf(eventsTarget) == platform::identityOf(optionValue(arguments, "-f"));
+    const bool eventsOverPackage =
+        eventsTarget != "-" && !eventsTarget.empty() && platform::identityOf(eventsTarget) &&
+        platform::identityOf(eventsTarget) == platform::identityOf(optionValue(arguments, "-f"));
     RunEvents events = eventsTarget.empty() || eventsOverPackage ? RunEvents() : RunEvents(eventsTarget);
     const int code = runAndSayHowItEnds(argc, argv, interruption, events, eventsOverPackage);
     const bool interrupted = interruption.interrupted();
-    events.ended(code, exitCodeMeaning(code, interrupted ? platform::InterruptWatch::signalName(
-                                                               interruption.signalNumber())
-                                                         : std::string()));
+    events.ended(
+        code,
+        exitCodeMeaning(code, interrupted ? platform::InterruptWatch::signalName(interruption.signalNumber())
+                                          : std::string()));
     return code;
 }
 
