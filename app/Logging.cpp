@@ -96,11 +96,9 @@ std::uint64_t nextUniqueLogId() {
     static std::once_flag opened;
     static std::unique_ptr<platform::SharedMemoryCounter> counter;
     std::call_once(opened, [] {
-        try {
-            counter = std::make_unique<platform::SharedMemoryCounter>(runCounterName);
-        } catch (const std::exception&) {
-            counter.reset();
-        }
+        Result<std::unique_ptr<platform::SharedMemoryCounter>> opened =
+            platform::SharedMemoryCounter::open(runCounterName);
+        if (opened.succeeded()) counter = std::move(*opened);
     });
     if (!counter) return platform::processId();
     return counter->fetchAndIncrement();

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "app/BuildVersion.h"
 #include "app/CommandLineOptions.h"
@@ -183,13 +182,11 @@ int chooseProxy(ProxySettings& proxy) {
 
 // Turns Ctrl-C, SIGTERM and SIGHUP into an orderly end of the run for as long as it lives.
 std::unique_ptr<platform::InterruptWatch> watchInterruptions(RunInterruption& interruption) {
-    try {
-        return std::make_unique<platform::InterruptWatch>(
-            [&interruption](int signalNumber) { interruption.interrupt(signalNumber); });
-    } catch (const std::system_error& error) {
-        mainLog().error("can't watch for interruptions: %s", std::string(error.what()));
-        return nullptr;
-    }
+    Result<std::unique_ptr<platform::InterruptWatch>> watch = platform::InterruptWatch::start(
+        [&interruption](int signalNumber) { interruption.interrupt(signalNumber); });
+    if (watch.succeeded()) return std::move(*watch);
+    mainLog().error("can't watch for interruptions: %s", watch.status().message);
+    return nullptr;
 }
 
 // Says the run's start in the events: what is uploaded, how and with how many attempts.
