@@ -37,9 +37,9 @@ std::string wideEncodingOf(const std::string& text) {
 }  // namespace
 
 Result<Poco::JSON::Object::Ptr> readSettingsObject(const std::string& path) {
-    platform::SmallFileText file = platform::readSmallFile(path, largestSettingsFile);
-    if (!file.read) return settingsFileProblem(path + " " + file.reason);
-    std::string text = std::move(file.text);
+    Result<std::string> file = platform::readSmallFile(path, largestSettingsFile);
+    if (!file.succeeded()) return settingsFileProblem(path + " " + file.status().message);
+    std::string text = std::move(*file);
     if (const std::string encoding = wideEncodingOf(text); !encoding.empty())
         return settingsFileProblem(path + " is saved as " + encoding +
                                    "; save it as UTF-8 (with or without a byte-order mark)");
