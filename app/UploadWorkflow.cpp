@@ -173,9 +173,10 @@ int createRenderJob(Run& run) {
 }
 
 int readCamerasIntoSettings(Run& run) {
-    int cameraVersion = 0;
     run.events().stepBegun("cameras");
-    const std::string cameras = readCameras(run.input.packagePath, cameraVersion);
+    const Result<TaskCameras> read = readCameras(run.input.packagePath);
+    const std::string cameras = read.succeeded() ? read->json : std::string();
+    const int cameraVersion = read.succeeded() ? read->version : 0;
     run.events().stepEnded("cameras", !cameras.empty(), "count", cameraCount(cameras));
     if (!cameras.empty()) {
         run.input.settings["cameras"] = cameras;
