@@ -288,15 +288,20 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
     // temporary folder: what the run creates is its user's alone.
     platform::restrictNewFilesToOwner();
     const platform::TemporaryFolder temporary = platform::temporaryFolder();
-    std::string workingFolder;
+    const Result<std::string> folder = workingFolderPath(temporary);
+    const std::string workingFolder = folder.succeeded() ? *folder : std::string();
+    Status setUp = folder.status();
     try {
-        workingFolder = workingFolderPath(temporary);
-        makePrivateFolder(workingFolder);
-        initLogging(workingFolder, "kestrova");
+        if (setUp.succeeded()) setUp = makePrivateFolder(workingFolder);
+        if (setUp.succeeded()) setUp = initLogging(workingFolder, "kestrova");
     } catch (const std::exception& error) {
-        // Logging is not up; the console is the only place left to say why the run ends.
-        std::cerr << "can't set up the working folder " + workingFolder + ": " + errorDisplayText(error) +
-                         "\n" + workingFolderAdvice(temporary) + "\n"
+        setUp = Status::failure(Status::SystemFailed, errorDisplayText(error));
+    }
+    if (!setUp.succeeded()) {
+        // Logging is not up; the console is the only place left to say why the run ends. Whatever
+        // the reason, a run that cannot start ends as one.
+        std::cerr << "can't set up the working folder " + workingFolder + ": " + setUp.message + "\n" +
+                         workingFolderAdvice(temporary) + "\n"
                   << std::flush;
         return ExitCode::OtherError;
     }
