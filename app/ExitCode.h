@@ -29,11 +29,15 @@ struct ExitCode {
 // request to stop ends with the interruption's own code instead, 128 plus the signal number).
 int exitCodeFor(const Status& status);
 
+// The exit code of a run stopped by a request to stop: 128 plus the signal number, as shells expect
+// (SIGINT: 130; on Windows Ctrl-C counts as SIGINT and a closed console as SIGHUP, 129).
+inline int exitCodeForSignal(int signalNumber) { return 128 + signalNumber; }
+
 // The exit code an upload attempt's outcome ends the run with when it is the last attempt.
 inline int exitCodeForUpload(const Status& outcome) { return exitCodeFor(outcome); }
 
 // What an exit code means, in a few words ("uploaded and the render task submitted", "interrupted
-// by SIGINT" for a code above 128 when `signalName` is given, "the run ended with an unexpected
+// by SIGINT" for a signal's code above 128 when `signalName` is given, "the run ended with an unexpected
 // code" for any other).
 std::string exitCodeMeaning(int exitCode, const std::string& signalName = "");
 

@@ -38,7 +38,7 @@ void RunInterruption::watchCopy(CopyTracker* watched) {
 }
 
 void RunInterruption::endNow(int signalNumber) {
-    const int code = 128 + signalNumber;
+    const int code = exitCodeForSignal(signalNumber);
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (copy) {

@@ -37,7 +37,8 @@ TEST(ExitCodeTest, EveryStatusKindEndsTheRunWithItsCode) {
 TEST(ExitCodeTest, EveryCodeHasItsMeaningAndOnlyASignalCodeNamesTheSignal) {
     for (int code = ExitCode::Success; code <= ExitCode::OtherError; ++code)
         EXPECT_NE(exitCodeMeaning(code), "the run ended with an unexpected code") << code;
-    EXPECT_EQ(exitCodeMeaning(130, "SIGINT"), "interrupted by SIGINT");
+    EXPECT_EQ(exitCodeForSignal(2), 130);
+    EXPECT_EQ(exitCodeMeaning(exitCodeForSignal(2), "SIGINT"), "interrupted by SIGINT");
     EXPECT_EQ(exitCodeMeaning(130), "the run ended with an unexpected code");
     EXPECT_EQ(exitCodeMeaning(0, "SIGINT"), "the run ended with an unexpected code");
 }
