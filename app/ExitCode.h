@@ -1,8 +1,11 @@
 #ifndef VANTOREL_APP_EXITCODE_H
 #define VANTOREL_APP_EXITCODE_H
-// The program's exit codes, and the ones the client's outcomes end a run with.
+// The program's exit codes, in one place: the codes, the exit code each kind of Status ends a run
+// with, and what each code means in a few words. Every decision of how a run ends goes through here.
 
-#include "client/CallOutcome.h"
+#include <string>
+
+#include "platform/Status.h"
 
 namespace vantorel {
 
@@ -21,30 +24,22 @@ struct ExitCode {
     };
 };
 
+// The exit code a run ends with when `status` decides it: ExitCode::Success for a success, and for
+// a failure the code of its kind (a cancelled operation gives OtherError; a run stopped by a
+// request to stop ends with the interruption's own code instead, 128 plus the signal number).
+int exitCodeFor(const Status& status);
+
+// The exit code of a run stopped by a request to stop: 128 plus the signal number, as shells expect
+// (SIGINT: 130; on Windows Ctrl-C counts as SIGINT and a closed console as SIGHUP, 129).
+inline int exitCodeForSignal(int signalNumber) { return 128 + signalNumber; }
+
 // The exit code an upload attempt's outcome ends the run with when it is the last attempt.
-inline int exitCodeForUpload(const CallOutcome& outcome) {
-    switch (outcome.kind) {
-        case CallOutcome::Success:
-            return ExitCode::Success;
-        case CallOutcome::NoAccessToken:
-            return ExitCode::TokenError;
-        case CallOutcome::FileMissing:
-            return ExitCode::FileNotExists;
-        case CallOutcome::FileUnreadable:
-            return ExitCode::FileCannotOpen;
-        case CallOutcome::HttpError:
-            return ExitCode::HttpStatusError;
-        case CallOutcome::AuthenticationRefused:
-            return ExitCode::AuthenticationFailed;
-        case CallOutcome::FileTypeRefused:
-            return ExitCode::FileTypeNotSupported;
-        case CallOutcome::ExchangeFailed:
-            return ExitCode::RequestException;
-        case CallOutcome::Refused:
-            break;
-    }
-    return ExitCode::OtherError;
-}
+inline int exitCodeForUpload(const Status& outcome) { return exitCodeFor(outcome); }
+
+// What an exit code means, in a few words ("uploaded and the render task submitted", "interrupted
+// by SIGINT" for a signal's code above 128 when `signalName` is given, "the run ended with an unexpected
+// code" for any other).
+std::string exitCodeMeaning(int exitCode, const std::string& signalName = "");
 
 }  // namespace vantorel
 

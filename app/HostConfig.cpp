@@ -47,22 +47,21 @@ std::optional<int> accountEnvironment(const Poco::JSON::Object::Ptr& root, const
 
 }  // namespace
 
-bool readHostConfig(const std::string& defaultAddress, std::string& hostAddress, int& accountEnv) {
+Result<HostConfig> readHostConfig(const std::string& defaultAddress, int defaultAccountEnv) {
     Poco::Logger& logger = Poco::Logger::get("readHostConfig");
-    hostAddress = defaultAddress;
+    HostConfig config{defaultAddress, defaultAccountEnv};
     const std::optional<std::string> found = findSettingsFile("config.json");
     const std::string path = found.value_or(platform::executableFolder() + "config.json");
     if (!found || !canOpen(path)) {
         logger.error("%s message= can't open", path);
-        return true;
+        return config;
     }
-    Poco::JSON::Object::Ptr root;
-    try {
-        root = readSettingsObject(path);
-    } catch (const SettingsFileError& error) {
-        logger.error("%s; using the installed settings", std::string(error.what()));
-        return true;
+    const Result<Poco::JSON::Object::Ptr> document = readSettingsObject(path);
+    if (!document.succeeded()) {
+        logger.error("%s; using the installed settings", document.status().message);
+        return config;
     }
+    const Poco::JSON::Object::Ptr& root = *document;
     logger.information("host configuration: %s", path);
     if (!root->has("hostAddress") || root->get("hostAddress").isEmpty()) {
         logger.error("%s message= no \"hostAddress\"; using the installed render service address", path);
@@ -74,12 +73,12 @@ bool readHostConfig(const std::string& defaultAddress, std::string& hostAddress,
         const std::string address = withoutTrailingSlash(root->getValue<std::string>("hostAddress"));
         if (const std::string problem = addressProblem(address); !problem.empty()) {
             logger.error("%s message= \"hostAddress\" %s; nothing is sent to it", path, problem);
-            return false;
+            return Status::failure(Status::SettingInvalid, "\"hostAddress\" " + problem);
         }
-        hostAddress = address;
+        config.hostAddress = address;
     }
-    accountEnv = accountEnvironment(root, path, logger).value_or(0);
-    return true;
+    config.accountEnv = accountEnvironment(root, path, logger).value_or(0);
+    return config;
 }
 
 }  // namespace vantorel

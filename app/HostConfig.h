@@ -6,18 +6,26 @@
 
 #include <string>
 
+#include "platform/Result.h"
+
 namespace vantorel {
 
-// Sets hostAddress to defaultAddress, then reads config.json (the first found beside the
+// The render service address and the account environment a run uses.
+struct HostConfig {
+    std::string hostAddress;
+    int accountEnv = 0;
+};
+
+// Starts from defaultAddress and defaultAccountEnv, then reads config.json (the first found beside the
 // executable, in the user's or the system's settings folder; the log says which). "hostAddress"
 // (trailing "/" dropped) and "accountEnv" (a number, or text holding one) are read each on its own:
 // a missing or bad "accountEnv" means 0, a missing "hostAddress" keeps the default, and each such
-// problem is logged. A file that cannot be opened logs "<path> message= can't open" and leaves
-// accountEnv as the caller passed it (with none found, the path beside the executable is named); a
-// file that is not a JSON object is logged with its line, column and problem and treated the same.
-// Returns false, after an error line naming "hostAddress", only when it is not a usable https://
+// problem is logged. A file that cannot be opened logs "<path> message= can't open" and keeps
+// defaultAccountEnv (with none found, the path beside the executable is named); a file that is not
+// a JSON object is logged with its line, column and problem and treated the same. Fails with
+// SettingInvalid, after an error line naming "hostAddress", only when it is not a usable https://
 // address, which must not be used. Logs under "readHostConfig".
-bool readHostConfig(const std::string& defaultAddress, std::string& hostAddress, int& accountEnv);
+Result<HostConfig> readHostConfig(const std::string& defaultAddress, int defaultAccountEnv = 0);
 
 }  // namespace vantorel
 

@@ -13,11 +13,17 @@ namespace vantorel {
 
 namespace {
 
+// What is wrong with the file, thrown only inside the reader below (from deep in the members'
+// checks) and turned into a status by InstallSettings::load.
+struct InstallFileProblem {
+    std::string message;
+};
+
 // Reads the members of one file, collecting the ones that still hold template placeholders.
 class InstallFileReader {
   public:
-    explicit InstallFileReader(std::string path)
-        : path(std::move(path)), root(readSettingsObject(this->path)) {}
+    InstallFileReader(std::string path, Poco::JSON::Object::Ptr root)
+        : path(std::move(path)), root(std::move(root)) {}
 
     InstallSettings read() {
         InstallSettings settings;
@@ -29,17 +35,17 @@ class InstallFileReader {
         if (!placeholders.empty()) {
             std::string names;
             for (const std::string& name : placeholders) names += (names.empty() ? "" : ", ") + name;
-            throw SettingsFileError(
+            throw InstallFileProblem{
                 path + " still holds the installed template's placeholders (" + names +
                 "); fill it in with your installation's service addresses and application "
-                "keys and secrets");
+                "keys and secrets"};
         }
         return settings;
     }
 
   private:
     [[noreturn]] void fail(const std::string& member, const std::string& problem) const {
-        throw SettingsFileError(path + ": \"" + member + "\" " + problem);
+        throw InstallFileProblem{path + ": \"" + member + "\" " + problem};
     }
 
     Poco::JSON::Object::Ptr object(const Poco::JSON::Object::Ptr& parent, const std::string& name,
@@ -98,6 +104,14 @@ class InstallFileReader {
 
 }  // namespace
 
-InstallSettings InstallSettings::load(const std::string& path) { return InstallFileReader(path).read(); }
+Result<InstallSettings> InstallSettings::load(const std::string& path) {
+    const Result<Poco::JSON::Object::Ptr> root = readSettingsObject(path);
+    if (!root.succeeded()) return root.status();
+    try {
+        return InstallFileReader(path, *root).read();
+    } catch (const InstallFileProblem& problem) {
+        return Status::failure(Status::SettingInvalid, problem.message);
+    }
+}
 
 }  // namespace vantorel

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "platform/Result.h"
+
 namespace vantorel {
 
 struct AccountEnvironmentSettings {
@@ -37,9 +39,10 @@ struct InstallSettings {
     // Reads and checks the file: every member above must be present and text; every address and
     // token URL a usable https:// address (see addressProblem; a trailing "/" is dropped); and no
     // value may still be one of the installed template's placeholders (text holding "REPLACE_WITH",
-    // a host under ".invalid"). Throws SettingsFileError naming the file and the member and saying
-    // what is wrong (for placeholders: every member that still holds one), never a value.
-    static InstallSettings load(const std::string& path);
+    // a host under ".invalid"). Else a SettingInvalid status whose message names the file and the
+    // member and says what is wrong (for placeholders: every member that still holds one), never a
+    // value.
+    static Result<InstallSettings> load(const std::string& path);
 };
 
 }  // namespace vantorel

@@ -96,17 +96,15 @@ std::uint64_t nextUniqueLogId() {
     static std::once_flag opened;
     static std::unique_ptr<platform::SharedMemoryCounter> counter;
     std::call_once(opened, [] {
-        try {
-            counter = std::make_unique<platform::SharedMemoryCounter>(runCounterName);
-        } catch (const std::exception&) {
-            counter.reset();
-        }
+        Result<std::unique_ptr<platform::SharedMemoryCounter>> opened =
+            platform::SharedMemoryCounter::open(runCounterName);
+        if (opened.succeeded()) counter = std::move(*opened);
     });
     if (!counter) return platform::processId();
     return counter->fetchAndIncrement();
 }
 
-void initLogging(const std::string& folder, const std::string& name) {
+Status initLogging(const std::string& folder, const std::string& name) {
     Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
     formatter->setProperty("pattern", "[%Y/%b/%d|%H:%M:%S] [%s] %t");
     formatter->setProperty("times", "local");
@@ -115,15 +113,20 @@ void initLogging(const std::string& folder, const std::string& name) {
     Poco::Path logFolder(Poco::Path::forDirectory(folder));
     logFolder.pushDirectory("log");
     // Another user who may write into the folder could swap the log for a link to this user's files.
-    makePrivateFolder(logFolder.toString());
-    const Poco::Path logFile = createLogFile(logFolder, name, startTime);
-    removeOldLogs(logFolder, name, keptLogFiles);
+    if (const Status made = makePrivateFolder(logFolder.toString()); !made.succeeded()) return made;
+    Poco::AutoPtr<Poco::SimpleFileChannel> file;
+    try {
+        const Poco::Path logFile = createLogFile(logFolder, name, startTime);
+        removeOldLogs(logFolder, name, keptLogFiles);
+        file = new Poco::SimpleFileChannel(logFile.toString());
+        file->setProperty("flush", "true");
+        // Opened now, so a log file that can't be made ends the start-up instead of the first log line.
+        file->open();
+    } catch (const Poco::Exception& error) {
+        return Status::failure(Status::SystemFailed, error.displayText());
+    }
 
     Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
-    Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));
-    file->setProperty("flush", "true");
-    // Opened now, so a log file that can't be made ends the start-up instead of the first log line.
-    file->open();
     Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, std::clog));
     Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
     splitter->addChannel(formatted(console, formatter));
@@ -132,6 +135,7 @@ void initLogging(const std::string& folder, const std::string& name) {
     // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.
     Poco::Logger::root();
     Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new EscapingChannel(splitter)));
+    return Status::success();
 }
 
 }  // namespace vantorel

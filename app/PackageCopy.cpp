@@ -4,14 +4,12 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ExitCode.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileProbe.h"
 #include "platform/PrivateFiles.h"
 
 #include <chrono>
-#include <system_error>
 
 namespace vantorel {
 
@@ -20,17 +18,17 @@ namespace {
 // The longest a removal waits for a creation under way to settle.
 const std::chrono::seconds creationSettling(1);
 
-// The exit code of a copy that failed: the package missing, or any other reason.
+// A copy that failed: cancelled, the package missing, or any other reason.
 // `firstTry` names the place tried before, and why it failed, when there was one.
-[[noreturn]] void throwCopyFailure(const std::string& packagePath, const std::string& target,
-                                   const platform::CopyResult& result, const std::string& firstTry = {}) {
+Status copyFailure(const std::string& packagePath, const std::string& target, const Status& copied,
+                   const std::string& firstTry = {}) {
     const bool missing = platform::probeReadableFile(packagePath) == platform::FileState::Missing;
-    PackageCopyError error(missing ? ExitCode::FileNotExists : ExitCode::FileCannotOpen,
-                           "can't copy " + packagePath +
-                               (firstTry.empty() ? "" : " to " + firstTry + ", nor") + " to " + target +
-                               ": " + result.reason);
-    error.cancelled = result.outcome == platform::CopyOutcome::Cancelled;
-    throw error;
+    const Status::Kind kind = copied.kind == Status::Cancelled ? Status::Cancelled
+                              : missing                        ? Status::FileMissing
+                                                               : Status::FileUnreadable;
+    return Status::failure(kind, "can't copy " + packagePath +
+                                     (firstTry.empty() ? "" : " to " + firstTry + ", nor") + " to " + target +
+                                     ": " + copied.message);
 }
 
 bool isSameFile(const std::string& first, const std::string& second) {
@@ -38,44 +36,39 @@ bool isSameFile(const std::string& first, const std::string& second) {
     return firstIdentity && firstIdentity == platform::identityOf(second);
 }
 
-platform::CopyResult trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled) {
-    if (!tracker.creating(to)) return {platform::CopyOutcome::Cancelled, "cancelled"};
-    platform::CopyResult result;
+Status trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
+                   const std::function<bool()>& cancelled) {
+    if (!tracker.creating(to)) return Status::failure(Status::Cancelled, "cancelled");
+    Status result;
     try {
         result = platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
     } catch (...) {
         tracker.settled(false);
         throw;
     }
-    tracker.settled(result.outcome == platform::CopyOutcome::Copied);
+    tracker.settled(result.succeeded());
     return result;
 }
 
 // `firstTry`: the place beside the package and why the copy could not be made there.
-PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
-                              const std::string& workingFolder, CopyTracker& tracker,
-                              const std::function<bool()>& cancelled, const std::string& firstTry) {
-    std::optional<std::string> made;
-    try {
-        made = tracker.makeFolder(
-            [&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
-    } catch (const std::system_error& error) {
-        throw PackageCopyError(ExitCode::FileCannotOpen, "can't copy " + packagePath + " to " + firstTry +
-                                                             ", nor make a folder for it: " + error.what());
-    }
-    if (!made) {
-        PackageCopyError error(ExitCode::FileCannotOpen, "the copy was cancelled");
-        error.cancelled = true;
-        throw error;
-    }
+Result<PackageCopy> copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
+                                      const std::string& workingFolder, CopyTracker& tracker,
+                                      const std::function<bool()>& cancelled, const std::string& firstTry) {
+    const Result<std::string> made = tracker.makeFolder(
+        [&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
+    if (made.status().kind == Status::Cancelled)
+        return Status::failure(Status::Cancelled, "the copy was cancelled");
+    if (!made.succeeded())
+        return Status::failure(Status::FileUnreadable,
+                               "can't copy " + packagePath + " to " + firstTry +
+                                   ", nor make a folder for it: " + made.status().message);
     const std::string folder = *made;
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
-    const platform::CopyResult result = trackedCopy(packagePath, target, tracker, cancelled);
-    if (result.outcome != platform::CopyOutcome::Copied) {
+    const Status copied = trackedCopy(packagePath, target, tracker, cancelled);
+    if (!copied.succeeded()) {
         // The copy's failure is what the run ends with.
         tracker.remove();
-        throwCopyFailure(packagePath, target, result, firstTry);
+        return copyFailure(packagePath, target, copied, firstTry);
     }
     return PackageCopy{target, folder, true};
 }
@@ -106,26 +99,27 @@ std::string copyPathFor(const std::string& packagePath, const std::string& jobId
 namespace {
 
 // Removes `path` (recursively for the run's own folder); a file already gone is no problem.
-std::string removeIfPresent(const std::string& path, bool recursive) {
+Status removeIfPresent(const std::string& path, bool recursive) {
     try {
         Poco::File file(path);
         if (file.exists()) file.remove(recursive);
     } catch (const Poco::FileNotFoundException&) {
     } catch (const Poco::Exception& error) {
-        return error.displayText();
+        return Status::failure(Status::SystemFailed, error.displayText());
     }
-    return {};
+    return Status::success();
 }
 
 }  // namespace
 
-std::optional<std::string> CopyTracker::makeFolder(const std::function<std::string()>& make) {
+Result<std::string> CopyTracker::makeFolder(const std::function<Result<std::string>()>& make) {
     // Made while the tracker is held, so a removal comes either before (and nothing is made) or after
     // (and knows the folder).
     std::lock_guard<std::mutex> lock(mutex);
-    if (removed) return std::nullopt;
-    folder = make();
-    return folder;
+    if (removed) return Status::failure(Status::Cancelled, "cancelled");
+    Result<std::string> made = make();
+    if (made.succeeded()) folder = *made;
+    return made;
 }
 
 bool CopyTracker::creating(const std::string& announced) {
@@ -158,39 +152,39 @@ void CopyTracker::settled(bool exists) {
     changed.notify_all();
 }
 
-std::string CopyTracker::remove() {
+Status CopyTracker::remove() {
     std::unique_lock<std::mutex> lock(mutex);
     // A name being created may already be the run's own: only its creation's outcome tells.
     changed.wait_for(lock, creationSettling, [this] { return state != FileState::Creating; });
     removed = true;
-    std::string problem;
-    if (state == FileState::Exists) problem = removeIfPresent(path, false);
+    Status removal;
+    if (state == FileState::Exists) removal = removeIfPresent(path, false);
     state = FileState::None;
     // The folder is the run's own: whatever is in it (a copy still being created) goes with it.
     if (!folder.empty()) {
-        const std::string folderProblem = removeIfPresent(folder, true);
-        if (problem.empty()) problem = folderProblem;
+        const Status folderRemoval = removeIfPresent(folder, true);
+        if (removal.succeeded()) removal = folderRemoval;
     }
     folder.clear();
-    return problem;
+    return removal;
 }
 
-PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
-                                 const std::string& workingFolder, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled) {
+Result<PackageCopy> copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
+                                         const std::string& workingFolder, CopyTracker& tracker,
+                                         const std::function<bool()>& cancelled) {
     const std::string beside = copyPathFor(packagePath, jobId);
     if (isSameFile(beside, packagePath)) return PackageCopy{beside, {}, false};
-    const platform::CopyResult result = trackedCopy(packagePath, beside, tracker, cancelled);
-    switch (result.outcome) {
-        case platform::CopyOutcome::Copied:
+    const Status copied = trackedCopy(packagePath, beside, tracker, cancelled);
+    switch (copied.kind) {
+        case Status::Success:
             return PackageCopy{beside, {}, true};
-        case platform::CopyOutcome::TargetTaken:
-        case platform::CopyOutcome::TargetFolderNotWritable:
-        case platform::CopyOutcome::TargetFolderFull:
+        case Status::TargetTaken:
+        case Status::TargetFolderNotWritable:
+        case Status::TargetFolderFull:
             return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled,
-                                     beside + " (" + result.reason + ")");
+                                     beside + " (" + copied.message + ")");
         default:
-            throwCopyFailure(packagePath, beside, result);
+            return copyFailure(packagePath, beside, copied);
     }
 }
 

@@ -14,9 +14,10 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "platform/Result.h"
+#include "platform/Status.h"
 
 namespace vantorel {
 
@@ -42,13 +43,14 @@ class CopyTracker {
     // waited for (at most a second) so that its outcome is known. Once called, nothing more is
     // created through the tracker: a run that must end at once may remove the copy at any moment,
     // and what the copying thread would make after that moment must not be left behind. Safe to call
-    // more than once and from any thread. A copy already gone is not an error. Returns an empty text,
-    // or why something could not be removed.
-    std::string remove();
+    // more than once and from any thread. A copy already gone is not an error. Returns a success, or
+    // a SystemFailed status that says why something could not be removed.
+    Status remove();
 
     // For copyPackageForUpload: the steps of making the copy.
-    // Makes the copy's own folder with `make` (which returns its path); nothing when removed already.
-    std::optional<std::string> makeFolder(const std::function<std::string()>& make);
+    // Makes the copy's own folder with `make` (which returns its path) and returns its path, or why
+    // it could not be made; a Cancelled status, with nothing made, when removed already.
+    Result<std::string> makeFolder(const std::function<Result<std::string>()>& make);
     // About to create `path` exclusively; false when removed already (then it must not be created).
     bool creating(const std::string& path);
     void created();             // the announced path was created: it is the run's own
@@ -64,25 +66,15 @@ class CopyTracker {
     std::string folder;
 };
 
-// Why the copy could not be made, with the exit code it ends the run with: 102 when the package is
-// missing, 103 when it cannot be read or copied (a short copy included).
-class PackageCopyError : public std::runtime_error {
-  public:
-    PackageCopyError(int exitCode, const std::string& message)
-        : std::runtime_error(message), code(exitCode) {}
-    int exitCode() const { return code; }
-    bool cancelled = false;  // the copy was stopped by `cancelled`
-
-  private:
-    int code;
-};
-
 // Makes the copy for the job (see above), telling `tracker` every step, so that it can remove what
 // was made at any moment. `cancelled` is asked while copying; a copy that fails or is cancelled
-// leaves nothing behind. Throws PackageCopyError. The package is only read.
-PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
-                                 const std::string& workingFolder, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled = {});
+// leaves nothing behind. The package is only read. A copy that cannot be made gives FileMissing when
+// the package is missing, FileUnreadable when it cannot be read or copied (a short copy included),
+// Cancelled when `cancelled` or a removal through `tracker` stopped it; the message says why, for
+// the log.
+Result<PackageCopy> copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
+                                         const std::string& workingFolder, CopyTracker& tracker,
+                                         const std::function<bool()>& cancelled = {});
 
 }  // namespace vantorel
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <istream>
 
-#include "app/ExitCode.h"
 #include "app/MainLog.h"
 #include "vrk/check/EntryName.h"
 #include "vrk/check/PackageCheck.h"
@@ -16,6 +15,12 @@
 
 namespace vantorel {
 namespace {
+
+// The status of a package that is damaged or cannot be read; the lines that say why are logged.
+Status unreadable(const std::string& packagePath) {
+    return Status::failure(Status::FileUnreadable,
+                           "the scene file " + packagePath + " is damaged or cannot be read");
+}
 
 // The most problems named one by one; a badly damaged archive can hold one per entry.
 const std::size_t problemsNamed = 5;
@@ -31,9 +36,10 @@ bool endsTheRun(const vrk::CheckProblem& problem) {
 }
 
 std::string problemLine(const vrk::CheckProblem& problem) {
-    const std::string where = problem.entry.empty()
-                                  ? std::string("the archive")
-                                  : "the entry \"" + vrk::printableEntryName(problem.entry, problem.entryUtf8) + "\"";
+    const std::string where =
+        problem.entry.empty()
+            ? std::string("the archive")
+            : "the entry \"" + vrk::printableEntryName(problem.entry, problem.entryUtf8) + "\"";
     std::string line = where + ": " + problem.message;
     if (problem.base == vrk::CheckOffsetBase::Package)
         line += " (at byte " + std::to_string(problem.offset) + " of the package)";
@@ -97,7 +103,7 @@ PackageVerification verifyPackage(const std::string& packagePath, const std::fun
     if (!file.open(packagePath)) {
         mainLog().error("can't open the scene file %s to check it: %s", packagePath,
                         std::string(errno != 0 ? std::strerror(errno) : "it does not open"));
-        result.exitCode = ExitCode::FileCannotOpen;
+        result.status = unreadable(packagePath);
         return result;
     }
     try {
@@ -105,14 +111,14 @@ PackageVerification verifyPackage(const std::string& packagePath, const std::fun
         read = vrk::checkPackage(input, report, limits, &readError);
     } catch (const std::exception& error) {
         mainLog().error("can't check the scene file %s: %s", packagePath, std::string(error.what()));
-        result.exitCode = ExitCode::FileCannotOpen;
+        result.status = unreadable(packagePath);
         return result;
     }
     if (interrupted && interrupted()) return result;
     if (!read) {
         mainLog().error("can't read the scene file %s to check it: %s", packagePath,
                         std::string(readError != 0 ? std::strerror(readError) : "a read failed"));
-        result.exitCode = ExitCode::FileCannotOpen;
+        result.status = unreadable(packagePath);
         return result;
     }
     result.entries = report.entryCount;
@@ -123,21 +129,22 @@ PackageVerification verifyPackage(const std::string& packagePath, const std::fun
             ++result.warnings;
             continue;
         }
-        if (++damage <= problemsNamed)
-            mainLog().error("the scene file is damaged: %s", problemLine(problem));
+        if (++damage <= problemsNamed) mainLog().error("the scene file is damaged: %s", problemLine(problem));
     }
     // Problems past the report's own limit are counted, not kept: all of those are damage too.
     const std::uint64_t unkept = report.errorCount() + report.warningCount() - report.problems().size();
     if (damage > 0) {
         const std::uint64_t more = damage - std::min(damage, problemsNamed) + unkept;
-        if (more > 0) mainLog().error("the scene file has %?d more problems (vrktool check lists them)", more);
+        if (more > 0)
+            mainLog().error("the scene file has %?d more problems (vrktool check lists them)", more);
         mainLog().error("the scene file %s is damaged; nothing is sent", packagePath);
-        result.exitCode = ExitCode::FileCannotOpen;
+        result.status = unreadable(packagePath);
         return result;
     }
     const std::string findings =
         result.warnings > 0
-            ? Poco::format(" (%?d findings that do not stop the upload; vrktool check lists them)", result.warnings)
+            ? Poco::format(" (%?d findings that do not stop the upload; vrktool check lists them)",
+                           result.warnings)
             : std::string();
     mainLog().information("the scene file was checked: %?d entries, every checksum right%s", result.entries,
                           findings);

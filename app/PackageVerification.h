@@ -8,14 +8,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/Status.h"
+
 namespace vantorel {
 
 // What verifyPackage found.
 struct PackageVerification {
-    int exitCode = 0;              // 0: fit to upload; else 103 (damaged or unreadable)
-    std::uint64_t entries = 0;     // entries in the archive
-    std::uint64_t cameras = 0;     // cameras of the task file, when it could be read
-    std::uint64_t warnings = 0;    // findings that do not stop the upload (see below)
+    Status status;               // success: fit to upload; else FileUnreadable (damaged or unreadable)
+    std::uint64_t entries = 0;   // entries in the archive
+    std::uint64_t cameras = 0;   // cameras of the task file, when it could be read
+    std::uint64_t warnings = 0;  // findings that do not stop the upload (see below)
 };
 
 // Checks the zip archive at `packagePath` with the library's package check (vrk::checkPackage)
@@ -25,7 +27,7 @@ struct PackageVerification {
 // file it cannot read, no task at all) is left to the run as before, which reads the task itself,
 // and is only counted as a warning. Scene and task files are held in memory up to 64 MiB each to be
 // looked into; larger entries are checksummed only. The package is read in pieces of 1 MiB, and
-// `interrupted` is asked before each: once it says true the check stops (exitCode 0, nothing
+// `interrupted` is asked before each: once it says true the check stops (a success, nothing
 // logged; the caller ends the run as interrupted). Never throws.
 PackageVerification verifyPackage(const std::string& packagePath, const std::function<bool()>& interrupted);
 

@@ -259,31 +259,4 @@ void RunEvents::ended(int exitCode, const std::string& meaning) {
     writer->add(lineOf(event), false);
 }
 
-std::string exitCodeMeaning(int exitCode, const std::string& signalName) {
-    switch (exitCode) {
-        case 100:
-            return "uploaded and the render task submitted";
-        case 101:
-            return "the upload had no access token";
-        case 102:
-            return "the package does not exist";
-        case 103:
-            return "the package is damaged or cannot be read, or it could not be copied";
-        case 104:
-            return "the render job or the task was refused, or the upload got an HTTP error";
-        case 105:
-            return "the login or the service token was refused, or the password setting is not Base64";
-        case 106:
-            return "the file service does not take the file type";
-        case 107:
-            return "the last upload attempt met a network, TLS, time-out or answer failure";
-        case 108:
-            return "bad options or settings, no package, or the run could not start";
-        default:
-            break;
-    }
-    if (exitCode > 128 && !signalName.empty()) return "interrupted by " + signalName;
-    return "the run ended with an unexpected code";
-}
-
 }  // namespace vantorel

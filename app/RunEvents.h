@@ -67,10 +67,6 @@ class RunEvents {
     Progress current;
 };
 
-// What an exit code means, in a few words ("uploaded and submitted", "the package is damaged or
-// cannot be read", "interrupted by SIGINT").
-std::string exitCodeMeaning(int exitCode, const std::string& signalName = "");
-
 }  // namespace vantorel
 
 #endif  // VANTOREL_APP_RUNEVENTS_H

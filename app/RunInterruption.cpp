@@ -38,12 +38,12 @@ void RunInterruption::watchCopy(CopyTracker* watched) {
 }
 
 void RunInterruption::endNow(int signalNumber) {
-    const int code = 128 + signalNumber;
+    const int code = exitCodeForSignal(signalNumber);
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (copy) {
-            const std::string problem = copy->remove();
-            if (!problem.empty()) mainLog().error("can't remove the scene file copy: %s", problem);
+            const Status removal = copy->remove();
+            if (!removal.succeeded()) mainLog().error("can't remove the scene file copy: %s", removal.message);
         }
     }
     mainLog().error("interrupted again by %s, ending at once. exit code: %d",

@@ -5,6 +5,7 @@
 // package copy and ends with 128 + the signal number, as shells expect. A second request ends the
 // process at once, after removing the copy (also one still in the making).
 
+#include "app/ExitCode.h"
 #include "app/PackageCopy.h"
 #include "app/ProgressReporter.h"
 #include "client/ServiceClient.h"
@@ -23,7 +24,7 @@ class RunInterruption {
 
     bool interrupted() const { return signal.load() != 0; }
     int signalNumber() const { return signal.load(); }
-    int exitCode() const { return 128 + signal.load(); }
+    int exitCode() const { return exitCodeForSignal(signal.load()); }
 
     // Waits for `duration`; returns false when the run was interrupted before or during the wait.
     bool pauseFor(std::chrono::milliseconds duration);

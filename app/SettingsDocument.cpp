@@ -17,10 +17,8 @@ const std::string byteOrderMark = "\xEF\xBB\xBF";
 // ends, or a FIFO nobody writes, ends the run with a reason instead of holding it up.
 const std::size_t largestSettingsFile = 1024 * 1024;
 
-std::string readWholeFile(const std::string& path) {
-    platform::SmallFileText file = platform::readSmallFile(path, largestSettingsFile);
-    if (!file.read) throw SettingsFileError(path + " " + file.reason);
-    return std::move(file.text);
+Status settingsFileProblem(std::string message) {
+    return Status::failure(Status::SettingInvalid, std::move(message));
 }
 
 // The encoding of a file saved as UTF-16 or UTF-32 (Notepad's "Unicode" is UTF-16 with a byte-order
@@ -38,11 +36,13 @@ std::string wideEncodingOf(const std::string& text) {
 
 }  // namespace
 
-Poco::JSON::Object::Ptr readSettingsObject(const std::string& path) {
-    std::string text = readWholeFile(path);
+Result<Poco::JSON::Object::Ptr> readSettingsObject(const std::string& path) {
+    Result<std::string> file = platform::readSmallFile(path, largestSettingsFile);
+    if (!file.succeeded()) return settingsFileProblem(path + " " + file.status().message);
+    std::string text = std::move(*file);
     if (const std::string encoding = wideEncodingOf(text); !encoding.empty())
-        throw SettingsFileError(path + " is saved as " + encoding +
-                                "; save it as UTF-8 (with or without a byte-order mark)");
+        return settingsFileProblem(path + " is saved as " + encoding +
+                                   "; save it as UTF-8 (with or without a byte-order mark)");
     if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0) text.erase(0, byteOrderMark.size());
     Poco::Dynamic::Var document;
     try {
@@ -50,13 +50,13 @@ Poco::JSON::Object::Ptr readSettingsObject(const std::string& path) {
         document = parser.parse(text);
     } catch (const Poco::Exception& error) {
         if (const std::optional<JsonSyntaxError> syntax = findJsonSyntaxError(text))
-            throw SettingsFileError(path + ": line " + std::to_string(syntax->line) + ", column " +
-                                    std::to_string(syntax->column) + ": " + syntax->problem);
-        throw SettingsFileError(path + " is not valid JSON: " + error.message());
+            return settingsFileProblem(path + ": line " + std::to_string(syntax->line) + ", column " +
+                                       std::to_string(syntax->column) + ": " + syntax->problem);
+        return settingsFileProblem(path + " is not valid JSON: " + error.message());
     }
     if (document.type() != typeid(Poco::JSON::Object::Ptr))
-        throw SettingsFileError(path + " holds " + jsonTypeName(document) +
-                                " where a JSON object ({ ... }) belongs");
+        return settingsFileProblem(path + " holds " + jsonTypeName(document) +
+                                   " where a JSON object ({ ... }) belongs");
     return document.extract<Poco::JSON::Object::Ptr>();
 }
 

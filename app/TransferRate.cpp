@@ -6,19 +6,21 @@
 namespace vantorel {
 namespace {
 
-TransferRate problem(const std::string& value, const std::string& why) {
-    return {0, "the value of -limit-rate (" + value.substr(0, 40) + ") " + why +
-                   "; give bytes per second, with K, M or G for KiB, MiB or GiB (2M, 500K, 1.5M)"};
+Status problem(const std::string& value, const std::string& why) {
+    return Status::failure(
+        Status::SettingInvalid,
+        "the value of -limit-rate (" + value.substr(0, 40) + ") " + why +
+            "; give bytes per second, with K, M or G for KiB, MiB or GiB (2M, 500K, 1.5M)");
 }
 
 }  // namespace
 
-TransferRate readTransferRate(const std::string& value) {
+Result<std::uint64_t> readTransferRate(const std::string& value) {
     std::size_t begin = 0;
     std::size_t end = value.size();
     while (begin < end && value[begin] == ' ') ++begin;
     while (end > begin && value[end - 1] == ' ') --end;
-    if (begin == end) return {};
+    if (begin == end) return std::uint64_t(0);
     const std::string text = value.substr(begin, end - begin);
     std::size_t position = 0;
     double number = 0;
@@ -57,7 +59,7 @@ TransferRate readTransferRate(const std::string& value) {
     const double bytes = std::floor(number * unit);
     if (bytes < 1) return problem(value, "is not a rate above 0");
     if (bytes > 1024.0 * 1024 * 1024 * 1024) return problem(value, "is above 1024G");
-    return {static_cast<std::uint64_t>(bytes), {}};
+    return static_cast<std::uint64_t>(bytes);
 }
 
 }  // namespace vantorel

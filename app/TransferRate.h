@@ -5,19 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace vantorel {
 
-// What readTransferRate made of a value.
-struct TransferRate {
-    std::uint64_t bytesPerSecond = 0;  // 0: no limit
-    std::string problem;               // not empty: the value is not a rate (the run ends with 108)
-};
-
-// An empty value is no limit. Otherwise a number of bytes per second, whole or with a fraction
+// The rate in bytes per second; 0 for no limit. An empty value is no limit. Otherwise a number of bytes per
+// second, whole or with a fraction
 // ("1.5M"), followed by nothing or by one of K, M, G (either case) for 1024, 1024^2, 1024^3; blanks
 // around it are allowed. Zero, a negative number, another suffix, anything after it, or a rate above
-// 1024 G are problems.
-TransferRate readTransferRate(const std::string& value);
+// 1024 G are problems: a SettingInvalid status whose message is the line to log.
+Result<std::uint64_t> readTransferRate(const std::string& value);
 
 }  // namespace vantorel
 

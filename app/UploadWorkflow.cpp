@@ -173,9 +173,10 @@ int createRenderJob(Run& run) {
 }
 
 int readCamerasIntoSettings(Run& run) {
-    int cameraVersion = 0;
     run.events().stepBegun("cameras");
-    const std::string cameras = readCameras(run.input.packagePath, cameraVersion);
+    const Result<TaskCameras> read = readCameras(run.input.packagePath);
+    const std::string cameras = read.succeeded() ? read->json : std::string();
+    const int cameraVersion = read.succeeded() ? read->version : 0;
     run.events().stepEnded("cameras", !cameras.empty(), "count", cameraCount(cameras));
     if (!cameras.empty()) {
         run.input.settings["cameras"] = cameras;
@@ -198,16 +199,15 @@ int copyPackage(Run& run) {
 
 int copyPackageOnce(Run& run) {
     mainLog().information("start to copy the scene file.");
-    try {
-        run.copy =
-            copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder, run.copyTracker,
-                                 [&run] { return run.input.interruption.interrupted(); });
-    } catch (const PackageCopyError& error) {
+    Result<PackageCopy> copy =
+        copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder, run.copyTracker,
+                             [&run] { return run.input.interruption.interrupted(); });
+    if (!copy.succeeded()) {
         // A copy cancelled by a request to stop ends with the interruption's own line and code.
-        if (error.cancelled) return error.exitCode();
-        mainLog().error("%s", std::string(error.what()));
-        return error.exitCode();
+        if (copy.status().kind != Status::Cancelled) mainLog().error("%s", copy.status().message);
+        return exitCodeFor(copy.status());
     }
+    run.copy = std::move(*copy);
     run.uploadVersion = platform::versionOf(run.copy->path);
     if (!run.copy->madeByRun) {
         mainLog().information("the scene file is named after the job already; it is uploaded in place: %s",
@@ -268,11 +268,11 @@ void installProgressCallbacks(Run& run) {
 // Returns 0 when the copy the run made is gone (removed now or already), else the exit code.
 int removeCopy(Run& run) {
     if (!run.copy) return 0;
-    const std::string problem = run.copyTracker.remove();
+    const Status removal = run.copyTracker.remove();
     const std::string path = run.copy->path;
     run.copy.reset();
-    if (problem.empty()) return 0;
-    mainLog().error("can't remove the scene file copy %s: %s", path, problem);
+    if (removal.succeeded()) return 0;
+    mainLog().error("can't remove the scene file copy %s: %s", path, removal.message);
     return ExitCode::FileCannotOpen;
 }
 

@@ -24,44 +24,50 @@ fs::path folderPath(const std::string& folder) {
     return path;
 }
 
-// Says why `path`, which exists, cannot be a folder; nothing when it is one.
-void requireFolder(const fs::path& path, fs::file_type type) {
-    if (type == fs::file_type::directory) return;
+// Says why `path`, which exists, cannot be a folder; a success when it is one.
+Status requireFolder(const fs::path& path, fs::file_type type) {
+    if (type == fs::file_type::directory) return Status::success();
     if (type == fs::file_type::regular)
-        throw WorkingFolderError(displayText(path) + " is a file, not a folder");
-    throw WorkingFolderError(displayText(path) + " is not a folder");
+        return Status::failure(Status::TargetTaken, displayText(path) + " is a file, not a folder");
+    return Status::failure(Status::TargetTaken, displayText(path) + " is not a folder");
 }
 
 // Walks up from `path` to the first folder that exists and says which existing name on the way is
 // no folder: creating the folders below it could only fail with a less telling reason.
-void requireNoFileInTheWay(const fs::path& path) {
+Status requireNoFileInTheWay(const fs::path& path) {
     for (fs::path current = path; current.has_relative_path(); current = current.parent_path()) {
         std::error_code code;
         const fs::file_status status = fs::status(current, code);
         if (status.type() == fs::file_type::not_found) continue;
-        if (!code) requireFolder(current, status.type());
-        return;  // a folder, or something that cannot be looked at: making the folder will tell
+        if (!code) return requireFolder(current, status.type());
+        break;  // something that cannot be looked at: making the folder will tell
     }
+    return Status::success();
 }
 
 }  // namespace
 
-std::string workingFolderPath(const platform::TemporaryFolder& temporary) {
-    if (temporary.path.empty()) throw WorkingFolderError("the system names no temporary folder");
+Result<std::string> workingFolderPath(const platform::TemporaryFolder& temporary) {
+    if (temporary.path.empty())
+        return Status::failure(Status::SettingInvalid, "the system names no temporary folder");
     Poco::Path folder(temporary.path);
     folder.makeDirectory();
     folder.pushDirectory("CloudRender");
     return folder.toString();
 }
 
-void makePrivateFolder(const std::string& folder) {
+Status makePrivateFolder(const std::string& folder) {
     const fs::path path = folderPath(folder);
-    requireNoFileInTheWay(path);
+    if (const Status inTheWay = requireNoFileInTheWay(path); !inTheWay.succeeded()) return inTheWay;
     std::error_code code;
     fs::create_directories(path, code);
-    if (code) throw WorkingFolderError("can't create " + displayText(path) + ": " + code.message());
-    const std::string notPrivate = platform::whyFolderIsNotPrivate(folder);
-    if (!notPrivate.empty()) throw WorkingFolderError(displayText(path) + ": " + notPrivate);
+    if (code)
+        return Status::failure(Status::SystemFailed,
+                               "can't create " + displayText(path) + ": " + code.message());
+    const Status privacy = platform::checkFolderIsPrivate(folder);
+    if (!privacy.succeeded())
+        return Status::failure(privacy.kind, displayText(path) + ": " + privacy.message);
+    return Status::success();
 }
 
 std::string workingFolderAdvice(const platform::TemporaryFolder& temporary) {

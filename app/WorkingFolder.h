@@ -3,28 +3,23 @@
 // The working folder: CloudRender in the system's temporary folder. The log and, when the package's
 // own folder cannot take it, the package's copy go there, so it must be the user's alone.
 
-#include <stdexcept>
 #include <string>
 
+#include "platform/Result.h"
 #include "platform/TemporaryFolder.h"
 
 namespace vantorel {
 
-// A folder the run keeps its files in cannot be used; the message names the folder and says why.
-class WorkingFolderError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// `temporary`'s folder followed by CloudRender and a separator. Throws WorkingFolderError when the
+// `temporary`'s folder followed by CloudRender and a separator. A SettingInvalid status when the
 // system names no temporary folder at all.
-std::string workingFolderPath(const platform::TemporaryFolder& temporary);
+Result<std::string> workingFolderPath(const platform::TemporaryFolder& temporary);
 
 // Makes `folder` and any missing folders above it, unless it is there, and checks that it is the
-// user's alone (platform::whyFolderIsNotPrivate). Throws WorkingFolderError that names the folder in
-// the way and says why: a file where a folder belongs ("... is a file, not a folder"), the system's
-// reason when a folder cannot be made, or why an existing one is not private.
-void makePrivateFolder(const std::string& folder);
+// user's alone (platform::checkFolderIsPrivate). A failure's message names the folder in the way and
+// says why: a file where a folder belongs ("... is a file, not a folder"; TargetTaken), the system's
+// reason when a folder cannot be made (SystemFailed), or why an existing one is not private
+// (NotPrivate, or SystemFailed when it cannot be looked at).
+Status makePrivateFolder(const std::string& folder);
 
 // The line that tells the user where the working folder is and which setting moves it, e.g. "The
 // working folder is CloudRender in the temporary folder /tmp/ (from TMPDIR); set TMPDIR to a folder of

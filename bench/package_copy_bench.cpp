@@ -51,7 +51,7 @@ void Measure(benchmark::State& state, Copy copy) {
 
 void BM_PlatformCopy(benchmark::State& state) {
     Measure(state, [](const fs::path& from, const fs::path& to) {
-        return vantorel::platform::copyToNewFile(from, to).outcome == vantorel::platform::CopyOutcome::Copied;
+        return vantorel::platform::copyToNewFile(from, to).kind == vantorel::Status::Success;
     });
 }
 

@@ -5,7 +5,7 @@
 // service, the file service and the object-storage bucket.
 //
 // Usage (one client per run, driven from one thread; progress reports may come from another):
-//   KestrovaClient client({fileServiceAddress, apiServiceAddress, currentProxySettings()});  // may throw
+//   KestrovaClient client({fileServiceAddress, apiServiceAddress, *currentProxySettings()});  // may throw
 //   (TLS) client.getUserAccessToken(tokenUrl, user, decodePassword(b64), key, secret, userToken);
 //   client.getKVXToken(serviceTokenUrl(hostAddress, userToken), userToken);
 //   client.postKVXRenderTask(projectName, jobId);

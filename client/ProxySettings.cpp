@@ -87,8 +87,24 @@ bool wildcardMatch(const std::string& text, const std::string& pattern) {
     return next == pattern.size();
 }
 
+// Why a setting names no usable proxy: thrown only inside this file, from deep in the parsing, and
+// turned into the public functions' status by settingsOrRefusal.
+struct UnusableProxy {
+    std::string message;
+};
+
 [[noreturn]] void refuse(const std::string& origin, const std::string& fault) {
-    throw ProxySettingError(origin + " names no usable proxy: " + fault);
+    throw UnusableProxy{origin + " names no usable proxy: " + fault};
+}
+
+// The settings `read` makes, or the SettingInvalid status of the proxy it refused.
+template <typename Read>
+Result<ProxySettings> settingsOrRefusal(Read read) {
+    try {
+        return read();
+    } catch (const UnusableProxy& refusal) {
+        return Status::failure(Status::SettingInvalid, refusal.message);
+    }
 }
 
 // Nothing for a "%" not followed by two hexadecimal digits.
@@ -298,36 +314,40 @@ std::optional<ProxyServer> ProxySettings::proxyFor(const std::string& host) cons
     return server;
 }
 
-ProxySettings proxySettingsFromEnvironment(const EnvironmentLookup& lookup) {
-    ProxySettings settings;
-    const std::optional<Variable> proxy = firstSet(lookup, proxyVariables);
-    if (!proxy) return settings;
-    settings.server = parseProxyAddress(proxy->value, environmentDefaultPort, proxy->name);
-    settings.origin = proxy->name;
-    if (const std::optional<Variable> noProxy = firstSet(lookup, noProxyVariables))
-        settings.bypass = environmentBypass(noProxy->value);
-    return settings;
+Result<ProxySettings> proxySettingsFromEnvironment(const EnvironmentLookup& lookup) {
+    return settingsOrRefusal([&lookup] {
+        ProxySettings settings;
+        const std::optional<Variable> proxy = firstSet(lookup, proxyVariables);
+        if (!proxy) return settings;
+        settings.server = parseProxyAddress(proxy->value, environmentDefaultPort, proxy->name);
+        settings.origin = proxy->name;
+        if (const std::optional<Variable> noProxy = firstSet(lookup, noProxyVariables))
+            settings.bypass = environmentBypass(noProxy->value);
+        return settings;
+    });
 }
 
-ProxySettings proxySettingsFromSystem(const platform::SystemProxySetting& setting) {
-    ProxySettings settings;
-    settings.automaticConfigurationNotFollowed =
-        setting.automaticDetection || !trimmed(setting.automaticConfigurationUrl).empty();
-    const std::optional<std::string> entry = systemHttpsEntry(setting.proxy);
-    if (!entry) return settings;
-    settings.server = parseProxyAddress(*entry, systemDefaultPort, systemOrigin);
-    settings.origin = systemOrigin;
-    settings.bypass = systemBypass(setting.bypass);
-    return settings;
+Result<ProxySettings> proxySettingsFromSystem(const platform::SystemProxySetting& setting) {
+    return settingsOrRefusal([&setting] {
+        ProxySettings settings;
+        settings.automaticConfigurationNotFollowed =
+            setting.automaticDetection || !trimmed(setting.automaticConfigurationUrl).empty();
+        const std::optional<std::string> entry = systemHttpsEntry(setting.proxy);
+        if (!entry) return settings;
+        settings.server = parseProxyAddress(*entry, systemDefaultPort, systemOrigin);
+        settings.origin = systemOrigin;
+        settings.bypass = systemBypass(setting.bypass);
+        return settings;
+    });
 }
 
-ProxySettings chooseProxySettings(const EnvironmentLookup& lookup,
-                                  const std::optional<platform::SystemProxySetting>& system) {
+Result<ProxySettings> chooseProxySettings(const EnvironmentLookup& lookup,
+                                          const std::optional<platform::SystemProxySetting>& system) {
     if (firstSet(lookup, proxyVariables) || !system) return proxySettingsFromEnvironment(lookup);
     return proxySettingsFromSystem(*system);
 }
 
-ProxySettings currentProxySettings() {
+Result<ProxySettings> currentProxySettings() {
     const EnvironmentLookup environment = [](const std::string& name) -> std::optional<std::string> {
         const char* value = std::getenv(name.c_str());
         return value == nullptr ? std::nullopt : std::optional<std::string>(value);

@@ -3,7 +3,9 @@
 
 // Which HTTP proxy (if any) the client's https connections go through, and where that came from:
 //
-//   const ProxySettings proxy = currentProxySettings();  // throws ProxySettingError: end the run
+//   const Result<ProxySettings> chosen = currentProxySettings();
+//   if (!chosen.succeeded()) end the run with chosen.status().message;   // SettingInvalid
+//   const ProxySettings& proxy = *chosen;
 //   if (proxy.automaticConfigurationNotFollowed) log("automatic proxy configuration is not followed");
 //   if (const auto server = proxy.proxyFor(host))         // CONNECT host:443 through *server
 //       log("through the proxy " + server->displayText() + " from " + proxy.origin);
@@ -12,26 +14,20 @@
 // HTTPS_PROXY, all_proxy, ALL_PROXY names an http:// proxy ([user:password@]host[:port], port 1080
 // when absent); the first non-empty of no_proxy, NO_PROXY lists the hosts reached directly. When
 // none of the four proxy variables is set, the system's setting is used (Windows only). A proxy that
-// is set but cannot be used is an error, never a silent direct connection. Error messages name the
-// variable and the fault, never the user name or password.
+// is set but cannot be used is an error, never a silent direct connection: a SettingInvalid status
+// whose message says where the setting came from (the variable, or the system setting) and what is
+// wrong, and holds no part of its credentials.
 
+#include "platform/Result.h"
 #include "platform/SystemProxy.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace vantorel {
-
-// A proxy setting that names no usable proxy. The message says where it came from and what is
-// wrong, and holds no part of the setting's credentials.
-class ProxySettingError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 struct ProxyServer {
     std::string host;  // a name or an IP address; IPv6 without brackets
@@ -77,22 +73,22 @@ struct ProxySettings {
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
 // The settings the proxy variables give; no server when none of them is set (non-empty).
-// Throws ProxySettingError for a proxy that cannot be used: a scheme other than http://, no host, a
+// Fails (SettingInvalid) for a proxy that cannot be used: a scheme other than http://, no host, a
 // port outside 1..65535, a path, or a bad percent-encoding in the credentials.
-ProxySettings proxySettingsFromEnvironment(const EnvironmentLookup& lookup);
+Result<ProxySettings> proxySettingsFromEnvironment(const EnvironmentLookup& lookup);
 
 // The settings the system's proxy setting gives for https connections: its "https=" entry, else a
-// plain entry (which serves every scheme), else no server; port 80 when absent. Throws
-// ProxySettingError for a proxy that cannot be used.
-ProxySettings proxySettingsFromSystem(const platform::SystemProxySetting& setting);
+// plain entry (which serves every scheme), else no server; port 80 when absent. Fails
+// (SettingInvalid) for a proxy that cannot be used.
+Result<ProxySettings> proxySettingsFromSystem(const platform::SystemProxySetting& setting);
 
 // The environment's settings when any of the four proxy variables is set, else the system's (when
 // given, with its own bypass list: no_proxy goes with the proxy variables only), else no proxy.
-ProxySettings chooseProxySettings(const EnvironmentLookup& lookup,
-                                  const std::optional<platform::SystemProxySetting>& system);
+Result<ProxySettings> chooseProxySettings(const EnvironmentLookup& lookup,
+                                          const std::optional<platform::SystemProxySetting>& system);
 
 // chooseProxySettings with this process's environment and the user's system setting.
-ProxySettings currentProxySettings();
+Result<ProxySettings> currentProxySettings();
 
 }  // namespace vantorel
 

@@ -108,11 +108,8 @@ void setUpClientTls() {
     SSL_CTX_set_info_callback(context->sslContext(), noteHandshake);
     // Where OpenSSL's default verify paths are not the system's trust store (Windows), the system's
     // roots join them; SSL_CERT_FILE and SSL_CERT_DIR still count.
-    try {
-        platform::addSystemRootCertificates(SSL_CTX_get_cert_store(context->sslContext()));
-    } catch (const std::runtime_error& error) {
-        throw Poco::Net::SSLContextException(error.what());
-    }
+    const Status added = platform::addSystemRootCertificates(SSL_CTX_get_cert_store(context->sslContext()));
+    if (!added.succeeded()) throw Poco::Net::SSLContextException(added.message);
     Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new RecordingRejectHandler);
     Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }

@@ -81,8 +81,8 @@ function(vantorel_add_layers)
     vantorel_add_layer_library(${layer} "${s}" ${ARG_COMPILE_OPTIONS})
   endforeach()
 
-  # package/'s headers need nothing but the standard library.
-  target_link_libraries(${package} PRIVATE ${platform} ${ARG_VRK} Poco::Zip Poco::JSON Poco::Foundation
+  # package/'s headers include platform/'s Status and Result, and otherwise the standard library only.
+  target_link_libraries(${package} PUBLIC ${platform} PRIVATE ${ARG_VRK} Poco::Zip Poco::JSON Poco::Foundation
                         ZLIB::ZLIB)
 
   # client/'s headers include platform/ and name POCO's HTTP, JSON and logging types and OpenSSL's.

@@ -43,11 +43,15 @@ bool readEntryBytes(std::istream& entry, std::uint64_t recordedSize, std::string
     return !entry.bad() && bytes.size() == recordedSize;
 }
 
-std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
-    ZipEntryLocation location;
-    if (!locateZipEntry(package, taskEntryName, location) || location.uncompressedSize > largestTaskEntry) {
-        return {};
-    }
+Status unreadable(const std::string& why) { return Status::failure(Status::FileUnreadable, why); }
+
+Result<TaskCameras> readCamerasFromZip(std::istream& package) {
+    const Result<std::optional<ZipEntryLocation>> located = locateZipEntry(package, taskEntryName);
+    if (!located.succeeded()) return located.status();
+    if (!*located) return unreadable("the package holds no \"CRTask\" entry");
+    const ZipEntryLocation location = **located;
+    if (location.uncompressedSize > largestTaskEntry)
+        return unreadable("\"CRTask\" is larger than a task file can be");
     package.clear();
     package.seekg(static_cast<std::streamoff>(location.localHeaderOffset));
     Poco::Zip::SkipCallback skipData;
@@ -58,23 +62,20 @@ std::string readCamerasFromZip(std::istream& package, int& cameraVersion) {
     package.clear();
     Poco::Zip::ZipInputStream entry(package, header, true);
     std::string bytes;
-    if (!readEntryBytes(entry, location.uncompressedSize, bytes)) {
-        return {};
-    }
+    if (!readEntryBytes(entry, location.uncompressedSize, bytes))
+        return unreadable("\"CRTask\" holds more or less data than its recorded size");
     // vrk's memory stream rather than Poco::MemoryInputStream: the task reader starts by seeking to
     // the beginning, which POCO 1.11's memory stream cannot do.
     vrk::MemoryInputStream taskStream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return buildCamerasJson(taskStream, cameraVersion);
+    return buildCamerasJson(taskStream);
 }
 
 }  // namespace
 
-std::string readCameras(const std::string& packagePath, int& cameraVersion) {
+Result<TaskCameras> readCameras(const std::string& packagePath) {
     std::ifstream package(platform::nativePath(packagePath), std::ios::in | std::ios::binary);
-    if (!package) {
-        return {};
-    }
-    return readCameras(package, cameraVersion);
+    if (!package) return unreadable("the package cannot be opened");
+    return readCameras(package);
 }
 
 bool isZipArchive(const std::string& packagePath) {
@@ -82,25 +83,23 @@ bool isZipArchive(const std::string& packagePath) {
     return package && hasZipEndRecord(package);
 }
 
-std::string readCameras(std::istream& package, int& cameraVersion) {
+Result<TaskCameras> readCameras(std::istream& package) {
     // A package the zip layer rejects gives no cameras; the run goes on without them.
     try {
-        return readCamerasFromZip(package, cameraVersion);
-    } catch (const Poco::Exception&) {
-        return {};
-    } catch (const std::exception&) {
-        return {};
+        return readCamerasFromZip(package);
+    } catch (const Poco::Exception& error) {
+        return unreadable("the zip layer rejects the package: " + error.displayText());
+    } catch (const std::exception& error) {
+        return unreadable(std::string("the package cannot be read: ") + error.what());
     }
 }
 
-std::string buildCamerasJson(std::istream& taskStream, int& cameraVersion) {
+Result<TaskCameras> buildCamerasJson(std::istream& taskStream) {
     vrk::FCRTaskDeserializer task;
     // A task that could not be read to its end (cut short, or a count beyond its data) has no
     // cameras worth sending: what was read of the last one would be made up.
-    if (!task.deserialize(taskStream) || taskStream.fail()) {
-        return {};
-    }
-    cameraVersion = static_cast<int>(task.GetHeader().Version);
+    if (!task.deserialize(taskStream) || taskStream.fail())
+        return unreadable("\"CRTask\" is not a complete task file");
     Poco::JSON::Array cameras;
     for (const vrk::FCamera& camera : task.GetCameraList()) {
         Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
@@ -110,7 +109,7 @@ std::string buildCamerasJson(std::istream& taskStream, int& cameraVersion) {
     }
     std::ostringstream text;
     cameras.stringify(text, 0, -1);
-    return text.str();
+    return TaskCameras{text.str(), static_cast<int>(task.GetHeader().Version)};
 }
 
 }  // namespace vantorel

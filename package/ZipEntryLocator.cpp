@@ -1,7 +1,5 @@
 #include "package/ZipEntryLocator.h"
 
-#include <Poco/Zip/ZipException.h>
-
 #include "vrk/check/ZipDirectory.h"
 
 namespace vantorel {
@@ -12,10 +10,11 @@ bool hasZipEndRecord(std::istream& zip) {
     return vrk::findZipDirectory(zip, place, reason);
 }
 
-bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location) {
+Result<std::optional<ZipEntryLocation>> locateZipEntry(std::istream& zip, const std::string& name) {
     vrk::ZipDirectoryPlace place;
     std::string reason;
-    if (!vrk::findZipDirectory(zip, place, reason)) throw Poco::Zip::ZipException(reason);
+    if (!vrk::findZipDirectory(zip, place, reason)) return Status::failure(Status::FileUnreadable, reason);
+    ZipEntryLocation location;
     bool found = false;
     bool twice = false;
     const bool read = vrk::readZipDirectory(
@@ -32,9 +31,10 @@ bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation
             return true;
         },
         reason);
-    if (twice) throw Poco::Zip::ZipException("entry present twice", name);
-    if (!read) throw Poco::Zip::ZipException(reason);
-    return found;
+    if (twice) return Status::failure(Status::FileUnreadable, "entry present twice: " + name);
+    if (!read) return Status::failure(Status::FileUnreadable, reason);
+    if (!found) return std::optional<ZipEntryLocation>();
+    return std::optional<ZipEntryLocation>(location);
 }
 
 }  // namespace vantorel

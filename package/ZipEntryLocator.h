@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
+
+#include "platform/Result.h"
 
 namespace vantorel {
 
@@ -19,9 +22,10 @@ struct ZipEntryLocation {
 
 // Looks `name` up (exact, case-sensitive, whole stored name) in the central directory of the zip in
 // `zip` (seekable, binary). Reads the end-of-central-directory record (and its zip64 form when the
-// archive needs it) and the directory entries only. Returns false when no entry has that name.
-// Throws Poco::Exception when the stream holds no readable zip directory or the name is present twice.
-bool locateZipEntry(std::istream& zip, const std::string& name, ZipEntryLocation& location);
+// archive needs it) and the directory entries only. Returns the entry's location, or nothing when no
+// entry has that name; a FileUnreadable status, saying why, when the stream holds no readable zip
+// directory or the name is present twice. Never throws.
+Result<std::optional<ZipEntryLocation>> locateZipEntry(std::istream& zip, const std::string& name);
 
 // True when `zip` (seekable, binary) ends in a zip archive's end-of-central-directory record (and its
 // zip64 form holds together when the archive needs one): what tells a zip archive from other data

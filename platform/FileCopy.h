@@ -4,23 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/Status.h"
+
 namespace vantorel::platform {
-
-// How copyToNewFile ended.
-enum class CopyOutcome {
-    Copied,                   // `to` holds every byte of `from`
-    TargetTaken,              // a file, folder or link of that name exists already; nothing was touched
-    TargetFolderNotWritable,  // the folder of `to` refuses new files (permissions, read-only media)
-    TargetFolderFull,         // the copy does not fit there (no space, quota, file size limit);
-                              // the partial copy was removed
-    Cancelled,                // `cancelled` said so between blocks; the partial copy was removed
-    Failed,                   // any other failure; the partial copy was removed
-};
-
-struct CopyResult {
-    CopyOutcome outcome = CopyOutcome::Failed;
-    std::string reason;  // the system's reason, for the log; empty on success
-};
 
 // Copies the regular file `from` into a new file `to`, created exclusively: an existing name is
 // never opened and a link at `to` is never followed. On Linux the system moves the bytes itself
@@ -29,10 +15,14 @@ struct CopyResult {
 // start, so a file system that ends the kernel copy early never yields a short copy. `cancelled` is
 // asked between blocks; `created` is called as soon as `to` was created, before any byte is copied
 // (from then on the name is this call's own: another thread may remove it, also on Windows). On
-// every outcome but Copied nothing named `to` is left behind by this call. `from` is only read.
-CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled = {},
-                         const std::function<void()>& created = {});
+// every failure nothing named `to` is left behind by this call. `from` is only read.
+// The status's kind: Success (`to` holds every byte of `from`); TargetTaken (a file, folder or link
+// of that name exists already; nothing was touched); TargetFolderNotWritable (the folder of `to`
+// refuses new files: permissions, read-only media); TargetFolderFull (the copy does not fit there:
+// no space, quota, file size limit); Cancelled (`cancelled` said so between blocks); SystemFailed
+// (any other failure). Its message is the system's reason, for the log; empty on success.
+Status copyToNewFile(const std::string& from, const std::string& to,
+                     const std::function<bool()>& cancelled = {}, const std::function<void()>& created = {});
 
 }  // namespace vantorel::platform
 

@@ -38,8 +38,8 @@ constexpr std::size_t memoryBlock = 1u << 20;
 bool isFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // A failure by errno; one that says the target's file system has no room counts as TargetFolderFull.
-CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed) {
-    if (outcome == CopyOutcome::Failed && isFull(errno)) outcome = CopyOutcome::TargetFolderFull;
+Status failure(Status::Kind outcome = Status::SystemFailed) {
+    if (outcome == Status::SystemFailed && isFull(errno)) outcome = Status::TargetFolderFull;
     return {outcome, std::strerror(errno)};
 }
 
@@ -63,10 +63,10 @@ bool kernelCopyUnsupported(int error) {
 
 // Copies from the current offsets until `size` bytes are in the target: in the kernel while it
 // copies, then through memory for what it left (unsupported, or an early 0 on some file systems).
-CopyResult copyContents(int source, int target, std::uint64_t size, const std::function<bool()>& cancelled) {
+Status copyContents(int source, int target, std::uint64_t size, const std::function<bool()>& cancelled) {
     std::uint64_t copied = 0;
     while (copied < size) {
-        if (cancelled && cancelled()) return {CopyOutcome::Cancelled, "cancelled"};
+        if (cancelled && cancelled()) return {Status::Cancelled, "cancelled"};
         const ssize_t moved = ::copy_file_range(source, nullptr, target, nullptr, kernelBlock, 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved < 0 && !kernelCopyUnsupported(errno)) return failure();
@@ -75,7 +75,7 @@ CopyResult copyContents(int source, int target, std::uint64_t size, const std::f
     }
     std::vector<char> block;
     while (copied < size) {
-        if (cancelled && cancelled()) return {CopyOutcome::Cancelled, "cancelled"};
+        if (cancelled && cancelled()) return {Status::Cancelled, "cancelled"};
         block.resize(memoryBlock);
         const ssize_t got = ::read(source, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
@@ -85,35 +85,35 @@ CopyResult copyContents(int source, int target, std::uint64_t size, const std::f
         copied += static_cast<std::uint64_t>(got);
     }
     if (copied != size)
-        return {CopyOutcome::Failed, "the copy is shorter than the file (it changed while copying)"};
-    return {CopyOutcome::Copied, {}};
+        return {Status::SystemFailed, "the copy is shorter than the file (it changed while copying)"};
+    return {Status::Success, {}};
 }
 
-CopyOutcome creationFailure(int error) {
-    if (error == EEXIST) return CopyOutcome::TargetTaken;
-    if (error == EACCES || error == EPERM || error == EROFS) return CopyOutcome::TargetFolderNotWritable;
-    return CopyOutcome::Failed;
+Status::Kind creationFailure(int error) {
+    if (error == EEXIST) return Status::TargetTaken;
+    if (error == EACCES || error == EPERM || error == EROFS) return Status::TargetFolderNotWritable;
+    return Status::SystemFailed;
 }
 
 }  // namespace
 
-CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled, const std::function<void()>& created) {
+Status copyToNewFile(const std::string& from, const std::string& to, const std::function<bool()>& cancelled,
+                     const std::function<void()>& created) {
     FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return failure();
     struct stat status {};
     if (::fstat(source.get(), &status) != 0) return failure();
-    if (!S_ISREG(status.st_mode)) return {CopyOutcome::Failed, "not a regular file"};
+    if (!S_ISREG(status.st_mode)) return {Status::SystemFailed, "not a regular file"};
 
     // O_EXCL fails on any existing name, a dangling or live symbolic link included.
     FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (target.get() < 0) return failure(creationFailure(errno));
     if (created) created();
 
-    CopyResult result =
+    Status result =
         copyContents(source.get(), target.get(), static_cast<std::uint64_t>(status.st_size), cancelled);
-    if (!target.close() && result.outcome == CopyOutcome::Copied) result = failure();
-    if (result.outcome != CopyOutcome::Copied) ::unlink(to.c_str());
+    if (!target.close() && result.kind == Status::Success) result = failure();
+    if (result.kind != Status::Success) ::unlink(to.c_str());
     return result;
 }
 

@@ -42,8 +42,8 @@ bool isFull(DWORD error) {
 }
 
 // A failure by error code; one that says the target's volume has no room counts as TargetFolderFull.
-CopyResult failure(CopyOutcome outcome = CopyOutcome::Failed, DWORD error = ::GetLastError()) {
-    if (outcome == CopyOutcome::Failed && isFull(error)) outcome = CopyOutcome::TargetFolderFull;
+Status failure(Status::Kind outcome = Status::SystemFailed, DWORD error = ::GetLastError()) {
+    if (outcome == Status::SystemFailed && isFull(error)) outcome = Status::TargetFolderFull;
     return {outcome, windows::systemMessage(error)};
 }
 
@@ -61,12 +61,12 @@ bool writeAll(HANDLE target, const char* data, DWORD length) {
     return true;
 }
 
-CopyResult copyContents(HANDLE source, HANDLE target, std::uint64_t size,
-                        const std::function<bool()>& cancelled) {
+Status copyContents(HANDLE source, HANDLE target, std::uint64_t size,
+                    const std::function<bool()>& cancelled) {
     std::vector<char> buffer(block);
     std::uint64_t copied = 0;
     while (copied < size) {
-        if (cancelled && cancelled()) return {CopyOutcome::Cancelled, "cancelled"};
+        if (cancelled && cancelled()) return {Status::Cancelled, "cancelled"};
         DWORD got = 0;
         if (!::ReadFile(source, buffer.data(), block, &got, nullptr)) return failure();
         if (got == 0) break;
@@ -74,26 +74,26 @@ CopyResult copyContents(HANDLE source, HANDLE target, std::uint64_t size,
         copied += got;
     }
     if (copied != size)
-        return {CopyOutcome::Failed, "the copy is shorter than the file (it changed while copying)"};
-    return {CopyOutcome::Copied, {}};
+        return {Status::SystemFailed, "the copy is shorter than the file (it changed while copying)"};
+    return {Status::Success, {}};
 }
 
 // Why the new file could not be made. A name held by a folder can give "access denied" instead of
 // "exists", so a denial is checked against what holds the name.
-CopyOutcome creationFailure(DWORD error, const std::wstring& target) {
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return CopyOutcome::TargetTaken;
+Status::Kind creationFailure(DWORD error, const std::wstring& target) {
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Status::TargetTaken;
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_NOT_READY) {
         return ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
-                   ? CopyOutcome::TargetTaken
-                   : CopyOutcome::TargetFolderNotWritable;
+                   ? Status::TargetTaken
+                   : Status::TargetFolderNotWritable;
     }
-    return CopyOutcome::Failed;
+    return Status::SystemFailed;
 }
 
 }  // namespace
 
-CopyResult copyToNewFile(const std::string& from, const std::string& to,
-                         const std::function<bool()>& cancelled, const std::function<void()>& created) {
+Status copyToNewFile(const std::string& from, const std::string& to, const std::function<bool()>& cancelled,
+                     const std::function<void()>& created) {
     // Others may go on reading, writing or renaming the package while it is copied, as on Linux.
     Handle source(::CreateFileW(windows::utf16(from).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -103,7 +103,7 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
     if (!::GetFileInformationByHandle(source.get(), &information)) return failure();
     if (::GetFileType(source.get()) != FILE_TYPE_DISK ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return {CopyOutcome::Failed, "not a regular file"};
+        return {Status::SystemFailed, "not a regular file"};
     const std::uint64_t size =
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 
@@ -119,9 +119,9 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
     }
     if (created) created();
 
-    CopyResult result = copyContents(source.get(), copy.get(), size, cancelled);
-    if (!copy.close() && result.outcome == CopyOutcome::Copied) result = failure();
-    if (result.outcome != CopyOutcome::Copied) ::DeleteFileW(target.c_str());
+    Status result = copyContents(source.get(), copy.get(), size, cancelled);
+    if (!copy.close() && result.kind == Status::Success) result = failure();
+    if (result.kind != Status::Success) ::DeleteFileW(target.c_str());
     return result;
 }
 

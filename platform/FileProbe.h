@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace vantorel::platform {
 
 enum class FileState {
@@ -17,19 +19,13 @@ enum class FileState {
 // alone do not tell: access lists, read-only media, another user's file).
 FileState probeReadableFile(const std::string& path);
 
-// What readSmallFile found: the text, or why there is none.
-struct SmallFileText {
-    bool read = false;
-    std::string text;    // the whole file, when read
-    std::string reason;  // otherwise why not, in words that follow the file's name
-};
-
 // Reads the whole of `path` when it is a regular file (links followed) of at most `limit` bytes.
 // Opened without blocking, so a FIFO nobody writes or a device never holds the caller up, and read
 // only up to the limit, so a device such as /dev/zero never fills memory. Never throws for what the
-// file is; reasons are "does not exist", "is not a regular file (a FIFO)", "is larger than 1048576
-// bytes", "can't be read: ...".
-SmallFileText readSmallFile(const std::string& path, std::size_t limit);
+// file is. Returns the whole file, or why there is none, in words that follow the file's name: a
+// FileMissing status "does not exist", else FileUnreadable: "is not a regular file (a FIFO)", "is
+// larger than 1048576 bytes", "can't be read: ...".
+Result<std::string> readSmallFile(const std::string& path, std::size_t limit);
 
 }  // namespace vantorel::platform
 

@@ -31,46 +31,47 @@ const char* kindOf(mode_t mode) {
     return "not a file";
 }
 
-SmallFileText unreadable(const std::string& reason) { return {false, {}, reason}; }
+Status unreadable(const std::string& reason) { return Status::failure(Status::FileUnreadable, reason); }
 
 }  // namespace
 
-SmallFileText readSmallFile(const std::string& path, std::size_t limit) {
+Result<std::string> readSmallFile(const std::string& path, std::size_t limit) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait until a writer comes.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        if (errno == ENOENT) return unreadable("does not exist");
+        if (errno == ENOENT) return Status::failure(Status::FileMissing, "does not exist");
         return unreadable(std::string("can't be opened: ") + std::strerror(errno));
     }
     struct stat status {};
-    SmallFileText result;
+    Status failure = Status::success();
+    std::string text;
     if (::fstat(descriptor, &status) != 0) {
-        result = unreadable(std::string("can't be read: ") + std::strerror(errno));
+        failure = unreadable(std::string("can't be read: ") + std::strerror(errno));
     } else if (!S_ISREG(status.st_mode)) {
-        result = unreadable(std::string("is not a regular file (") + kindOf(status.st_mode) + ")");
+        failure = unreadable(std::string("is not a regular file (") + kindOf(status.st_mode) + ")");
     } else if (static_cast<std::uint64_t>(status.st_size) > limit) {
-        result = unreadable("is larger than " + std::to_string(limit) + " bytes");
+        failure = unreadable("is larger than " + std::to_string(limit) + " bytes");
     } else {
         // Read one byte past the limit, so a file that grew since fstat is still caught.
-        result.read = true;
         char buffer[8192];
         while (true) {
             const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                result = unreadable(std::string("can't be read: ") + std::strerror(errno));
+                failure = unreadable(std::string("can't be read: ") + std::strerror(errno));
                 break;
             }
             if (got == 0) break;
-            result.text.append(buffer, static_cast<std::size_t>(got));
-            if (result.text.size() > limit) {
-                result = unreadable("is larger than " + std::to_string(limit) + " bytes");
+            text.append(buffer, static_cast<std::size_t>(got));
+            if (text.size() > limit) {
+                failure = unreadable("is larger than " + std::to_string(limit) + " bytes");
                 break;
             }
         }
     }
     ::close(descriptor);
-    return result;
+    if (!failure.succeeded()) return failure;
+    return text;
 }
 
 }  // namespace vantorel::platform

@@ -37,52 +37,53 @@ FileState probeReadableFile(const std::string& path) {
 
 namespace {
 
-SmallFileText unreadable(const std::string& reason) { return {false, {}, reason}; }
+Status unreadable(const std::string& reason) { return Status::failure(Status::FileUnreadable, reason); }
 
 std::string tooLarge(std::size_t limit) { return "is larger than " + std::to_string(limit) + " bytes"; }
 
 }  // namespace
 
-SmallFileText readSmallFile(const std::string& path, std::size_t limit) {
+Result<std::string> readSmallFile(const std::string& path, std::size_t limit) {
     // Opening does not wait for a pipe's other end; the type is asked right after.
     const HANDLE file = ::CreateFileW(windows::utf16(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        if (isMissing(error)) return unreadable("does not exist");
+        if (isMissing(error)) return Status::failure(Status::FileMissing, "does not exist");
         if (isHeldByAnother(error)) return unreadable("is in use by another program");
         return unreadable("can't be opened (error " + std::to_string(error) + ")");
     }
-    SmallFileText result;
+    Status failure = Status::success();
+    std::string text;
     BY_HANDLE_FILE_INFORMATION information{};
     LARGE_INTEGER size{};
     if (::GetFileType(file) != FILE_TYPE_DISK || ::GetFileInformationByHandle(file, &information) == 0 ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        result = unreadable("is not a regular file (a device or a pipe)");
+        failure = unreadable("is not a regular file (a device or a pipe)");
     } else if (::GetFileSizeEx(file, &size) == 0) {
-        result = unreadable("can't be read (error " + std::to_string(::GetLastError()) + ")");
+        failure = unreadable("can't be read (error " + std::to_string(::GetLastError()) + ")");
     } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
-        result = unreadable(tooLarge(limit));
+        failure = unreadable(tooLarge(limit));
     } else {
-        result.read = true;
         char buffer[8192];
         while (true) {
             DWORD got = 0;
             if (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) == 0) {
-                result = unreadable("can't be read (error " + std::to_string(::GetLastError()) + ")");
+                failure = unreadable("can't be read (error " + std::to_string(::GetLastError()) + ")");
                 break;
             }
             if (got == 0) break;
-            result.text.append(buffer, got);
-            if (result.text.size() > limit) {
-                result = unreadable(tooLarge(limit));
+            text.append(buffer, got);
+            if (text.size() > limit) {
+                failure = unreadable(tooLarge(limit));
                 break;
             }
         }
     }
     ::CloseHandle(file);
-    return result;
+    if (!failure.succeeded()) return failure;
+    return text;
 }
 
 }  // namespace vantorel::platform

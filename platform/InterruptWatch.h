@@ -2,8 +2,10 @@
 #define VANTOREL_PLATFORM_INTERRUPTWATCH_H
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
+
+#include "platform/Result.h"
 
 namespace vantorel::platform {
 
@@ -24,8 +26,9 @@ class InterruptWatch {
   public:
     using Handler = std::function<void(int signalNumber)>;
 
-    // Throws std::system_error when the watch cannot be set up.
-    explicit InterruptWatch(Handler onInterrupt);
+    // Starts watching; a SystemFailed status naming the call and the system's reason ("pipe: ...",
+    // "sigaction: ...") when the watch cannot be set up, with the dispositions left as they were.
+    static Result<std::unique_ptr<InterruptWatch>> start(Handler onInterrupt);
     ~InterruptWatch();
 
     InterruptWatch(const InterruptWatch&) = delete;
@@ -36,7 +39,11 @@ class InterruptWatch {
 
   private:
     struct Watcher;  // the system's own machinery
+    InterruptWatch();
+    Status watch(Handler onInterrupt);  // the set-up of start; on failure nothing is left set
+
     std::unique_ptr<Watcher> watcher;
+    bool watching = false;
 };
 
 }  // namespace vantorel::platform

@@ -72,10 +72,19 @@ struct InterruptWatch::Watcher {
     }
 };
 
-InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watcher>()) {
+InterruptWatch::InterruptWatch() : watcher(std::make_unique<Watcher>()) {}
+
+Result<std::unique_ptr<InterruptWatch>> InterruptWatch::start(Handler onInterrupt) {
+    std::unique_ptr<InterruptWatch> watch(new InterruptWatch);
+    if (const Status started = watch->watch(std::move(onInterrupt)); !started.succeeded()) return started;
+    return watch;
+}
+
+Status InterruptWatch::watch(Handler handler) {
     watcher->onInterrupt = std::move(handler);
     int* pipeEnds = watcher->pipeEnds;
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return Status::failure(Status::SystemFailed, "pipe: " + std::generic_category().message(errno));
     signalPipe.store(pipeEnds[1]);
     struct sigaction action {};
     action.sa_handler = forwardSignal;
@@ -91,13 +100,16 @@ InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watch
         signalPipe.store(-1);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        throw std::system_error(error, std::generic_category(), "sigaction");
+        return Status::failure(Status::SystemFailed, "sigaction: " + std::generic_category().message(error));
     }
     Watcher* state = watcher.get();
     watcher->thread = std::thread([state] { state->watch(); });
+    watching = true;
+    return Status::success();
 }
 
 InterruptWatch::~InterruptWatch() {
+    if (!watching) return;
     for (std::size_t index = 0; index < sizeof watchedSignals / sizeof watchedSignals[0]; ++index)
         ::sigaction(watchedSignals[index], &previousActions[index], nullptr);
     signalPipe.store(-1);

@@ -62,7 +62,15 @@ struct InterruptWatch::Watcher {
     Handler onInterrupt;
 };
 
-InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watcher>()) {
+InterruptWatch::InterruptWatch() : watcher(std::make_unique<Watcher>()) {}
+
+Result<std::unique_ptr<InterruptWatch>> InterruptWatch::start(Handler onInterrupt) {
+    std::unique_ptr<InterruptWatch> watch(new InterruptWatch);
+    if (const Status started = watch->watch(std::move(onInterrupt)); !started.succeeded()) return started;
+    return watch;
+}
+
+Status InterruptWatch::watch(Handler handler) {
     watcher->onInterrupt = std::move(handler);
     ::AcquireSRWLockExclusive(&activeLock);
     activeHandler = &watcher->onInterrupt;
@@ -72,11 +80,16 @@ InterruptWatch::InterruptWatch(Handler handler) : watcher(std::make_unique<Watch
         ::AcquireSRWLockExclusive(&activeLock);
         activeHandler = nullptr;
         ::ReleaseSRWLockExclusive(&activeLock);
-        throw std::system_error(static_cast<int>(error), std::system_category(), "SetConsoleCtrlHandler");
+        return Status::failure(
+            Status::SystemFailed,
+            "SetConsoleCtrlHandler: " + std::system_category().message(static_cast<int>(error)));
     }
+    watching = true;
+    return Status::success();
 }
 
 InterruptWatch::~InterruptWatch() {
+    if (!watching) return;
     ::SetConsoleCtrlHandler(onControlEvent, FALSE);
     // Waits for a routine that is calling the handler right now.
     ::AcquireSRWLockExclusive(&activeLock);

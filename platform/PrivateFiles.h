@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "platform/Result.h"
+#include "platform/Status.h"
+
 namespace vantorel::platform {
 
 // From now on, files and folders this process creates are readable and writable by its user only
@@ -12,21 +15,22 @@ namespace vantorel::platform {
 void restrictNewFilesToOwner();
 
 // Creates a new folder, private to the user, inside `parent`, named `prefix` followed by a unique
-// suffix, and returns its path. Never reuses an existing name. Throws std::system_error naming the
-// reason when the folder cannot be made.
-std::string createPrivateFolder(const std::string& parent, const std::string& prefix);
+// suffix, and returns its path. Never reuses an existing name. When the folder cannot be made, a
+// SystemFailed status whose message names the parent and the system's reason.
+Result<std::string> createPrivateFolder(const std::string& parent, const std::string& prefix);
 
-// Empty when `folder` belongs to this user and no other user may write into it; otherwise the
-// reason it is not safe to keep this user's files there (another user could replace them). On
-// Windows the owner is checked (this user, or the owner this process gives what it creates), not the
-// access list.
-std::string whyFolderIsNotPrivate(const std::string& folder);
+// Success when `folder` belongs to this user and no other user may write into it; otherwise
+// NotPrivate (or SystemFailed when it cannot be looked at) with the reason it is not safe to keep
+// this user's files there (another user could replace them). On Windows the owner is checked (this
+// user, or the owner this process gives what it creates), not the access list.
+Status checkFolderIsPrivate(const std::string& folder);
 
-// Empty when the file `path` (links followed) belongs to this user and no other user may read or
-// write it; otherwise the reason it is not private (it may hold a password). On POSIX the owner and
+// Success when the file `path` (links followed) belongs to this user and no other user may read or
+// write it; otherwise NotPrivate (or SystemFailed when it cannot be looked at) with the reason it
+// is not private (it may hold a password). On POSIX the owner and
 // the mode's group and other bits are checked; on Windows the owner only (this user, or the owner
 // this process gives what it creates), not the access list, as for folders above.
-std::string whyFileIsNotPrivate(const std::string& path);
+Status checkFileIsPrivate(const std::string& path);
 
 }  // namespace vantorel::platform
 

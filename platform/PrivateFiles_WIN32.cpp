@@ -7,7 +7,7 @@
 
 #include <memory>
 #include <random>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace vantorel::platform {
@@ -61,14 +61,24 @@ std::string whyNotOwnedByUser(const std::wstring& path) {
     return {};
 }
 
+// Success when `path` belongs to the user (as above); NotPrivate with the reason otherwise.
+Status ownership(const std::wstring& path) {
+    std::string why = whyNotOwnedByUser(path);
+    return why.empty() ? Status::success() : Status::failure(Status::NotPrivate, std::move(why));
+}
+
+Status lookFailed() {
+    return Status::failure(Status::SystemFailed, windows::systemMessage(::GetLastError()));
+}
+
 }  // namespace
 
 // Nothing to do here: a new file or folder on Windows takes the access list of the folder it is made
 // in, and the working folder lies in the user's own temporary folder (in the user's profile), which
-// other users may neither read nor write. whyFolderIsNotPrivate checks that the folder is the user's.
+// other users may neither read nor write. checkFolderIsPrivate checks that the folder is the user's.
 void restrictNewFilesToOwner() {}
 
-std::string createPrivateFolder(const std::string& parent, const std::string& prefix) {
+Result<std::string> createPrivateFolder(const std::string& parent, const std::string& prefix) {
     std::string base = parent;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
     base += prefix;
@@ -79,27 +89,28 @@ std::string createPrivateFolder(const std::string& parent, const std::string& pr
         if (::CreateDirectoryW(windows::utf16(folder).c_str(), nullptr)) return folder;
         error = ::GetLastError();
     }
-    throw std::system_error(static_cast<int>(error), std::system_category(),
-                            "can't create a folder in " + parent + ": " + windows::systemMessage(error));
+    return Status::failure(Status::SystemFailed,
+                           "can't create a folder in " + parent + ": " + windows::systemMessage(error));
 }
 
-std::string whyFolderIsNotPrivate(const std::string& folder) {
+Status checkFolderIsPrivate(const std::string& folder) {
     const std::wstring path = windows::utf16(folder);
     // The name itself, links not followed (as lstat): a link is no folder of the user's.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return windows::systemMessage(::GetLastError());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lookFailed();
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return "not a folder";
+        return Status::failure(Status::NotPrivate, "not a folder");
 
-    return whyNotOwnedByUser(path);
+    return ownership(path);
 }
 
-std::string whyFileIsNotPrivate(const std::string& file) {
+Status checkFileIsPrivate(const std::string& file) {
     const std::wstring path = windows::utf16(file);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return windows::systemMessage(::GetLastError());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "not a file";
-    return whyNotOwnedByUser(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lookFailed();
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Status::failure(Status::NotPrivate, "not a file");
+    return ownership(path);
 }
 
 }  // namespace vantorel::platform

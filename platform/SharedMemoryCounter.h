@@ -2,7 +2,10 @@
 #define VANTOREL_PLATFORM_SHAREDMEMORYCOUNTER_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/Result.h"
 
 namespace vantorel::platform {
 
@@ -17,9 +20,9 @@ namespace vantorel::platform {
 // at 0 whenever no process holds it.
 class SharedMemoryCounter {
   public:
-    // name: a plain name without "/". Throws std::system_error when the block cannot be created,
-    // opened or mapped.
-    explicit SharedMemoryCounter(const std::string& name);
+    // name: a plain name without "/". A SystemFailed status naming the step and the system's reason
+    // when the block cannot be created, opened or mapped.
+    static Result<std::unique_ptr<SharedMemoryCounter>> open(const std::string& name);
     ~SharedMemoryCounter();
 
     SharedMemoryCounter(const SharedMemoryCounter&) = delete;
@@ -33,6 +36,8 @@ class SharedMemoryCounter {
     static void remove(const std::string& name);
 
   private:
+    SharedMemoryCounter(std::uint64_t* value, void* mapping) : value(value), mapping(mapping) {}
+
     std::uint64_t* value = nullptr;
     [[maybe_unused]] void* mapping = nullptr;  // Windows: the mapping's handle, which keeps the name
 };

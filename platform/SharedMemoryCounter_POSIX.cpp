@@ -15,15 +15,16 @@ constexpr size_t blockSize = sizeof(std::uint64_t);
 
 std::string posixName(const std::string& name) { return "/" + name; }
 
-[[noreturn]] void throwSystemError(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
+// The failure of the step `what`, with errno's reason.
+Status systemFailure(const std::string& what) {
+    return Status::failure(Status::SystemFailed, what + ": " + std::generic_category().message(errno));
 }
 
 }  // namespace
 
-SharedMemoryCounter::SharedMemoryCounter(const std::string& name) {
+Result<std::unique_ptr<SharedMemoryCounter>> SharedMemoryCounter::open(const std::string& name) {
     int descriptor = ::shm_open(posixName(name).c_str(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);
-    if (descriptor < 0) throwSystemError("shm_open " + name);
+    if (descriptor < 0) return systemFailure("shm_open " + name);
     // Growing to 8 bytes zero-fills a new block; for an existing one of that size it changes nothing,
     // so a creator and an opener racing here both end with the same zero-started block.
     struct stat status {};
@@ -32,16 +33,17 @@ SharedMemoryCounter::SharedMemoryCounter(const std::string& name) {
         int savedError = errno;
         ::close(descriptor);
         errno = savedError;
-        throwSystemError("size shared memory " + name);
+        return systemFailure("size shared memory " + name);
     }
     void* address = ::mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
     int savedError = errno;
     ::close(descriptor);
     if (address == MAP_FAILED) {
         errno = savedError;
-        throwSystemError("mmap " + name);
+        return systemFailure("mmap " + name);
     }
-    value = static_cast<std::uint64_t*>(address);
+    return std::unique_ptr<SharedMemoryCounter>(
+        new SharedMemoryCounter(static_cast<std::uint64_t*>(address), nullptr));
 }
 
 SharedMemoryCounter::~SharedMemoryCounter() { ::munmap(value, blockSize); }

@@ -3,15 +3,17 @@
 
 #include <openssl/ossl_typ.h>
 
+#include "platform/Status.h"
+
 namespace vantorel::platform {
 
 // Adds the root certificates the operating system trusts to `store` (an OpenSSL certificate store,
 // e.g. a TLS context's), besides what OpenSSL's default verify paths (SSL_CERT_FILE, SSL_CERT_DIR)
 // put there. Linux: nothing to add, the default verify paths are the system's trust store already.
 // Windows: every certificate of the system's "ROOT" store; a certificate OpenSSL cannot read is
-// skipped. Throws std::runtime_error naming the step when the system store cannot be read or the
+// skipped. A SystemFailed status naming the step when the system store cannot be read or the
 // OpenSSL store refuses a certificate.
-void addSystemRootCertificates(X509_STORE* store);
+Status addSystemRootCertificates(X509_STORE* store);
 
 }  // namespace vantorel::platform
 

@@ -3,6 +3,6 @@
 namespace vantorel::platform {
 
 // OpenSSL's default verify paths are the system's trust store here (/etc/ssl/certs on Debian).
-void addSystemRootCertificates(X509_STORE*) {}
+Status addSystemRootCertificates(X509_STORE*) { return Status::success(); }
 
 }  // namespace vantorel::platform

@@ -16,8 +16,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include <stdexcept>
-
 namespace vantorel::platform {
 namespace {
 
@@ -53,12 +51,13 @@ std::string addCertificate(X509_STORE* store, const CERT_CONTEXT& certificate) {
 
 }  // namespace
 
-void addSystemRootCertificates(X509_STORE* store) {
-    if (store == nullptr) throw std::runtime_error("no TLS certificate store to add the system's roots to");
+Status addSystemRootCertificates(X509_STORE* store) {
+    if (store == nullptr)
+        return Status::failure(Status::SystemFailed, "no TLS certificate store to add the system's roots to");
     HCERTSTORE system = ::CertOpenSystemStoreW(0, L"ROOT");
     if (system == nullptr)
-        throw std::runtime_error("can't open the system's root certificates: " +
-                                 windows::systemMessage(::GetLastError()));
+        return Status::failure(Status::SystemFailed, "can't open the system's root certificates: " +
+                                                         windows::systemMessage(::GetLastError()));
     std::string refused;
     PCCERT_CONTEXT certificate = nullptr;
     while (refused.empty() && (certificate = ::CertEnumCertificatesInStore(system, certificate)) != nullptr) {
@@ -69,7 +68,9 @@ void addSystemRootCertificates(X509_STORE* store) {
     if (certificate != nullptr) ::CertFreeCertificateContext(certificate);
     ::CertCloseStore(system, 0);
     if (!refused.empty())
-        throw std::runtime_error("the TLS store refuses a system root certificate: " + refused);
+        return Status::failure(Status::SystemFailed,
+                               "the TLS store refuses a system root certificate: " + refused);
+    return Status::success();
 }
 
 }  // namespace vantorel::platform

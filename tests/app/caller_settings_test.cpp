@@ -3,6 +3,7 @@
 
 #include "app/ConfigSource.h"
 #include "app/PackageVerification.h"
+#include "app/ExitCode.h"
 #include "app/RunEvents.h"
 #include "app/TransferRate.h"
 
@@ -24,27 +25,34 @@ namespace vantorel {
 namespace {
 
 TEST(TransferRateTest, ReadsBytesPerSecondWithCurlsUnits) {
-    for (const auto& [value, bytes] : std::vector<std::pair<std::string, std::uint64_t>>{
-             {"", 0}, {"  ", 0}, {"1000", 1000}, {"2M", 2097152}, {"2m", 2097152}, {"500K", 512000},
-             {"1.5M", 1572864}, {"1G", 1073741824}, {" 3k ", 3072}}) {
-        const TransferRate rate = readTransferRate(value);
-        EXPECT_EQ(rate.bytesPerSecond, bytes) << value;
-        EXPECT_EQ(rate.problem, "") << value;
+    for (const auto& [value, bytes] : std::vector<std::pair<std::string, std::uint64_t>>{{"", 0},
+                                                                                         {"  ", 0},
+                                                                                         {"1000", 1000},
+                                                                                         {"2M", 2097152},
+                                                                                         {"2m", 2097152},
+                                                                                         {"500K", 512000},
+                                                                                         {"1.5M", 1572864},
+                                                                                         {"1G", 1073741824},
+                                                                                         {" 3k ", 3072}}) {
+        const Result<std::uint64_t> rate = readTransferRate(value);
+        ASSERT_TRUE(rate.succeeded()) << value << ": " << rate.status().message;
+        EXPECT_EQ(*rate, bytes) << value;
     }
     for (const std::string value : {"0", "0.5", "-2M", "2X", "2MB", "M", ".", "2 M", "1e6", "2000G"}) {
-        const TransferRate rate = readTransferRate(value);
-        EXPECT_EQ(rate.bytesPerSecond, 0u) << value;
-        EXPECT_NE(rate.problem.find("the value of -limit-rate (" + value + ")"), std::string::npos) << rate.problem;
+        const Result<std::uint64_t> rate = readTransferRate(value);
+        EXPECT_EQ(rate.status().kind, Status::SettingInvalid) << value;
+        EXPECT_NE(rate.status().message.find("the value of -limit-rate (" + value + ")"), std::string::npos)
+            << rate.status().message;
     }
 }
 
 TEST(ConfigSourceTest, TheOptionComesFirstThenTheEnvironmentThenNothing) {
-    EXPECT_EQ(readConfigText("a=1", std::string("b=2")).text, "a=1");
-    EXPECT_EQ(readConfigText("a=1", std::string("b=2")).origin, "-config");
-    EXPECT_EQ(readConfigText("", std::string("b=2")).text, "b=2");
-    EXPECT_EQ(readConfigText("", std::string("b=2")).origin, "VANTOREL_CONFIG");
-    EXPECT_EQ(readConfigText("", std::string()).origin, "");
-    EXPECT_EQ(readConfigText("", std::nullopt).text, "");
+    EXPECT_EQ(readConfigText("a=1", std::string("b=2"))->text, "a=1");
+    EXPECT_EQ(readConfigText("a=1", std::string("b=2"))->origin, "-config");
+    EXPECT_EQ(readConfigText("", std::string("b=2"))->text, "b=2");
+    EXPECT_EQ(readConfigText("", std::string("b=2"))->origin, "VANTOREL_CONFIG");
+    EXPECT_EQ(readConfigText("", std::string())->origin, "");
+    EXPECT_EQ(readConfigText("", std::nullopt)->text, "");
 
     Poco::TemporaryFile file;
     std::ofstream(file.path(), std::ios::binary) << "\xEF\xBB\xBFusername=u;password=cGFzcw==\r\n\n";
@@ -52,16 +60,17 @@ TEST(ConfigSourceTest, TheOptionComesFirstThenTheEnvironmentThenNothing) {
     Poco::File(file.path()).setReadOnly(false);
     ASSERT_EQ(::chmod(file.path().c_str(), 0600), 0);
 #endif
-    for (const ConfigText& config :
+    for (const Result<ConfigText>& config :
          {readConfigText("@" + file.path(), std::nullopt), readConfigText("", "@" + file.path())}) {
-        EXPECT_EQ(config.problem, "");
-        EXPECT_EQ(config.text, "username=u;password=cGFzcw==");
+        ASSERT_TRUE(config.succeeded()) << config.status().message;
+        EXPECT_EQ(config->text, "username=u;password=cGFzcw==");
     }
     // A problem never quotes the file's text.
     std::ofstream(file.path(), std::ios::binary) << std::string(configFileLimit + 1, 'x');
-    const ConfigText large = readConfigText("@" + file.path(), std::nullopt);
-    EXPECT_NE(large.problem.find("is larger than"), std::string::npos);
-    EXPECT_EQ(large.problem.find("xx"), std::string::npos);
+    const Result<ConfigText> large = readConfigText("@" + file.path(), std::nullopt);
+    EXPECT_EQ(large.status().kind, Status::SettingInvalid);
+    EXPECT_NE(large.status().message.find("is larger than"), std::string::npos);
+    EXPECT_EQ(large.status().message.find("xx"), std::string::npos);
 }
 
 std::vector<Poco::JSON::Object::Ptr> eventsIn(const std::string& path) {
@@ -128,7 +137,8 @@ namespace {
 // A package of 8 MiB of stored data, made with the zip command.
 std::string makeLargePackage(const std::string& folder) {
     std::string data(8u << 20, '\0');
-    for (std::size_t index = 0; index < data.size(); ++index) data[index] = static_cast<char>(index * 2654435761u >> 13);
+    for (std::size_t index = 0; index < data.size(); ++index)
+        data[index] = static_cast<char>(index * 2654435761u >> 13);
     std::ofstream(folder + "/scene.bin", std::ios::binary) << data;
     const std::string command = "cd '" + folder + "' && zip -q -0 package.zip scene.bin";
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -142,14 +152,14 @@ TEST(PackageVerificationTest, AnInterruptionStopsTheCheckWithinAPiece) {
     // Whole and not interrupted: checked, asked before every read (a piece of 1 MiB at most).
     int readsOfAWholeCheck = 0;
     const PackageVerification whole = verifyPackage(package, [&] { return ++readsOfAWholeCheck < 0; });
-    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_TRUE(whole.status.succeeded()) << whole.status.message;
     EXPECT_EQ(whole.entries, 1u);
     EXPECT_GE(readsOfAWholeCheck, 8);
     // Told to stop after two reads, every read after fails at once: the rest is never read, and
     // the check says nothing of damage.
     int asked = 0;
     const PackageVerification stopped = verifyPackage(package, [&asked] { return ++asked > 2; });
-    EXPECT_EQ(stopped.exitCode, 0);
+    EXPECT_TRUE(stopped.status.succeeded()) << stopped.status.message;
     EXPECT_EQ(stopped.entries, 0u);
     EXPECT_LT(asked, readsOfAWholeCheck);
 }

@@ -121,7 +121,9 @@ const char* const validInstall = R"({
 TEST_F(SettingsFile, InstallSettingsAreReadWithOrWithoutAByteOrderMark) {
     for (const std::string& content :
          {std::string(validInstall), "\xEF\xBB\xBF" + std::string(validInstall)}) {
-        const InstallSettings install = InstallSettings::load(write(content));
+        const Result<InstallSettings> loaded = InstallSettings::load(write(content));
+        ASSERT_TRUE(loaded.succeeded()) << loaded.status().message;
+        const InstallSettings& install = *loaded;
         EXPECT_EQ(install.renderServiceAddress, "https://render.example");
         EXPECT_EQ(install.forAccountEnvironment(1).appSecret, "S2");
         EXPECT_EQ(install.forAccountEnvironment(0).tokenUrl, "https://account.example/v3/api/oauth2/token");
@@ -154,14 +156,11 @@ TEST_F(SettingsFile, AFileSavedInAWideEncodingSaysToSaveItAsUtf8) {
     };
     for (const auto& c : cases) {
         const std::string path = write(c.content);
-        try {
-            InstallSettings::load(path);
-            ADD_FAILURE() << c.encoding;
-        } catch (const SettingsFileError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      path + " is saved as " + c.encoding +
-                          "; save it as UTF-8 (with or without a byte-order mark)");
-        }
+        const Result<InstallSettings> loaded = InstallSettings::load(path);
+        ASSERT_FALSE(loaded.succeeded()) << c.encoding;
+        EXPECT_EQ(loaded.status().kind, Status::SettingInvalid);
+        EXPECT_EQ(loaded.status().message, path + " is saved as " + c.encoding +
+                                               "; save it as UTF-8 (with or without a byte-order mark)");
     }
 }
 
@@ -193,13 +192,11 @@ TEST_F(SettingsFile, InstallSettingsProblemsSayWhereAndWhat) {
     };
     for (const auto& c : cases) {
         const std::string path = write(c.content);
-        try {
-            InstallSettings::load(path);
-            ADD_FAILURE() << c.content;
-        } catch (const SettingsFileError& error) {
-            EXPECT_EQ(std::string(error.what()), path + c.message);
-            EXPECT_THAT(error.what(), Not(HasSubstr("Poco")));
-        }
+        const Result<InstallSettings> loaded = InstallSettings::load(path);
+        ASSERT_FALSE(loaded.succeeded()) << c.content;
+        EXPECT_EQ(loaded.status().kind, Status::SettingInvalid);
+        EXPECT_EQ(loaded.status().message, path + c.message);
+        EXPECT_THAT(loaded.status().message, Not(HasSubstr("Poco")));
     }
 }
 
@@ -226,17 +223,17 @@ TEST_F(SettingsFile, OnlyASmallRegularFileIsRead) {
         std::error_code ignored;
         fs::remove_all(path, ignored);
         c.make();
-        try {
-            InstallSettings::load(path);
-            ADD_FAILURE() << "read";
-        } catch (const SettingsFileError& error) {
-            EXPECT_EQ(std::string(error.what()), path + c.reason);
-        }
+        const Result<InstallSettings> loaded = InstallSettings::load(path);
+        ASSERT_FALSE(loaded.succeeded()) << "read";
+        EXPECT_EQ(loaded.status().kind, Status::SettingInvalid);
+        EXPECT_EQ(loaded.status().message, path + c.reason);
     }
     // At the limit it is still read.
     fs::remove_all(path);
     write(std::string(validInstall) + std::string(1024 * 1024 - std::string(validInstall).size(), ' '));
-    EXPECT_EQ(InstallSettings::load(path).renderServiceAddress, "https://render.example");
+    const Result<InstallSettings> atTheLimit = InstallSettings::load(path);
+    ASSERT_TRUE(atTheLimit.succeeded()) << atTheLimit.status().message;
+    EXPECT_EQ(atTheLimit->renderServiceAddress, "https://render.example");
 }
 #endif
 
@@ -245,19 +242,16 @@ TEST_F(SettingsFile, TheInstalledTemplateMustBeFilledIn) {
         std::ifstream file(std::string(VANTOREL_SOURCE_DIR) + "/app/install.template.json", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }());
-    try {
-        InstallSettings::load(path);
-        ADD_FAILURE();
-    } catch (const SettingsFileError& error) {
-        EXPECT_EQ(
-            std::string(error.what()),
-            path +
-                " still holds the installed template's placeholders (renderServiceAddress, "
-                "fileServiceAddress, apiServiceAddress, accountTokenUrls.production, "
-                "appCredentials.production.key, appCredentials.production.secret, accountTokenUrls.test, "
-                "appCredentials.test.key, appCredentials.test.secret); fill it in with your installation's "
-                "service addresses and application keys and secrets");
-    }
+    const Result<InstallSettings> loaded = InstallSettings::load(path);
+    ASSERT_FALSE(loaded.succeeded());
+    EXPECT_EQ(loaded.status().kind, Status::SettingInvalid);
+    EXPECT_EQ(loaded.status().message,
+              path +
+                  " still holds the installed template's placeholders (renderServiceAddress, "
+                  "fileServiceAddress, apiServiceAddress, accountTokenUrls.production, "
+                  "appCredentials.production.key, appCredentials.production.secret, accountTokenUrls.test, "
+                  "appCredentials.test.key, appCredentials.test.secret); fill it in with your installation's "
+                  "service addresses and application keys and secrets");
 }
 
 // Collects the lines of one logger.
@@ -297,11 +291,10 @@ TEST(HostConfigTest, ReadsEachMemberOnItsOwnAndSaysWhatIsWrong) {
 
     Poco::File(path).createFile();
     Poco::File(path).remove();
-    std::string address;
-    int environment = 5;
-    EXPECT_TRUE(readHostConfig(fallback, address, environment));
-    EXPECT_EQ(address, fallback);
-    EXPECT_EQ(environment, 5);
+    const Result<HostConfig> none = readHostConfig(fallback, 5);
+    ASSERT_TRUE(none.succeeded());
+    EXPECT_EQ(none->hostAddress, fallback);
+    EXPECT_EQ(none->accountEnv, 5);
     EXPECT_EQ(lines->take(), std::vector<std::string>{path + " message= can't open"});
 
     const struct {
@@ -338,11 +331,13 @@ TEST(HostConfigTest, ReadsEachMemberOnItsOwnAndSaysWhatIsWrong) {
     };
     for (const auto& c : cases) {
         std::ofstream(path, std::ios::trunc | std::ios::binary) << c.content;
-        environment = 5;
-        EXPECT_EQ(readHostConfig(fallback, address, environment), c.usable) << c.content;
-        if (c.usable) {
-            EXPECT_EQ(address, c.address) << c.content;
-            EXPECT_EQ(environment, c.environment) << c.content;
+        const Result<HostConfig> config = readHostConfig(fallback, 5);
+        EXPECT_EQ(config.succeeded(), c.usable) << c.content;
+        if (c.usable && config.succeeded()) {
+            EXPECT_EQ(config->hostAddress, c.address) << c.content;
+            EXPECT_EQ(config->accountEnv, c.environment) << c.content;
+        } else if (!c.usable) {
+            EXPECT_EQ(config.status().kind, Status::SettingInvalid) << c.content;
         }
         std::vector<std::string> logged = lines->take();
         if (c.problem.empty())

@@ -1,3 +1,4 @@
+#include "app/ExitCode.h"
 #include "app/PackageCopy.h"
 #include "app/UploadProgress.h"
 
@@ -93,12 +94,12 @@ class PackageCopyTest : public ::testing::Test {
     void expectCopiesInOwnFolders(std::initializer_list<const char*> jobIds) const {
         for (const char* jobId : jobIds) {
             CopyTracker tracker;
-            const PackageCopy own = copyPackageForUpload(package, jobId, in("/work"), tracker);
+            const PackageCopy own = *copyPackageForUpload(package, jobId, in("/work"), tracker);
             EXPECT_TRUE(own.madeByRun);
             EXPECT_EQ(own.ownFolder.rfind(in("/work/upload-"), 0), 0u) << own.ownFolder;
             EXPECT_EQ(Poco::Path(own.path).getFileName(), std::string(jobId) + ".zip");
             EXPECT_EQ(contentOf(own.path), contentOf(package));
-            EXPECT_EQ(tracker.remove(), "");
+            EXPECT_TRUE(tracker.remove().succeeded());
             EXPECT_FALSE(Poco::File(own.ownFolder).exists());
         }
     }
@@ -109,12 +110,12 @@ class PackageCopyTest : public ::testing::Test {
 
 TEST_F(PackageCopyTest, CopyGoesBesideThePackageOrIntoAFolderOfItsOwn) {
     CopyTracker tracker;
-    const PackageCopy beside = copyPackageForUpload(package, "57", in("/work"), tracker);
+    const PackageCopy beside = *copyPackageForUpload(package, "57", in("/work"), tracker);
     EXPECT_EQ(beside.path, in("/packages/57.zip"));
     EXPECT_TRUE(beside.madeByRun);
     EXPECT_TRUE(beside.ownFolder.empty());
     EXPECT_EQ(contentOf(beside.path), contentOf(package));
-    EXPECT_EQ(tracker.remove(), "");
+    EXPECT_TRUE(tracker.remove().succeeded());
     EXPECT_FALSE(Poco::File(beside.path).exists());
 
     // A file of another package holds the name: it is not touched.
@@ -143,10 +144,10 @@ TEST_F(PackageCopyTest, ThePackageItselfIsUploadedAsItIsAndNeverRemoved) {
     for (const char* jobId : {"1001", "1002"}) {
         CopyTracker tracker;
         const PackageCopy copy =
-            copyPackageForUpload(root + "/packages/./1001.zip", jobId, in("/work"), tracker);
+            *copyPackageForUpload(root + "/packages/./1001.zip", jobId, in("/work"), tracker);
         EXPECT_FALSE(copy.madeByRun) << jobId;
         EXPECT_EQ(Poco::Path(copy.path).getFileName(), std::string(jobId) + ".zip");
-        EXPECT_EQ(tracker.remove(), "");
+        EXPECT_TRUE(tracker.remove().succeeded());
     }
     EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
     EXPECT_EQ(contentOf(in("/packages/1002.zip")), std::string(100000, 'p'));
@@ -160,10 +161,10 @@ TEST_F(PackageCopyTest, APackageReachedThroughASymbolicLinkIsUploadedAsItIs) {
         GTEST_SKIP() << testfiles::noSymbolicLinks;
     CopyTracker tracker;
     const PackageCopy copy =
-        copyPackageForUpload(root + "/packages/./1001.zip", "1003", in("/work"), tracker);
+        *copyPackageForUpload(root + "/packages/./1001.zip", "1003", in("/work"), tracker);
     EXPECT_FALSE(copy.madeByRun);
     EXPECT_EQ(Poco::Path(copy.path).getFileName(), "1003.zip");
-    EXPECT_EQ(tracker.remove(), "");
+    EXPECT_TRUE(tracker.remove().succeeded());
     EXPECT_EQ(contentOf(named), std::string(100000, 'p'));
     EXPECT_EQ(contentOf(in("/packages/1003.zip")), std::string(100000, 'p'));
 }
@@ -178,20 +179,14 @@ TEST_F(PackageCopyTest, FailuresNameTheirExitCodeAndLeaveNothing) {
     };
     CopyTracker tracker;
     for (const Case& c : cases) {
-        try {
-            copyPackageForUpload(c.package, "57", in("/work"), tracker);
-            ADD_FAILURE() << c.package;
-        } catch (const PackageCopyError& error) {
-            EXPECT_EQ(error.exitCode(), c.exitCode) << c.package;
-            EXPECT_FALSE(error.cancelled);
-        }
+        const Result<PackageCopy> copy = copyPackageForUpload(c.package, "57", in("/work"), tracker);
+        ASSERT_FALSE(copy.succeeded()) << c.package;
+        EXPECT_EQ(exitCodeFor(copy.status()), c.exitCode) << c.package;
+        EXPECT_NE(copy.status().kind, Status::Cancelled);
+        EXPECT_EQ(copy.status().message.rfind("can't copy " + c.package + " to ", 0), 0u) << copy.status().message;
     }
-    try {
-        copyPackageForUpload(package, "57", in("/work"), tracker, [] { return true; });
-        ADD_FAILURE();
-    } catch (const PackageCopyError& error) {
-        EXPECT_TRUE(error.cancelled);
-    }
+    EXPECT_EQ(copyPackageForUpload(package, "57", in("/work"), tracker, [] { return true; }).status().kind,
+              Status::Cancelled);
     std::vector<std::string> left;
     Poco::File(in("/packages")).list(left);
     EXPECT_EQ(left, std::vector<std::string>{"scene.zip"});
@@ -212,11 +207,8 @@ TEST_F(PackageCopyTest, ARemovalFromAnotherThreadDuringTheCopyLeavesNothing) {
             removed = true;
             return false;
         };
-        try {
-            copyPackageForUpload(package, jobId, in("/work"), tracker, removeOnce);
-        } catch (const PackageCopyError&) {
-            // Some systems refuse to go on writing a removed file; what is left is what counts.
-        }
+        // Some systems refuse to go on writing a removed file; what is left is what counts.
+        (void)copyPackageForUpload(package, jobId, in("/work"), tracker, removeOnce);
         EXPECT_TRUE(removed) << jobId;
         std::vector<std::string> left;
         Poco::File(in("/packages")).list(left);
@@ -240,17 +232,13 @@ TEST_F(PackageCopyTest, ARemovalAtAnyMomentLeavesNothingAndNoFailure) {
     for (const char* jobId : {"57", "1002"}) {
         SCOPED_TRACE(jobId);
         CopyTracker before;
-        EXPECT_EQ(before.remove(), "");
-        try {
-            copyPackageForUpload(package, jobId, in("/work"), before);
-            ADD_FAILURE() << "copied after the removal";
-        } catch (const PackageCopyError& error) {
-            EXPECT_TRUE(error.cancelled);
-        }
+        EXPECT_TRUE(before.remove().succeeded());
+        EXPECT_EQ(copyPackageForUpload(package, jobId, in("/work"), before).status().kind, Status::Cancelled)
+            << "copied after the removal";
         CopyTracker gone;
-        const PackageCopy copy = copyPackageForUpload(package, jobId, in("/work"), gone);
+        const PackageCopy copy = *copyPackageForUpload(package, jobId, in("/work"), gone);
         Poco::File(copy.path).remove();
-        EXPECT_EQ(gone.remove(), "");
+        EXPECT_TRUE(gone.remove().succeeded());
         std::vector<std::string> left;
         Poco::File(in("/packages")).list(left);
         std::sort(left.begin(), left.end());

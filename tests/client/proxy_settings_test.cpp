@@ -17,8 +17,29 @@ EnvironmentLookup lookupIn(const Variables& variables) {
     };
 }
 
-ProxySettings fromEnvironment(const Variables& variables) {
+// The settings of a setting that must be usable (a failure of the test, and no proxy, otherwise).
+ProxySettings usable(const Result<ProxySettings>& chosen) {
+    if (chosen.succeeded()) return *chosen;
+    ADD_FAILURE() << "refused: " << chosen.status().message;
+    return {};
+}
+
+// The message of a setting that must be refused.
+std::string refusal(const Result<ProxySettings>& chosen) {
+    if (chosen.succeeded()) {
+        ADD_FAILURE() << "accepted";
+        return {};
+    }
+    EXPECT_EQ(chosen.status().kind, Status::SettingInvalid);
+    return chosen.status().message;
+}
+
+Result<ProxySettings> fromEnvironmentOrRefusal(const Variables& variables) {
     return proxySettingsFromEnvironment(lookupIn(variables));
+}
+
+ProxySettings fromEnvironment(const Variables& variables) {
+    return usable(fromEnvironmentOrRefusal(variables));
 }
 
 platform::SystemProxySetting systemSetting(const std::string& proxy, const std::string& bypass = "") {
@@ -100,21 +121,19 @@ TEST(ProxyFromEnvironment, AnUnusableValueIsAnErrorNamingTheVariableNeverTheCred
         {"http://[]:1", "IPv6"},
     };
     for (const Case& c : cases) {
-        try {
-            fromEnvironment({{"HTTPS_PROXY", c.value}});
-            ADD_FAILURE() << "accepted " << c.value;
-        } catch (const ProxySettingError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find("HTTPS_PROXY"), std::string::npos) << message;
-            EXPECT_NE(message.find(c.fault), std::string::npos) << c.value << ": " << message;
-            EXPECT_EQ(message.find("secret"), std::string::npos) << message;
-        }
+        SCOPED_TRACE(c.value);
+        const std::string message = refusal(fromEnvironmentOrRefusal({{"HTTPS_PROXY", c.value}}));
+        EXPECT_NE(message.find("HTTPS_PROXY"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.fault), std::string::npos) << c.value << ": " << message;
+        EXPECT_EQ(message.find("secret"), std::string::npos) << message;
     }
 }
 
 TEST(ProxyFromEnvironment, AnUnusableFirstVariableIsNotPassedOverForTheNext) {
-    EXPECT_THROW(fromEnvironment({{"https_proxy", "socks5://p:1"}, {"HTTPS_PROXY", "http://good:1"}}),
-                 ProxySettingError);
+    EXPECT_NE(
+        refusal(fromEnvironmentOrRefusal({{"https_proxy", "socks5://p:1"}, {"HTTPS_PROXY", "http://good:1"}}))
+            .find("https_proxy"),
+        std::string::npos);
 }
 
 TEST(ProxyFromEnvironment, NoProxyListsNamesAndTheDomainsBelowThem) {
@@ -184,7 +203,7 @@ TEST(ProxyFromSystem, UsesTheHttpsEntryElseAPlainOne) {
         {" ; ", ""},
     };
     for (const Case& c : cases) {
-        const ProxySettings settings = proxySettingsFromSystem(systemSetting(c.proxy));
+        const ProxySettings settings = usable(proxySettingsFromSystem(systemSetting(c.proxy)));
         EXPECT_EQ(settings.server ? settings.server->displayText() : "", c.display) << c.proxy;
         EXPECT_EQ(settings.origin, c.display.empty() ? "" : "the system proxy setting") << c.proxy;
         EXPECT_FALSE(settings.automaticConfigurationNotFollowed);
@@ -218,7 +237,7 @@ TEST(ProxyFromSystem, BypassListOfLocalNamesAndWildcards) {
         {"http://plain.example", "plain.example", false},  // for http:// addresses only
     };
     for (const Case& c : cases) {
-        const ProxySettings settings = proxySettingsFromSystem(systemSetting("proxy:1", c.bypass));
+        const ProxySettings settings = usable(proxySettingsFromSystem(systemSetting("proxy:1", c.bypass)));
         EXPECT_EQ(settings.usesProxyFor(c.host), !c.direct) << '"' << c.bypass << "\" for " << c.host;
     }
 }
@@ -232,25 +251,21 @@ TEST(ProxyFromSystem, WildcardMatchingStaysQuickOnLongNames) {
 TEST(ProxyFromSystem, AutomaticConfigurationIsReportedNotFollowed) {
     platform::SystemProxySetting detect;
     detect.automaticDetection = true;
-    EXPECT_TRUE(proxySettingsFromSystem(detect).automaticConfigurationNotFollowed);
-    EXPECT_FALSE(proxySettingsFromSystem(detect).server);
+    EXPECT_TRUE(usable(proxySettingsFromSystem(detect)).automaticConfigurationNotFollowed);
+    EXPECT_FALSE(usable(proxySettingsFromSystem(detect)).server);
 
     platform::SystemProxySetting script = systemSetting("proxy:3128");
     script.automaticConfigurationUrl = "http://wpad/wpad.dat";
-    const ProxySettings settings = proxySettingsFromSystem(script);
+    const ProxySettings settings = usable(proxySettingsFromSystem(script));
     EXPECT_TRUE(settings.automaticConfigurationNotFollowed);
     EXPECT_TRUE(settings.usesProxyFor("service.example"));
 }
 
 TEST(ProxyFromSystem, AnUnusableServerIsAnError) {
-    try {
-        proxySettingsFromSystem(systemSetting("https=socks5://secretuser:secretpass@s:1"));
-        ADD_FAILURE() << "accepted";
-    } catch (const ProxySettingError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("the system proxy setting"), std::string::npos) << message;
-        EXPECT_EQ(message.find("secret"), std::string::npos) << message;
-    }
+    const std::string message =
+        refusal(proxySettingsFromSystem(systemSetting("https=socks5://secretuser:secretpass@s:1")));
+    EXPECT_NE(message.find("the system proxy setting"), std::string::npos) << message;
+    EXPECT_EQ(message.find("secret"), std::string::npos) << message;
 }
 
 TEST(ChooseProxySettings, AnyProxyVariableWinsOverTheSystemSetting) {
@@ -270,7 +285,7 @@ TEST(ChooseProxySettings, AnyProxyVariableWinsOverTheSystemSetting) {
         {{}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        const ProxySettings settings = chooseProxySettings(lookupIn(c.variables), c.system);
+        const ProxySettings settings = usable(chooseProxySettings(lookupIn(c.variables), c.system));
         EXPECT_EQ(settings.origin, c.origin);
         EXPECT_EQ(settings.server.has_value(), !c.origin.empty()) << c.origin;
     }

@@ -49,6 +49,18 @@ constexpr bool haveZipCommand = false;
 #else
 constexpr bool haveZipCommand = true;
 #endif
+// The cameras' JSON text, with their version put in `version`; "" and `version` untouched for a
+// failure, which must say why.
+std::string jsonOf(const Result<TaskCameras>& cameras, int& version) {
+    if (!cameras.succeeded()) {
+        EXPECT_EQ(cameras.status().kind, Status::FileUnreadable);
+        EXPECT_FALSE(cameras.status().message.empty());
+        return "";
+    }
+    version = cameras->version;
+    return cameras->json;
+}
+
 const char* const noZipCommand = "needs the zip command and a POSIX shell, which Windows has not";
 
 class TaskPackageReaderTest : public ::testing::Test {
@@ -83,7 +95,9 @@ class TaskPackageReaderTest : public ::testing::Test {
         }
     }
 
-    std::string camerasOfPackage(int& version) const { return readCameras(pathOf("package.zip"), version); }
+    std::string camerasOfPackage(int& version) const {
+        return jsonOf(readCameras(pathOf("package.zip")), version);
+    }
 
     std::string folder;
 };
@@ -145,7 +159,7 @@ TEST_F(TaskPackageReaderTest, ReadsAPackageWhosePathIsOutsideTheLocalCodePage) {
         compress.close();
     }
     int version = 0;
-    EXPECT_EQ(readCameras(path, version), twoCameras);
+    EXPECT_EQ(jsonOf(readCameras(path), version), twoCameras);
     EXPECT_EQ(version, 2);
 }
 
@@ -188,7 +202,7 @@ TEST_F(TaskPackageReaderTest, RejectedPackagesGiveNoCameras) {
         EXPECT_EQ(version, 9) << item.first;
     }
     int version = 9;
-    EXPECT_EQ(readCameras(pathOf("missing.zip"), version), "");
+    EXPECT_EQ(jsonOf(readCameras(pathOf("missing.zip")), version), "");
     EXPECT_EQ(version, 9);
 }
 
@@ -206,7 +220,7 @@ TEST(BuildCamerasJsonTest, TurnsTheTaskIntoCompactJson) {
     for (const auto& c : cases) {
         std::istringstream stream(c.task);
         int version = 0;
-        EXPECT_EQ(buildCamerasJson(stream, version), c.json);
+        EXPECT_EQ(jsonOf(buildCamerasJson(stream), version), c.json);
         EXPECT_EQ(version, c.version);
     }
 }
@@ -214,7 +228,7 @@ TEST(BuildCamerasJsonTest, TurnsTheTaskIntoCompactJson) {
 TEST(BuildCamerasJsonTest, ASceneFileIsNoTask) {
     std::istringstream stream(taskFile(2, {{1, 1}}, "zcrm"));
     int version = 5;
-    EXPECT_EQ(buildCamerasJson(stream, version), "");
+    EXPECT_EQ(jsonOf(buildCamerasJson(stream), version), "");
     EXPECT_EQ(version, 5);
 }
 
@@ -228,7 +242,7 @@ TEST(BuildCamerasJsonTest, ATaskThatCannotBeReadToItsEndGivesNoCameras) {
          {task.substr(0, task.size() - 10), task.substr(0, 13), hugeCount, oneTooMany}) {
         std::istringstream stream(damaged);
         int version = 7;
-        EXPECT_EQ(buildCamerasJson(stream, version), "") << damaged.size();
+        EXPECT_EQ(jsonOf(buildCamerasJson(stream), version), "") << damaged.size();
         EXPECT_EQ(version, 7);
     }
 }

@@ -33,7 +33,7 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-CopyResult copyFile(const fs::path& from, const fs::path& to, const std::function<bool()>& cancelled = {}) {
+Status copyFile(const fs::path& from, const fs::path& to, const std::function<bool()>& cancelled = {}) {
     return copyToNewFile(text(from), text(to), cancelled);
 }
 
@@ -56,15 +56,15 @@ class FileCopyTest : public ::testing::Test {
 
 TEST_F(FileCopyTest, CopiesIntoANewFileOnly) {
     const fs::path target = folder / "57.zip";
-    EXPECT_EQ(copyFile(source, target).outcome, CopyOutcome::Copied);
+    EXPECT_EQ(copyFile(source, target).kind, Status::Success);
     EXPECT_TRUE(contentOf(target) == contentOf(source));
 
     // Whatever holds the name stays exactly as it was: a file, a folder, the source itself.
     fs::create_directory(folder / "folder.zip");
     for (const fs::path& taken : {target, folder / "folder.zip", source}) {
         const std::string before = fs::is_regular_file(taken) ? contentOf(taken) : "";
-        const CopyResult result = copyFile(source, taken);
-        EXPECT_EQ(result.outcome, CopyOutcome::TargetTaken) << taken << " " << result.reason;
+        const Status result = copyFile(source, taken);
+        EXPECT_EQ(result.kind, Status::TargetTaken) << taken << " " << result.message;
         EXPECT_EQ(fs::is_regular_file(taken) ? contentOf(taken) : "", before) << taken;
     }
     EXPECT_TRUE(fs::is_directory(folder / "folder.zip"));
@@ -79,8 +79,8 @@ TEST_F(FileCopyTest, ALinkAtTheNameIsNeverFollowed) {
         !testfiles::makeSymbolicLink(folder / "nothing", dangling))
         GTEST_SKIP() << testfiles::noSymbolicLinks;
     for (const fs::path& taken : {linked, dangling}) {
-        const CopyResult result = copyFile(source, taken);
-        EXPECT_EQ(result.outcome, CopyOutcome::TargetTaken) << taken << " " << result.reason;
+        const Status result = copyFile(source, taken);
+        EXPECT_EQ(result.kind, Status::TargetTaken) << taken << " " << result.message;
     }
     EXPECT_FALSE(fs::exists(folder / "nothing"));
     EXPECT_EQ(contentOf(source), patterned(3 * 1024 * 1024 + 17));
@@ -90,34 +90,34 @@ TEST_F(FileCopyTest, FailuresLeaveNothingBehind) {
     struct Case {
         fs::path from;
         fs::path to;
-        CopyOutcome outcome;
+        Status::Kind kind;
     };
     const Case cases[] = {
-        {folder / "missing.zip", folder / "a.zip", CopyOutcome::Failed},
-        {folder, folder / "b.zip", CopyOutcome::Failed},  // a folder is no package
-        {source, folder / "no" / "such" / "c.zip", CopyOutcome::Failed},
+        {folder / "missing.zip", folder / "a.zip", Status::SystemFailed},
+        {folder, folder / "b.zip", Status::SystemFailed},  // a folder is no package
+        {source, folder / "no" / "such" / "c.zip", Status::SystemFailed},
     };
     for (const Case& c : cases) {
-        const CopyResult result = copyFile(c.from, c.to);
-        EXPECT_EQ(result.outcome, c.outcome) << c.to;
-        EXPECT_FALSE(result.reason.empty());
+        const Status result = copyFile(c.from, c.to);
+        EXPECT_EQ(result.kind, c.kind) << c.to;
+        EXPECT_FALSE(result.message.empty());
         EXPECT_FALSE(fs::exists(c.to)) << c.to;
     }
 }
 
 TEST_F(FileCopyTest, ACancelledOrShortCopyIsRemoved) {
     const fs::path target = folder / "57.zip";
-    EXPECT_EQ(copyFile(source, target, [] { return true; }).outcome, CopyOutcome::Cancelled);
+    EXPECT_EQ(copyFile(source, target, [] { return true; }).kind, Status::Cancelled);
     EXPECT_FALSE(fs::exists(target));
 
     // The package shrinks once the copy has begun: the copy is short and must not count.
     const fs::path sourcePath = source;
-    const CopyResult result = copyFile(source, target, [&] {
+    const Status result = copyFile(source, target, [&] {
         if (fs::file_size(sourcePath) > 1000) fs::resize_file(sourcePath, 1000);
         return false;
     });
-    EXPECT_EQ(result.outcome, CopyOutcome::Failed);
-    EXPECT_NE(result.reason.find("shorter"), std::string::npos) << result.reason;
+    EXPECT_EQ(result.kind, Status::SystemFailed);
+    EXPECT_NE(result.message.find("shorter"), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(target));
 }
 
@@ -128,7 +128,7 @@ TEST_F(FileCopyTest, AFolderThatRefusesNewFiles) {
     const fs::path readOnly = folder / "read-only";
     fs::create_directory(readOnly);
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(copyFile(source, readOnly / "57.zip").outcome, CopyOutcome::TargetFolderNotWritable);
+    EXPECT_EQ(copyFile(source, readOnly / "57.zip").kind, Status::TargetFolderNotWritable);
 }
 
 TEST_F(FileCopyTest, IdentityFollowsLinksAndProbeTellsWhatIsThere) {
@@ -174,31 +174,35 @@ TEST_F(FileCopyTest, NamesOutsideTheLocalCodePageWork) {
     // Chinese, Greek and an emoji: no single-byte code page holds them all.
     const fs::path named = folder / fs::u8path("\xE9\xA1\xB9\xE7\x9B\xAE \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80");
     fs::create_directory(named);
-    EXPECT_EQ(copyFile(source, named / "57.zip").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(copyFile(source, named / "57.zip").kind, Status::Success);
     EXPECT_EQ(contentOf(named / "57.zip"), contentOf(source));
     EXPECT_EQ(probeReadableFile(text(named / "57.zip")), FileState::Readable);
     EXPECT_TRUE(identityOf(text(named / "57.zip")).has_value());
-    const std::string own = createPrivateFolder(text(named), "upload-");
+    const std::string own = *createPrivateFolder(text(named), "upload-");
     EXPECT_TRUE(fs::is_directory(fs::u8path(own))) << own;
-    EXPECT_EQ(whyFolderIsNotPrivate(own), "");
+    EXPECT_TRUE(checkFolderIsPrivate(own).succeeded()) << checkFolderIsPrivate(own).message;
 }
 
 TEST_F(FileCopyTest, PrivateFoldersAreNewAndTheUsersOwn) {
-    const std::string first = createPrivateFolder(text(folder), "upload-");
-    const std::string second = createPrivateFolder(text(folder) + "/", "upload-");
+    const std::string first = *createPrivateFolder(text(folder), "upload-");
+    const std::string second = *createPrivateFolder(text(folder) + "/", "upload-");
     EXPECT_NE(first, second);
     EXPECT_EQ(fs::u8path(first).parent_path(), folder) << first;
     EXPECT_EQ(fs::u8path(first).filename().u8string().rfind("upload-", 0), 0u) << first;
     EXPECT_TRUE(fs::is_directory(fs::u8path(first)));
-    EXPECT_EQ(whyFolderIsNotPrivate(first), "");
-    EXPECT_THROW(createPrivateFolder(text(folder / "missing"), "upload-"), std::system_error);
-    EXPECT_EQ(whyFolderIsNotPrivate(text(source)), "not a folder");
-    EXPECT_FALSE(whyFolderIsNotPrivate(text(folder / "missing")).empty());
+    EXPECT_TRUE(checkFolderIsPrivate(first).succeeded()) << checkFolderIsPrivate(first).message;
+    const Result<std::string> notMade = createPrivateFolder(text(folder / "missing"), "upload-");
+    EXPECT_EQ(notMade.status().kind, Status::SystemFailed);
+    EXPECT_NE(notMade.status().message.find("can't create a folder in"), std::string::npos);
+    EXPECT_EQ(checkFolderIsPrivate(text(source)).kind, Status::NotPrivate);
+    EXPECT_EQ(checkFolderIsPrivate(text(source)).message, "not a folder");
+    EXPECT_EQ(checkFolderIsPrivate(text(folder / "missing")).kind, Status::SystemFailed);
+    EXPECT_FALSE(checkFolderIsPrivate(text(folder / "missing")).message.empty());
 
     if (testfiles::hasPermissionBits()) {
         EXPECT_EQ(fs::status(fs::u8path(first)).permissions() & fs::perms::all, fs::perms::owner_all);
         fs::permissions(fs::u8path(second), fs::perms::all);
-        EXPECT_EQ(whyFolderIsNotPrivate(second), "other users may write into it");
+        EXPECT_EQ(checkFolderIsPrivate(second).message, "other users may write into it");
     }
 }
 

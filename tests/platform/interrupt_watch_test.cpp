@@ -15,6 +15,13 @@
 namespace vantorel::platform {
 namespace {
 
+// A watch that must start (a failure of the test otherwise).
+std::unique_ptr<InterruptWatch> started(InterruptWatch::Handler handler) {
+    Result<std::unique_ptr<InterruptWatch>> watch = InterruptWatch::start(std::move(handler));
+    EXPECT_TRUE(watch.succeeded()) << watch.status().message;
+    return watch.succeeded() ? std::move(*watch) : nullptr;
+}
+
 bool waitFor(const std::atomic<int>& value) {
     for (int wait = 0; wait < 500 && value == 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -42,7 +49,7 @@ TEST(InterruptWatch, CtrlCReachesTheHandlerOnItsOwnThreadWhileTheWatchLives) {
     std::atomic<bool> onOtherThread{false};
     const std::thread::id mainThread = std::this_thread::get_id();
     {
-        InterruptWatch watch([&](int signalNumber) {
+        const std::unique_ptr<InterruptWatch> watch = started([&](int signalNumber) {
             onOtherThread = std::this_thread::get_id() != mainThread;
             received = signalNumber;
         });
@@ -63,7 +70,7 @@ TEST(InterruptWatch, CtrlCReachesTheHandlerOnItsOwnThreadWhileTheWatchLives) {
 TEST(InterruptWatch, CtrlBreakIsSigintToo) {
     if (::GetConsoleWindow() == nullptr) GTEST_SKIP() << noConsole;
     std::atomic<int> received{0};
-    InterruptWatch watch([&](int signalNumber) { received = signalNumber; });
+    const std::unique_ptr<InterruptWatch> watch = started([&](int signalNumber) { received = signalNumber; });
     if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
         GTEST_SKIP() << "this system sends no Ctrl-Break event (wine 8 sends only Ctrl-C)";
     EXPECT_TRUE(waitFor(received));
@@ -77,7 +84,7 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
     std::atomic<bool> onOtherThread{false};
     const std::thread::id mainThread = std::this_thread::get_id();
     {
-        InterruptWatch watch([&](int signalNumber) {
+        const std::unique_ptr<InterruptWatch> watch = started([&](int signalNumber) {
             onOtherThread = std::this_thread::get_id() != mainThread;
             received = signalNumber;
         });
@@ -93,7 +100,7 @@ TEST(InterruptWatch, EachRequestToStopReachesTheHandlerOnItsOwnThread) {
     // The previous disposition is back: an ignored signal stays ignored.
     auto previous = std::signal(SIGHUP, SIG_IGN);
     {
-        InterruptWatch watch([](int) {});
+        const std::unique_ptr<InterruptWatch> watch = started([](int) {});
     }
     EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
 }

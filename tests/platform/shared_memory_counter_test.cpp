@@ -26,6 +26,13 @@ namespace {
 
 std::string uniqueName() { return "vantorel_counter_test_" + std::to_string(processId()); }
 
+// A counter that must open (a failure of the test otherwise).
+std::unique_ptr<SharedMemoryCounter> opened(const std::string& name) {
+    Result<std::unique_ptr<SharedMemoryCounter>> counter = SharedMemoryCounter::open(name);
+    EXPECT_TRUE(counter.succeeded()) << counter.status().message;
+    return counter.succeeded() ? std::move(*counter) : nullptr;
+}
+
 struct RemoveBlock {
     std::string name;
     ~RemoveBlock() { SharedMemoryCounter::remove(name); }
@@ -34,18 +41,21 @@ struct RemoveBlock {
 TEST(SharedMemoryCounter, NewBlockStartsAtZeroAndEveryOpenerSharesIt) {
     RemoveBlock block{uniqueName()};
     SharedMemoryCounter::remove(block.name);
-    SharedMemoryCounter first(block.name);
-    EXPECT_EQ(first.fetchAndIncrement(), 0u);
-    SharedMemoryCounter second(block.name);
-    EXPECT_EQ(second.fetchAndIncrement(), 1u);
-    EXPECT_EQ(first.fetchAndIncrement(), 2u);
+    const std::unique_ptr<SharedMemoryCounter> first = opened(block.name);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fetchAndIncrement(), 0u);
+    const std::unique_ptr<SharedMemoryCounter> second = opened(block.name);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->fetchAndIncrement(), 1u);
+    EXPECT_EQ(first->fetchAndIncrement(), 2u);
 }
 
 #if defined(_WIN32)
 // The mapping's access list lets the current user alone in.
 TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
     const std::string name = uniqueName();
-    SharedMemoryCounter counter(name);
+    const std::unique_ptr<SharedMemoryCounter> counter = opened(name);
+    ASSERT_NE(counter, nullptr);
     const std::wstring wideName(name.begin(), name.end());
     const HANDLE mapping = ::OpenFileMappingW(READ_CONTROL, FALSE, wideName.c_str());
     ASSERT_NE(mapping, nullptr) << ::GetLastError();
@@ -76,7 +86,8 @@ TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
 TEST(SharedMemoryCounter, BlockIsOwnerOnly) {
     RemoveBlock block{uniqueName()};
     SharedMemoryCounter::remove(block.name);
-    SharedMemoryCounter counter(block.name);
+    const std::unique_ptr<SharedMemoryCounter> counter = opened(block.name);
+    ASSERT_NE(counter, nullptr);
     struct stat status {};
     ASSERT_EQ(::stat(("/dev/shm/" + block.name).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -89,16 +100,18 @@ constexpr int perChild = 2000;
 TEST(DISABLED_SharedMemoryCounterChild, CountsInTheBlockNamedByItsParent) {
     const char* name = std::getenv("VANTOREL_COUNTER_TEST_BLOCK");
     ASSERT_NE(name, nullptr);
-    SharedMemoryCounter counter(name);
-    for (int i = 0; i < perChild; ++i) counter.fetchAndIncrement();
+    const std::unique_ptr<SharedMemoryCounter> counter = opened(name);
+    ASSERT_NE(counter, nullptr);
+    for (int i = 0; i < perChild; ++i) counter->fetchAndIncrement();
 }
 
 TEST(SharedMemoryCounter, ConcurrentProcessesNeverGetTheSameNumber) {
     RemoveBlock block{uniqueName()};
     SharedMemoryCounter::remove(block.name);
     // Held for the whole test: on Windows the block goes with its last handle.
-    SharedMemoryCounter counter(block.name);
-    EXPECT_EQ(counter.fetchAndIncrement(), 0u);
+    const std::unique_ptr<SharedMemoryCounter> counter = opened(block.name);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->fetchAndIncrement(), 0u);
     const std::filesystem::path outputs = testfiles::makeTemporaryFolder("vantorel-counter-");
     constexpr int processes = 4;
     std::vector<std::unique_ptr<childprocess::Child>> children;
@@ -116,7 +129,7 @@ TEST(SharedMemoryCounter, ConcurrentProcessesNeverGetTheSameNumber) {
                                               << std::ifstream(outputs / std::to_string(child)).rdbuf();
     }
     std::filesystem::remove_all(outputs);
-    EXPECT_EQ(counter.fetchAndIncrement(), static_cast<std::uint64_t>(1 + processes * perChild));
+    EXPECT_EQ(counter->fetchAndIncrement(), static_cast<std::uint64_t>(1 + processes * perChild));
 }
 
 }  // namespace

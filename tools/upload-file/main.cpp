@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
     const std::string userToken = argc > 4 ? argv[4] : "sim-user-token";
     Poco::Logger::root().setChannel(new Poco::ConsoleChannel(std::clog));
 
-    vantorel::KestrovaClient client({base, base, vantorel::currentProxySettings()});
+    const vantorel::Result<vantorel::ProxySettings> proxy = vantorel::currentProxySettings();
+    if (!proxy.succeeded()) {
+        std::cerr << "can't use the proxy setting: " << proxy.status().message << "\n";
+        return vantorel::exitCodeFor(proxy.status());
+    }
+    vantorel::KestrovaClient client({base, base, *proxy});
     // As the uploader does, the upload's first connection opens while the call before it is made.
     client.openConnectionEarly(mode == "api" ? vantorel::ServiceClient::NextCall::DirectUpload
                                              : vantorel::ServiceClient::NextCall::UploadPolicy);
