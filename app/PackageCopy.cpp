@@ -38,12 +38,23 @@ bool isSameFile(const std::string& first, const std::string& second) {
     return firstIdentity && firstIdentity == platform::identityOf(second);
 }
 
+// A copy made beforehand is named `to`; one that cannot be (a name taken excepted) is made anew.
+platform::CopyResult copyOrName(const std::string& from, const std::string& to, CopyTracker& tracker,
+                                const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
+    if (prepared && prepared->made()) {
+        platform::CopyResult named = prepared->name(to);
+        if (named.outcome == platform::CopyOutcome::Copied) tracker.created();
+        if (named.outcome != platform::CopyOutcome::Failed) return named;
+    }
+    return platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
+}
+
 platform::CopyResult trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled) {
+                                 const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
     if (!tracker.creating(to)) return {platform::CopyOutcome::Cancelled, "cancelled"};
     platform::CopyResult result;
     try {
-        result = platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
+        result = copyOrName(from, to, tracker, cancelled, prepared);
     } catch (...) {
         tracker.settled(false);
         throw;
@@ -55,7 +66,8 @@ platform::CopyResult trackedCopy(const std::string& from, const std::string& to,
 // `firstTry`: the place beside the package and why the copy could not be made there.
 PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
                               const std::string& workingFolder, CopyTracker& tracker,
-                              const std::function<bool()>& cancelled, const std::string& firstTry) {
+                              const std::function<bool()>& cancelled, const std::string& firstTry,
+                              platform::UnnamedCopy* prepared) {
     std::optional<std::string> made;
     try {
         made = tracker.makeFolder(
@@ -71,7 +83,7 @@ PackageCopy copyIntoOwnFolder(const std::string& packagePath, const std::string&
     }
     const std::string folder = *made;
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
-    const platform::CopyResult result = trackedCopy(packagePath, target, tracker, cancelled);
+    const platform::CopyResult result = trackedCopy(packagePath, target, tracker, cancelled, prepared);
     if (result.outcome != platform::CopyOutcome::Copied) {
         // The copy's failure is what the run ends with.
         tracker.remove();
@@ -177,10 +189,10 @@ std::string CopyTracker::remove() {
 
 PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
                                  const std::string& workingFolder, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled) {
+                                 const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
     const std::string beside = copyPathFor(packagePath, jobId);
     if (isSameFile(beside, packagePath)) return PackageCopy{beside, {}, false};
-    const platform::CopyResult result = trackedCopy(packagePath, beside, tracker, cancelled);
+    const platform::CopyResult result = trackedCopy(packagePath, beside, tracker, cancelled, prepared);
     switch (result.outcome) {
         case platform::CopyOutcome::Copied:
             return PackageCopy{beside, {}, true};
@@ -188,7 +200,7 @@ PackageCopy copyPackageForUpload(const std::string& packagePath, const std::stri
         case platform::CopyOutcome::TargetFolderNotWritable:
         case platform::CopyOutcome::TargetFolderFull:
             return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled,
-                                     beside + " (" + result.reason + ")");
+                                     beside + " (" + result.reason + ")", prepared);
         default:
             throwCopyFailure(packagePath, beside, result);
     }

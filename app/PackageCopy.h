@@ -11,6 +11,8 @@
 // A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
 // never removed.
 
+#include "platform/FileCopy.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -79,10 +81,13 @@ class PackageCopyError : public std::runtime_error {
 
 // Makes the copy for the job (see above), telling `tracker` every step, so that it can remove what
 // was made at any moment. `cancelled` is asked while copying; a copy that fails or is cancelled
-// leaves nothing behind. Throws PackageCopyError. The package is only read.
+// leaves nothing behind. Throws PackageCopyError. The package is only read. `prepared`, when given
+// and made, is a copy of the package made beforehand (EarlyPackageCopy): it is named instead of
+// copying anew wherever the system lets it be (else the package is copied as without it).
 PackageCopy copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
                                  const std::string& workingFolder, CopyTracker& tracker,
-                                 const std::function<bool()>& cancelled = {});
+                                 const std::function<bool()>& cancelled = {},
+                                 platform::UnnamedCopy* prepared = nullptr);
 
 }  // namespace vantorel
 

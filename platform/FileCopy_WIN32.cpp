@@ -125,4 +125,11 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
     return result;
 }
 
+// Windows has no unnamed files: the copy is made under its name once that is known.
+UnnamedCopy::~UnnamedCopy() = default;
+
+bool UnnamedCopy::make(const std::string&, const std::string&, const std::function<bool()>&) { return false; }
+
+CopyResult UnnamedCopy::name(const std::string&) { return {CopyOutcome::Failed, "no copy was made"}; }
+
 }  // namespace vantorel::platform
