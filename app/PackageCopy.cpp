@@ -45,6 +45,8 @@ platform::CopyResult copyOrName(const std::string& from, const std::string& to, 
         platform::CopyResult named = prepared->name(to);
         if (named.outcome == platform::CopyOutcome::Copied) tracker.created();
         if (named.outcome != platform::CopyOutcome::Failed) return named;
+        // Its room goes back before the package is copied again.
+        prepared->discard();
     }
     return platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
 }

@@ -63,6 +63,9 @@ class UnnamedCopy {
     // (the caller then copies with copyToNewFile). Nothing named `to` is made on any outcome but Copied.
     CopyResult name(const std::string& to);
 
+    // Lets go of a copy not named (its room on the disk is given back at once).
+    void discard();
+
   private:
     std::intptr_t handle = -1;
 };

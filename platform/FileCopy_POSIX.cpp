@@ -139,8 +139,11 @@ CopyResult copyToNewFile(const std::string& from, const std::string& to,
     return result;
 }
 
-UnnamedCopy::~UnnamedCopy() {
+UnnamedCopy::~UnnamedCopy() { discard(); }
+
+void UnnamedCopy::discard() {
     if (handle >= 0) ::close(static_cast<int>(handle));
+    handle = -1;
 }
 
 bool UnnamedCopy::make(const std::string& from, const std::string& folder,

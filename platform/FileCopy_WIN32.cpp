@@ -132,4 +132,6 @@ bool UnnamedCopy::make(const std::string&, const std::string&, const std::functi
 
 CopyResult UnnamedCopy::name(const std::string&) { return {CopyOutcome::Failed, "no copy was made"}; }
 
+void UnnamedCopy::discard() {}
+
 }  // namespace vantorel::platform
