@@ -36,12 +36,25 @@ bool isSameFile(const std::string& first, const std::string& second) {
     return firstIdentity && firstIdentity == platform::identityOf(second);
 }
 
+// A copy made beforehand is named `to`; one that cannot be (a name taken excepted) is made anew.
+Status copyOrName(const std::string& from, const std::string& to, CopyTracker& tracker,
+                  const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
+    if (prepared && prepared->made()) {
+        Status named = prepared->name(to);
+        if (named.succeeded()) tracker.created();
+        if (named.kind != Status::SystemFailed) return named;
+        // Its room goes back before the package is copied again.
+        prepared->discard();
+    }
+    return platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
+}
+
 Status trackedCopy(const std::string& from, const std::string& to, CopyTracker& tracker,
-                   const std::function<bool()>& cancelled) {
+                   const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
     if (!tracker.creating(to)) return Status::failure(Status::Cancelled, "cancelled");
     Status result;
     try {
-        result = platform::copyToNewFile(from, to, cancelled, [&tracker] { tracker.created(); });
+        result = copyOrName(from, to, tracker, cancelled, prepared);
     } catch (...) {
         tracker.settled(false);
         throw;
@@ -53,7 +66,8 @@ Status trackedCopy(const std::string& from, const std::string& to, CopyTracker& 
 // `firstTry`: the place beside the package and why the copy could not be made there.
 Result<PackageCopy> copyIntoOwnFolder(const std::string& packagePath, const std::string& jobId,
                                       const std::string& workingFolder, CopyTracker& tracker,
-                                      const std::function<bool()>& cancelled, const std::string& firstTry) {
+                                      const std::function<bool()>& cancelled, const std::string& firstTry,
+                                      platform::UnnamedCopy* prepared) {
     const Result<std::string> made = tracker.makeFolder(
         [&workingFolder] { return platform::createPrivateFolder(workingFolder, "upload-"); });
     if (made.status().kind == Status::Cancelled)
@@ -64,7 +78,7 @@ Result<PackageCopy> copyIntoOwnFolder(const std::string& packagePath, const std:
                                    ", nor make a folder for it: " + made.status().message);
     const std::string folder = *made;
     const std::string target = Poco::Path(Poco::Path::forDirectory(folder), jobId + ".zip").toString();
-    const Status copied = trackedCopy(packagePath, target, tracker, cancelled);
+    const Status copied = trackedCopy(packagePath, target, tracker, cancelled, prepared);
     if (!copied.succeeded()) {
         // The copy's failure is what the run ends with.
         tracker.remove();
@@ -171,10 +185,10 @@ Status CopyTracker::remove() {
 
 Result<PackageCopy> copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
                                          const std::string& workingFolder, CopyTracker& tracker,
-                                         const std::function<bool()>& cancelled) {
+                                         const std::function<bool()>& cancelled, platform::UnnamedCopy* prepared) {
     const std::string beside = copyPathFor(packagePath, jobId);
     if (isSameFile(beside, packagePath)) return PackageCopy{beside, {}, false};
-    const Status copied = trackedCopy(packagePath, beside, tracker, cancelled);
+    const Status copied = trackedCopy(packagePath, beside, tracker, cancelled, prepared);
     switch (copied.kind) {
         case Status::Success:
             return PackageCopy{beside, {}, true};
@@ -182,7 +196,7 @@ Result<PackageCopy> copyPackageForUpload(const std::string& packagePath, const s
         case Status::TargetFolderNotWritable:
         case Status::TargetFolderFull:
             return copyIntoOwnFolder(packagePath, jobId, workingFolder, tracker, cancelled,
-                                     beside + " (" + copied.message + ")");
+                                     beside + " (" + copied.message + ")", prepared);
         default:
             return copyFailure(packagePath, beside, copied);
     }

@@ -11,6 +11,8 @@
 // A package that already is `<job id>.zip` (the same file, by identity) is uploaded as it is and
 // never removed.
 
+#include "platform/FileCopy.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -71,10 +73,13 @@ class CopyTracker {
 // leaves nothing behind. The package is only read. A copy that cannot be made gives FileMissing when
 // the package is missing, FileUnreadable when it cannot be read or copied (a short copy included),
 // Cancelled when `cancelled` or a removal through `tracker` stopped it; the message says why, for
-// the log.
+// the log. `prepared`, when given and made, is a copy of the package made beforehand
+// (EarlyPackageCopy): it is named instead of copying anew wherever the system lets it be (else the
+// package is copied as without it).
 Result<PackageCopy> copyPackageForUpload(const std::string& packagePath, const std::string& jobId,
                                          const std::string& workingFolder, CopyTracker& tracker,
-                                         const std::function<bool()>& cancelled = {});
+                                         const std::function<bool()>& cancelled = {},
+                                         platform::UnnamedCopy* prepared = nullptr);
 
 }  // namespace vantorel
 

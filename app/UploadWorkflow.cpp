@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/ConsoleProgressBar.h"
+#include "app/EarlyPackageCopy.h"
 #include "app/ExitCode.h"
 #include "app/MainLog.h"
 #include "app/PackageCopy.h"
@@ -33,6 +34,7 @@ struct Run {
     std::string userToken;
     std::string jobId;
     CopyTracker copyTracker;
+    std::unique_ptr<EarlyPackageCopy> earlyCopy;  // the copy's bytes, copied while the job is made
     std::optional<PackageCopy> copy;
     std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
     std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
@@ -199,9 +201,10 @@ int copyPackage(Run& run) {
 
 int copyPackageOnce(Run& run) {
     mainLog().information("start to copy the scene file.");
-    Result<PackageCopy> copy =
-        copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder, run.copyTracker,
-                             [&run] { return run.input.interruption.interrupted(); });
+    const std::unique_ptr<platform::UnnamedCopy> prepared = run.earlyCopy->take();
+    const auto interrupted = [&run] { return run.input.interruption.interrupted(); };
+    Result<PackageCopy> copy = copyPackageForUpload(run.input.packagePath, run.jobId, run.input.workingFolder,
+                                                    run.copyTracker, interrupted, prepared.get());
     if (!copy.succeeded()) {
         // A copy cancelled by a request to stop ends with the interruption's own line and code.
         if (copy.status().kind != Status::Cancelled) mainLog().error("%s", copy.status().message);
@@ -355,6 +358,8 @@ int runSteps(Run& run) {
 
 int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input) {
     Run run(client, input);
+    run.earlyCopy = std::make_unique<EarlyPackageCopy>(input.packagePath,
+                                                       [&input] { return input.interruption.interrupted(); });
     try {
         const int code = runSteps(run);
         // An interruption may come right after the copy was made, before the upload began.

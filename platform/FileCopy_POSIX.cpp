@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +22,11 @@ class FileDescriptor {
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return descriptor_; }
+    int release() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
     // Closes now so that a failing close (a write the system could not finish) is seen.
     bool close() {
         const int descriptor = descriptor_;
@@ -61,9 +69,24 @@ bool kernelCopyUnsupported(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == EPERM;
 }
 
-// Copies from the current offsets until `size` bytes are in the target: in the kernel while it
-// copies, then through memory for what it left (unsupported, or an early 0 on some file systems).
+// A clone shares the source's blocks until either is written (copy-on-write file systems): no byte
+// is moved. False, with the target untouched, where the file system has no clones.
+bool cloned(int source, int target) { return ::ioctl(target, FICLONE, source) == 0; }
+
+Status changedWhileCopying() {
+    return {Status::SystemFailed, "the copy is shorter than the file (it changed while copying)"};
+}
+
+// Copies from the start of both until `size` bytes are in the target: as a clone where the file
+// system can, else in the kernel while it copies, then through memory for what it left
+// (unsupported, or an early 0 on some file systems).
 Status copyContents(int source, int target, std::uint64_t size, const std::function<bool()>& cancelled) {
+    if (size > 0 && cloned(source, target)) {
+        struct stat status {};
+        if (::fstat(target, &status) != 0) return failure();
+        if (static_cast<std::uint64_t>(status.st_size) != size) return changedWhileCopying();
+        return {Status::Success, {}};
+    }
     std::uint64_t copied = 0;
     while (copied < size) {
         if (cancelled && cancelled()) return {Status::Cancelled, "cancelled"};
@@ -84,8 +107,7 @@ Status copyContents(int source, int target, std::uint64_t size, const std::funct
         if (!writeAll(target, block.data(), static_cast<std::size_t>(got))) return failure();
         copied += static_cast<std::uint64_t>(got);
     }
-    if (copied != size)
-        return {Status::SystemFailed, "the copy is shorter than the file (it changed while copying)"};
+    if (copied != size) return changedWhileCopying();
     return {Status::Success, {}};
 }
 
@@ -115,6 +137,49 @@ Status copyToNewFile(const std::string& from, const std::string& to, const std::
     if (!target.close() && result.kind == Status::Success) result = failure();
     if (result.kind != Status::Success) ::unlink(to.c_str());
     return result;
+}
+
+UnnamedCopy::~UnnamedCopy() { discard(); }
+
+void UnnamedCopy::discard() {
+    if (handle >= 0) ::close(static_cast<int>(handle));
+    handle = -1;
+}
+
+bool UnnamedCopy::make(const std::string& from, const std::string& folder,
+                       const std::function<bool()>& cancelled) {
+    if (handle >= 0) return false;
+    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (source.get() < 0 || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // Without O_EXCL, so that the file can be given a name later.
+    FileDescriptor target(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (target.get() < 0) return false;
+    const Status result =
+        copyContents(source.get(), target.get(), static_cast<std::uint64_t>(status.st_size), cancelled);
+    if (result.kind != Status::Success) return false;
+    handle = target.release();
+    return true;
+}
+
+Status UnnamedCopy::name(const std::string& to) {
+    if (handle < 0) return {Status::SystemFailed, "no copy was made"};
+    const int descriptor = static_cast<int>(handle);
+    // A link is made only under a name that does not exist; one at `to` (a link too) is never followed.
+    // The descriptor's own entry in /proc names the unnamed file, which needs no privilege.
+    const std::string own = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) return {Status::TargetTaken, std::strerror(errno)};
+        return failure();
+    }
+    handle = -1;
+    // A failing close (a write the system could not finish) makes the named copy worthless.
+    if (::close(descriptor) != 0) {
+        Status problem = failure();
+        ::unlink(to.c_str());
+        return problem;
+    }
+    return {Status::Success, {}};
 }
 
 }  // namespace vantorel::platform

@@ -125,4 +125,13 @@ Status copyToNewFile(const std::string& from, const std::string& to, const std::
     return result;
 }
 
+// Windows has no unnamed files: the copy is made under its name once that is known.
+UnnamedCopy::~UnnamedCopy() = default;
+
+bool UnnamedCopy::make(const std::string&, const std::string&, const std::function<bool()>&) { return false; }
+
+Status UnnamedCopy::name(const std::string&) { return {Status::SystemFailed, "no copy was made"}; }
+
+void UnnamedCopy::discard() {}
+
 }  // namespace vantorel::platform

@@ -1,3 +1,4 @@
+#include "app/EarlyPackageCopy.h"
 #include "app/ExitCode.h"
 #include "app/PackageCopy.h"
 #include "app/UploadProgress.h"
@@ -123,6 +124,42 @@ TEST_F(PackageCopyTest, CopyGoesBesideThePackageOrIntoAFolderOfItsOwn) {
     expectCopiesInOwnFolders({"1002"});
     EXPECT_EQ(contentOf(in("/packages/1002.zip")), "another package");
     EXPECT_EQ(contentOf(package), std::string(100000, 'p'));
+}
+
+// The copy begun before the job's id was known is the one named for the job, beside the package or
+// in a folder of its own; a package changed after it began is copied as it is then.
+TEST_F(PackageCopyTest, ACopyMadeBeforeTheJobIsNamedForIt) {
+    std::ofstream(in("/packages/1002.zip"), std::ios::binary) << "another package";
+    for (const char* jobId : {"57", "1002"}) {
+        EarlyPackageCopy early(package, {});
+        const std::unique_ptr<platform::UnnamedCopy> prepared = early.take();
+        CopyTracker tracker;
+        const PackageCopy copy =
+            *copyPackageForUpload(package, jobId, in("/work"), tracker, {}, prepared.get());
+        EXPECT_TRUE(copy.madeByRun);
+        EXPECT_EQ(Poco::Path(copy.path).getFileName(), std::string(jobId) + ".zip");
+        EXPECT_EQ(contentOf(copy.path), contentOf(package)) << jobId;
+        std::ofstream(copy.path, std::ios::binary | std::ios::in) << "changed";
+        EXPECT_EQ(contentOf(package), std::string(100000, 'p'));
+        EXPECT_TRUE(tracker.remove().succeeded());
+        EXPECT_FALSE(Poco::File(copy.path).exists());
+    }
+    EXPECT_EQ(contentOf(in("/packages/1002.zip")), "another package");
+
+    EarlyPackageCopy early(package, {});
+    std::ofstream(package, std::ios::binary) << std::string(100000, 'q');
+    const std::unique_ptr<platform::UnnamedCopy> prepared = early.take();
+    CopyTracker tracker;
+    const PackageCopy copy = *copyPackageForUpload(package, "58", in("/work"), tracker, {}, prepared.get());
+    EXPECT_EQ(contentOf(copy.path), std::string(100000, 'q'));
+    EXPECT_TRUE(tracker.remove().succeeded());
+
+    // An early copy never taken (the run ended before its job was made) leaves nothing.
+    { EarlyPackageCopy dropped(package, {}); }
+    std::vector<std::string> left;
+    Poco::File(in("/packages")).list(left);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"1002.zip", "scene.zip"}));
 }
 
 TEST_F(PackageCopyTest, ALinkHoldingTheNameIsNeverFollowed) {

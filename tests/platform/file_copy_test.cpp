@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestFiles.h"
 
@@ -119,6 +121,48 @@ TEST_F(FileCopyTest, ACancelledOrShortCopyIsRemoved) {
     EXPECT_EQ(result.kind, Status::SystemFailed);
     EXPECT_NE(result.message.find("shorter"), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(target));
+}
+
+// A copy made before its name is known has no name in the folder until it is given one; the name it
+// is given is taken only where nothing is, and the copy is a file of its own, not the package's.
+TEST_F(FileCopyTest, AnUnnamedCopyTakesOnlyAFreeNameAndIsAFileOfItsOwn) {
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().u8string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    UnnamedCopy cancelled;
+    EXPECT_FALSE(cancelled.make(text(source), text(folder), [] { return true; }));
+    EXPECT_EQ(cancelled.name(text(folder / "57.zip")).kind, Status::SystemFailed);
+    {
+        UnnamedCopy dropped;
+        if (!dropped.make(text(source), text(folder)))
+            GTEST_SKIP() << "no unnamed files here (Windows, or a file system without them)";
+        EXPECT_EQ(listing(), std::vector<std::string>{"scene.zip"});
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{"scene.zip"});
+
+    UnnamedCopy copy;
+    ASSERT_TRUE(copy.make(text(source), text(folder)));
+    std::ofstream(folder / "taken.zip") << "another package";
+    const bool linked = testfiles::makeSymbolicLink(folder / "nothing", folder / "dangling.zip");
+    for (const char* taken : {"taken.zip", "dangling.zip", "scene.zip"}) {
+        if (!linked && std::string(taken) == "dangling.zip") continue;
+        EXPECT_EQ(copy.name(text(folder / taken)).kind, Status::TargetTaken) << taken;
+    }
+    EXPECT_EQ(contentOf(folder / "taken.zip"), "another package");
+    EXPECT_FALSE(fs::exists(folder / "nothing"));
+
+    const Status named = copy.name(text(folder / "57.zip"));
+    ASSERT_EQ(named.kind, Status::Success) << named.message;
+    EXPECT_FALSE(copy.made());
+    EXPECT_TRUE(contentOf(folder / "57.zip") == contentOf(source));
+    EXPECT_NE(identityOf(text(folder / "57.zip")), identityOf(text(source)));
+    // What is later written to the copy never reaches the package.
+    std::ofstream(folder / "57.zip", std::ios::binary | std::ios::in) << "changed";
+    EXPECT_EQ(contentOf(source), patterned(3 * 1024 * 1024 + 17));
 }
 
 TEST_F(FileCopyTest, AFolderThatRefusesNewFiles) {
