@@ -79,6 +79,8 @@ ByteSource::ByteSource(std::istream& input, std::size_t capacity)
     : capacity_(capacity),
       current_(new unsigned char[2 * capacity]),
       spare_(new unsigned char[2 * capacity]),
+      currentBytes_(2 * capacity),
+      spareBytes_(2 * capacity),
       readAhead_(new ReadAhead(input, capacity)) {
     readAhead_->thread = std::thread([this] { readAhead_->work(); });
     readAhead_->start(spare_.get() + capacity_);
@@ -89,6 +91,49 @@ ByteSource::~ByteSource() { readAhead_->stop(); }
 std::size_t ByteSource::fill(std::size_t count) {
     count = std::min(count, capacity_);
     while (available() < count && !ended_) takeReadAhead();
+    return available();
+}
+
+void ByteSource::noteReadState() {
+    ended_ = readAhead_->ended;
+    failed_ = readAhead_->failed;
+    errorNumber_ = readAhead_->errorNumber;
+}
+
+std::size_t ByteSource::fillWhole(std::size_t count) {
+    if (count <= capacity_) return fill(count);
+    if (available() >= count || ended_) return available();
+    // One buffer for the readable bytes and the rest of `count`; the read ahead goes on into the
+    // spare buffer, and each buffer-full is copied behind the ones before (at most `count` plus one
+    // buffer-full in all).
+    const std::size_t size = count + capacity_;
+    std::unique_ptr<unsigned char[]> whole;
+    std::size_t wholeBytes = size;
+    const bool grown = currentBytes_ > 2 * capacity_;
+    if (!grown && stashBytes_ >= size) {
+        whole = std::move(stash_);
+        wholeBytes = stashBytes_;
+    } else {
+        whole.reset(new unsigned char[size]);
+    }
+    const std::size_t unread = available();
+    std::memcpy(whole.get(), data(), unread);
+    bufferOffset_ = offset();
+    if (!grown) {
+        stash_ = std::move(current_);
+        stashBytes_ = currentBytes_;
+    }
+    current_ = std::move(whole);
+    currentBytes_ = wholeBytes;
+    begin_ = 0;
+    end_ = unread;
+    while (available() < count && !ended_) {
+        const std::size_t got = readAhead_->await();
+        noteReadState();
+        std::memcpy(current_.get() + end_, spare_.get() + capacity_, got);
+        end_ += got;
+        if (!ended_) readAhead_->start(spare_.get() + capacity_);
+    }
     return available();
 }
 
@@ -103,6 +148,12 @@ void ByteSource::takeReadAhead() {
     const std::uint64_t unreadOffset = offset();
     std::memcpy(spare_.get() + capacity_ - unread, current_.get() + begin_, unread);
     std::swap(current_, spare_);
+    std::swap(currentBytes_, spareBytes_);
+    // A buffer grown by `fillWhole` is passed: the read ahead gets the one of the usual size back.
+    if (spareBytes_ > 2 * capacity_) {
+        std::swap(spare_, stash_);
+        std::swap(spareBytes_, stashBytes_);
+    }
     begin_ = capacity_ - unread;
     end_ = capacity_ + got;
     bufferOffset_ = unreadOffset - begin_;  // wraps below 0 for the first buffer; offset() wraps back

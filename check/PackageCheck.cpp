@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
@@ -169,6 +170,74 @@ std::string quotedName(std::string_view view) {
     return "\"" + printableEntryName(name, isUtf8Name(name)) + "\"";
 }
 
+// What checking a scene or task entry's bytes found: its problems (in the order found) and summary.
+struct ContentFindings {
+    std::vector<CheckProblem> problems;
+    std::optional<SceneSummary> scene;
+    std::optional<TaskSummary> task;
+};
+
+// A problem of the entry `name` (stored with the UTF-8 flag `utf8`), its name's text made here: the
+// findings may be added to the report after other entries' problems were.
+CheckProblem entryProblem(const std::string& name, bool utf8, CheckSeverity severity, std::string code,
+                          std::string message, std::uint64_t offset, bool content) {
+    CheckProblem found;
+    found.severity = severity;
+    found.code = std::move(code);
+    found.entry = name;
+    found.entryUtf8 = utf8;
+    if (!name.empty()) found.entryText = entryNameText(name, utf8);
+    found.message = std::move(message);
+    found.base = CheckOffsetBase::Entry;
+    found.offset = offset;
+    found.content = content;
+    return found;
+}
+
+// Checks the bytes of the entry `name` as a scene or task file; touches nothing but its arguments, so
+// it may run beside the walk.
+ContentFindings examineContents(const std::string& name, bool utf8, const std::string& bytes, bool isTask) {
+    ContentFindings findings;
+    const bool scene = bytes.compare(0, 4, "zcrm") == 0;
+    if (isTask && scene) {
+        findings.problems.push_back(entryProblem(name, utf8, CheckSeverity::Error, "task-magic",
+                                                 "holds a scene file, not a task file", 0, false));
+    }
+    std::optional<ContentProblem> problem;
+    if (scene) {
+        SceneSummary summary;
+        summary.entry = name;
+        problem = checkScene(bytes.data(), bytes.size(), summary);
+        findings.scene = std::move(summary);
+    } else if (isTask || bytes.compare(0, 4, "zcrt") == 0) {
+        TaskSummary summary;
+        summary.entry = name;
+        problem = checkTask(bytes.data(), bytes.size(), summary);
+        if (!problem || problem->code != "task-magic") findings.task = std::move(summary);
+    }
+    // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+    // reads): what only this check finds is about what the file holds.
+    const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+    if (!scene && !task) return findings;
+    const bool readable = readsStrictly(bytes, scene);
+    if (problem && readable) {
+        problem->content = true;
+        // The library reads these by its own rules (a tag that names no kind stands alone).
+        if (problem->code == "light-tag" || problem->code == "scene-version" ||
+            problem->code == "trailing-bytes") {
+            problem->severity = CheckSeverity::Warning;
+        }
+    } else if (!problem && !readable) {
+        problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
+                                 false};
+    }
+    if (problem) {
+        findings.problems.push_back(entryProblem(name, utf8, problem->severity, problem->code, problem->message,
+                                                 problem->offset, problem->content));
+    }
+    return findings;
+}
+
 class PackageWalk {
   public:
     PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
@@ -184,6 +253,7 @@ class PackageWalk {
 
     bool run(int* readError) {
         readEntriesAndDirectory();
+        finishContents();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
         // a read error anywhere in the package is seen (unless the stream may never end).
         if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
@@ -314,7 +384,11 @@ class PackageWalk {
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole) checkContents(header.name, data.held, isTask);
+        if (data.heldWhole) {
+            checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
+        } else {
+            verifier_.recycle(std::move(data.held));
+        }
         afterLostEntry_ = data.lost;
     }
 
@@ -506,51 +580,36 @@ class PackageWalk {
         return held.first;
     }
 
-    void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
-        const bool scene = bytes.compare(0, 4, "zcrm") == 0;
-        if (isTask && scene) {
-            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry,
-                          0);
+    // Checks a scene or task entry's bytes. A large one is checked on a thread of its own while the
+    // walk reads on (the next entry's inflating overlaps it); its findings go into the report where
+    // they would have gone had it been checked at once. One is checked at a time.
+    void checkContents(const std::string& name, bool utf8, std::string&& bytes, bool isTask) {
+        finishContents();
+        constexpr std::size_t kCheckedAside = std::size_t(1) << 20;
+        if (bytes.size() < kCheckedAside) {
+            addFindings(examineContents(name, utf8, bytes, isTask), report_.problems().size());
+            verifier_.recycle(std::move(bytes));
+            return;
         }
-        std::optional<ContentProblem> problem;
-        if (scene) {
-            SceneSummary summary;
-            summary.entry = name;
-            problem = checkScene(bytes.data(), bytes.size(), summary);
-            report_.scenes.push_back(std::move(summary));
-        } else if (isTask || bytes.compare(0, 4, "zcrt") == 0) {
-            TaskSummary summary;
-            summary.entry = name;
-            problem = checkTask(bytes.data(), bytes.size(), summary);
-            if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
-        }
-        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
-        // reads): what only this check finds is about what the file holds.
-        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
-        if (!scene && !task) return;
-        const bool readable = readsStrictly(bytes, scene);
-        if (problem && readable) {
-            problem->content = true;
-            // The library reads these by its own rules (a tag that names no kind stands alone).
-            if (problem->code == "light-tag" || problem->code == "scene-version" ||
-                problem->code == "trailing-bytes") {
-                problem->severity = CheckSeverity::Warning;
-            }
-        } else if (!problem && !readable) {
-            problem = ContentProblem{CheckSeverity::Error, "format",
-                                     "the library's reader cannot read it whole", 0, false};
-        }
-        if (problem) {
-            CheckProblem found;
-            found.severity = problem->severity;
-            found.code = problem->code;
-            found.entry = name;
-            found.message = problem->message;
-            found.base = CheckOffsetBase::Entry;
-            found.offset = problem->offset;
-            found.content = problem->content;
-            report_.add(std::move(found));
-        }
+        pending_.bytes = std::move(bytes);
+        pending_.position = report_.problems().size();
+        const std::string* held = &pending_.bytes;
+        pending_.findings = std::async(std::launch::async, [name, utf8, held, isTask] {
+            return examineContents(name, utf8, *held, isTask);
+        });
+    }
+
+    // Waits for the entry being checked aside, if there is one, and adds what it found.
+    void finishContents() {
+        if (!pending_.findings.valid()) return;
+        addFindings(pending_.findings.get(), pending_.position);
+        verifier_.recycle(std::move(pending_.bytes));
+    }
+
+    void addFindings(ContentFindings findings, std::size_t position) {
+        for (CheckProblem& problem : findings.problems) report_.insert(position++, std::move(problem));
+        if (findings.scene) report_.scenes.push_back(std::move(*findings.scene));
+        if (findings.task) report_.tasks.push_back(std::move(*findings.task));
     }
 
     void readDirectory() {
@@ -821,6 +880,13 @@ class PackageWalk {
         report_.error("cut-off", "", "the package ends inside " + what, CheckOffsetBase::Package, offset);
     }
 
+    // The scene or task entry checked aside, and where its problems go among the report's.
+    struct PendingContents {
+        std::string bytes;
+        std::size_t position = 0;
+        std::future<ContentFindings> findings;  // last: waits for the thread before `bytes` go
+    };
+
     DirectoryFirst directory_;
     ByteSource source_;
     CheckReport& report_;
@@ -836,6 +902,7 @@ class PackageWalk {
     bool afterLostEntry_ = false;
     bool stopped_ = false;  // the rest of the stream is not read: it may never end
     std::uint64_t prefixBytes_ = 0;
+    PendingContents pending_;  // last: its thread ends before the members it does not use go
 };
 
 }  // namespace
