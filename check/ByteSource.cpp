@@ -38,11 +38,45 @@ struct ByteSource::ReadAhead {
         thread.join();
     }
 
+    // Asks the thread for `count` bytes at `offset` and waits for them.
+    std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        atTarget = into;
+        atOffset = offset;
+        atCount = count;
+        atRequested = true;
+        atDone = false;
+        wake.notify_all();
+        wake.wait(lock, [this] { return atDone; });
+        atRequested = false;
+        return atGot;
+    }
+
+    // Reads what `readAt` asked for, then puts the stream back where the reads in order are.
+    std::size_t readElsewhere() {
+        input.clear();
+        input.seekg(static_cast<std::streamoff>(atOffset));
+        input.read(reinterpret_cast<char*>(atTarget), static_cast<std::streamsize>(atCount));
+        const std::size_t got = static_cast<std::size_t>(input.gcount());
+        input.clear();
+        input.seekg(static_cast<std::streamoff>(position));
+        return got;
+    }
+
     void work() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return (requested && !done) || stopping; });
+            wake.wait(lock, [this] { return (atRequested && !atDone) || (requested && !done) || stopping; });
             if (stopping) return;
+            if (atRequested && !atDone) {
+                lock.unlock();
+                const std::size_t got = readElsewhere();
+                lock.lock();
+                atGot = got;
+                atDone = true;
+                wake.notify_all();
+                continue;
+            }
             lock.unlock();
             errno = 0;
             input.read(reinterpret_cast<char*>(target), static_cast<std::streamsize>(capacity));
@@ -50,6 +84,7 @@ struct ByteSource::ReadAhead {
             const std::size_t got = static_cast<std::size_t>(input.gcount());
             const bool streamEnded = !input;
             const bool streamFailed = input.bad();
+            position += got;
             lock.lock();
             delivered = got;
             ended = streamEnded;
@@ -72,6 +107,14 @@ struct ByteSource::ReadAhead {
     bool ended = false;
     bool failed = false;
     int errorNumber = 0;  // errno belongs to the reading thread
+    std::uint64_t position = 0;  // of the next read in order (the reading thread's own)
+    // A read elsewhere (`readAt`).
+    unsigned char* atTarget = nullptr;
+    std::uint64_t atOffset = 0;
+    std::size_t atCount = 0;
+    bool atRequested = false;
+    bool atDone = false;
+    std::size_t atGot = 0;
     std::thread thread;
 };
 
@@ -159,6 +202,10 @@ void ByteSource::takeReadAhead() {
     bufferOffset_ = unreadOffset - begin_;  // wraps below 0 for the first buffer; offset() wraps back
     ended_ = streamEnded;
     if (!ended_) readAhead_->start(spare_.get() + capacity_);
+}
+
+std::size_t ByteSource::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
+    return readAhead_->readAt(offset, into, count);
 }
 
 void ByteSource::consume(std::size_t count) { begin_ += std::min(count, available()); }

@@ -44,6 +44,12 @@ class ByteSource {
     /// Moves past up to `count` bytes, readable or not yet read; returns how many there were.
     std::uint64_t skip(std::uint64_t count);
 
+    /// Reads up to `count` bytes at `offset` of the stream into `into`, on the reading thread between
+    /// its reads in order (which go on where they were); returns how many there were. Only for a
+    /// stream that can seek and was at its start (a file's central directory, read as the walk comes
+    /// to its entries).
+    std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count);
+
     /// The offset in the stream of `data()[0]`.
     std::uint64_t offset() const { return bufferOffset_ + begin_; }
     std::size_t capacity() const { return capacity_; }

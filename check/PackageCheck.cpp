@@ -1,6 +1,7 @@
 #include "vrk/check/PackageCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
 #include <future>
@@ -69,21 +70,64 @@ struct DirectoryRecord {
 
 // The central directory read before the entries when the stream can seek, as unzip reads an archive:
 // each entry's data is then read by what the directory records, and the local header is compared
-// with it. Fixed-size records in one array and the names in one buffer: a few dozen bytes an entry.
+// with it. Records that come in the order of their entries (as writers write them) are read again
+// from the stream as the walk comes to them (`DirectoryRecords`), and take no memory per entry;
+// others are sorted in one array of fixed-size records, their names in one buffer.
 struct DirectoryFirst {
     std::vector<DirectoryRecord> records;  // in the order of their local headers' stream offsets
     std::string names;
     std::uint64_t prefixBytes = 0;
     std::uint64_t recordsEnd = 0;  // where the zip64 end records (or the end record) begin, in the stream
     bool read = false;
+    // The records are in order and read as the walk goes: where they are, how many, their names' bytes.
+    bool inOrder = false;
+    ZipDirectoryPlace place;
+    std::uint64_t nameBytes = 0;
     std::string_view nameOf(const DirectoryRecord& record) const {
         return std::string_view(names.data() + record.nameStart, record.nameLength);
     }
+    std::uint64_t recordCount() const { return inOrder ? place.entries : records.size(); }
 };
 
-// Reads the directory of a seekable `input` within `budget` bytes of memory, then rewinds it.
-// Nothing is read (and nothing is reported) when the stream cannot seek or the directory cannot be
-// found: the walk then reports what is wrong as it comes to it.
+// Reads every record of the directory at `place` into `first` within `budget` bytes of memory, sorted
+// by their entries' offsets; false when they do not fit.
+bool readSortedRecords(std::istream& input, const ZipDirectoryPlace& place, std::uint64_t budget,
+                       DirectoryFirst& first) {
+    std::string reason;
+    // Every record takes at least its fixed part in the directory: a damaged count reserves no
+    // more than the directory could hold.
+    first.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        {place.entries, place.size / kCentralHeaderBytes, budget / sizeof(DirectoryRecord)})));
+    const bool complete = readZipDirectory(
+        input, place,
+        [&](const CentralHeader& header) {
+            const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
+            if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes)
+                return false;
+            budget -= cost;
+            first.records.push_back({header.localHeaderOffset + first.prefixBytes, header.compressedSize,
+                                     header.uncompressedSize, header.crc,
+                                     static_cast<std::uint32_t>(first.names.size()), header.nameLength,
+                                     header.versionNeeded, header.flags, header.method});
+            first.names += header.name;
+            return true;
+        },
+        reason);
+    if (!complete || first.records.size() != place.entries) {
+        std::vector<DirectoryRecord>().swap(first.records);
+        std::string().swap(first.names);
+        return false;
+    }
+    std::stable_sort(first.records.begin(), first.records.end(),
+                     [](const DirectoryRecord& a, const DirectoryRecord& b) {
+                         return a.localHeaderOffset < b.localHeaderOffset;
+                     });
+    return true;
+}
+
+// Reads the directory of a seekable `input` (records out of order within `budget` bytes of memory),
+// then rewinds it. Nothing is read (and nothing is reported) when the stream cannot seek or the
+// directory cannot be found: the walk then reports what is wrong as it comes to it.
 DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     DirectoryFirst first;
     const std::streampos start = input.tellg();
@@ -91,48 +135,36 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     ZipDirectoryPlace place;
     std::string reason;
     if (findZipDirectory(input, place, reason)) {
-        // Every record takes at least its fixed part in the directory: a damaged count reserves no
-        // more than the directory could hold.
-        first.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-            {place.entries, place.size / kCentralHeaderBytes, budget / sizeof(DirectoryRecord)})));
-        const bool complete = readZipDirectory(
-            input, place,
-            [&](const CentralHeader& header) {
-                const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
-                if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes)
-                    return false;
-                budget -= cost;
-                first.records.push_back({header.localHeaderOffset + place.prefixBytes, header.compressedSize,
-                                         header.uncompressedSize, header.crc,
-                                         static_cast<std::uint32_t>(first.names.size()), header.nameLength,
-                                         header.versionNeeded, header.flags, header.method});
-                first.names += header.name;
-                return true;
-            },
-            reason);
-        first.read = complete && first.records.size() == place.entries;
-        first.prefixBytes = place.prefixBytes;
-        first.recordsEnd = place.offset + place.prefixBytes + place.size;
         // An archive that starts at the stream's start has no prefix: a directory offset short of
         // where the directory is, is wrong (and reported so), and the entries' offsets are as given.
         unsigned char magic[4] = {};
         input.clear();
         input.seekg(0);
         input.read(reinterpret_cast<char*>(magic), sizeof magic);
-        if (place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature) {
-            for (DirectoryRecord& record : first.records) record.localHeaderOffset -= place.prefixBytes;
-            first.prefixBytes = 0;
+        const bool atStart = place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature;
+        first.prefixBytes = atStart ? 0 : place.prefixBytes;
+        first.recordsEnd = place.offset + place.prefixBytes + place.size;
+        first.place = place;
+        // A first pass keeps nothing: whether every record is there, and in the order of the
+        // entries' offsets, and how many bytes their names take.
+        std::uint64_t count = 0;
+        std::uint64_t last = 0;
+        bool inOrder = true;
+        const bool complete = readZipDirectory(
+            input, place,
+            [&](const CentralHeader& header) {
+                const std::uint64_t at = header.localHeaderOffset + first.prefixBytes;
+                inOrder = inOrder && (count == 0 || at >= last);
+                last = at;
+                ++count;
+                first.nameBytes += header.name.size();
+                return true;
+            },
+            reason);
+        if (complete && count == place.entries) {
+            first.inOrder = inOrder;
+            first.read = inOrder || readSortedRecords(input, place, budget, first);
         }
-    }
-    if (!first.read) {
-        std::vector<DirectoryRecord>().swap(first.records);
-        std::string().swap(first.names);
-    }
-    const auto byOffset = [](const DirectoryRecord& a, const DirectoryRecord& b) {
-        return a.localHeaderOffset < b.localHeaderOffset;
-    };
-    if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
-        std::stable_sort(first.records.begin(), first.records.end(), byOffset);
     }
     input.clear();
     input.seekg(0);
@@ -140,6 +172,92 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     input.clear();
     return first;
 }
+
+// The directory's records as the walk asks for them, by their index in the order of their entries'
+// offsets: from the array read first, or, for records already in that order, read again from the
+// stream a window at a time as the walk comes to them (the last few are kept, for a look ahead).
+class DirectoryRecords {
+  public:
+    DirectoryRecords(const DirectoryFirst& first, ByteSource& source)
+        : first_(first),
+          source_(source),
+          offset_(first.place.offset + first.place.prefixBytes),
+          end_(offset_ + first.place.size) {}
+
+    std::uint64_t size() const { return first_.read ? first_.recordCount() : 0; }
+
+    /// The record at `index` (one of the last `kKept` asked for, or one after them), or null past
+    /// the last.
+    const DirectoryRecord* at(std::size_t index) {
+        if (!first_.read) return nullptr;
+        if (!first_.inOrder) return index < first_.records.size() ? &first_.records[index] : nullptr;
+        while (parsed_ <= index && parsed_ < first_.place.entries && !failed_) failed_ = !parseNext();
+        if (index >= parsed_ || index + kKept < parsed_) return nullptr;
+        return &kept_[index % kKept].record;
+    }
+
+    std::string_view nameOf(const DirectoryRecord& record) const {
+        return first_.inOrder ? std::string_view(kept_[record.nameStart].name) : first_.nameOf(record);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 16;
+    // A directory read is a mebibyte at a time (a record is at most 46 + 3 * 65535 bytes).
+    static constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
+    struct Kept {
+        DirectoryRecord record;
+        std::string name;
+    };
+
+    bool parseNext() {
+        const unsigned char* fixed = bytesAt(offset_, kCentralHeaderBytes);
+        if (fixed == nullptr || readLE32(fixed) != kCentralHeaderSignature) return false;
+        CentralHeader header = parseCentralHeader(fixed, offset_);
+        const unsigned char* variable =
+            bytesAt(offset_ + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
+        if (variable == nullptr) return false;
+        completeCentralHeader(header, variable);
+        const std::size_t slot = static_cast<std::size_t>(parsed_ % kKept);
+        kept_[slot].record = {header.localHeaderOffset + first_.prefixBytes,
+                              header.compressedSize,
+                              header.uncompressedSize,
+                              header.crc,
+                              static_cast<std::uint32_t>(slot),
+                              header.nameLength,
+                              header.versionNeeded,
+                              header.flags,
+                              header.method};
+        kept_[slot].name = std::move(header.name);
+        offset_ += header.size();
+        ++parsed_;
+        return true;
+    }
+
+    // The bytes at `offset` of the stream: from the window when they are in it, else read into it.
+    const unsigned char* bytesAt(std::uint64_t offset, std::size_t count) {
+        if (offset >= windowStart_ && offset - windowStart_ <= windowBytes_ &&
+            windowBytes_ - (offset - windowStart_) >= count) {
+            return window_.data() + (offset - windowStart_);
+        }
+        const std::uint64_t wanted =
+            std::max<std::uint64_t>(count, std::min<std::uint64_t>(kWindowBytes, end_ > offset ? end_ - offset : 0));
+        window_.resize(static_cast<std::size_t>(wanted));
+        windowStart_ = offset;
+        windowBytes_ = source_.readAt(offset, window_.data(), window_.size());
+        return windowBytes_ >= count ? window_.data() : nullptr;
+    }
+
+    const DirectoryFirst& first_;
+    ByteSource& source_;
+    std::uint64_t offset_;  // of the next record to parse, in the stream
+    std::uint64_t end_;
+    std::uint64_t parsed_ = 0;
+    bool failed_ = false;
+    std::array<Kept, kKept> kept_;
+    std::vector<unsigned char> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowBytes_ = 0;
+};
 
 // Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
 // stream's state, as `vrktool --strict dump` judges a file.
@@ -243,12 +361,19 @@ class PackageWalk {
     PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
         : directory_(std::move(directory)),
           source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
+          records_(directory_, source_),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
           trackingBudget_(limits.trackingBytes) {
-        names_.reserve(directory_.records.size(), directory_.names.size());
-        seen_.reserve(directory_.records.size());
-        if (!directory_.read) values_.reserve(directory_.records.size());
+        aheadHashes_.fill({std::numeric_limits<std::size_t>::max(), 0});
+        // A damaged count reserves no more than the directory could hold.
+        const std::size_t records = static_cast<std::size_t>(
+            std::min<std::uint64_t>({records_.size(), directory_.place.size / kCentralHeaderBytes,
+                                     limits.trackingBytes / kTrackingBytesPerEntry}));
+        names_.reserve(records, records == 0 ? 0
+                                             : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   directory_.nameBytes, limits.trackingBytes)));
+        seen_.reserve(records);
     }
 
     bool run(int* readError) {
@@ -346,15 +471,9 @@ class PackageWalk {
         source_.consume(header.size());
         ++report_.entryCount;
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
-        // The entries mostly come in the directory's order: the name set's slot of the entry a few
-        // records on is loaded while this one is read.
-        constexpr std::size_t kPrefetchDistance = 8;
-        if (nextRecord_ + kPrefetchDistance < directory_.records.size()) {
-            names_.prefetch(directory_.nameOf(directory_.records[nextRecord_ + kPrefetchDistance]));
-        }
-        const bool tracked = track(header.name, offset);
-        const EntryNameSet::Position name = tracked ? checkName(header.name, offset) : 0;
         const DirectoryRecord* record = directoryRecordAt(offset);
+        const bool tracked = track(header.name, offset);
+        const EntryNameSet::Position name = tracked ? checkName(header.name, offset, nameHash(header.name, record)) : 0;
         if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
@@ -384,7 +503,8 @@ class PackageWalk {
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole) {
+        if (data.heldWhole && (isTask || data.held.compare(0, 4, "zcrm") == 0 ||
+                               data.held.compare(0, 4, "zcrt") == 0)) {
             checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
         } else {
             verifier_.recycle(std::move(data.held));
@@ -430,25 +550,23 @@ class PackageWalk {
         return name;
     }
 
-    // The entries come in the order of the records: the one after the last found is looked at first.
+    // The entries come in the order of the records (sorted by the offsets they point at), and their
+    // offsets only grow: records that point before this entry are passed (no local header was found
+    // where they point; the directory's own pass reports them).
     const DirectoryRecord* directoryRecordAt(std::uint64_t offset) {
-        const auto& records = directory_.records;
-        if (nextRecord_ < records.size() && records[nextRecord_].localHeaderOffset == offset) {
-            return &records[nextRecord_++];
+        while (const DirectoryRecord* record = records_.at(nextRecord_)) {
+            if (record->localHeaderOffset > offset) return nullptr;
+            ++nextRecord_;
+            if (record->localHeaderOffset == offset) return record;
         }
-        const auto found = std::lower_bound(
-            records.begin(), records.end(), offset,
-            [](const DirectoryRecord& record, std::uint64_t at) { return record.localHeaderOffset < at; });
-        if (found == records.end() || found->localHeaderOffset != offset) return nullptr;
-        nextRecord_ = static_cast<std::size_t>(found - records.begin()) + 1;
-        return &*found;
+        return nullptr;
     }
 
     // Compares the local header with the directory's record of it and takes the directory's values
     // to read the data by, as unzip does. What unzip refuses is an error; what it reads past, a
     // warning (a reader that goes by the local headers would read something else).
     void takeDirectoryValues(LocalHeader& local, const DirectoryRecord& record) {
-        const std::string_view recordName = directory_.nameOf(record);
+        const std::string_view recordName = records_.nameOf(record);
         const auto problem = [&](bool error, const std::string& what) {
             const std::string message = "the local header and the central directory disagree: " + what;
             if (error) {
@@ -557,8 +675,28 @@ class PackageWalk {
         return false;
     }
 
-    // Returns where the name is held.
-    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset) {
+    // The hash of the entry's name. The entries mostly come in the directory's order: the name set's
+    // slot of the entry a few records on is loaded while this one is read, and the hash computed for
+    // that is kept for when its entry comes.
+    std::uint64_t nameHash(const std::string& name, const DirectoryRecord* record) {
+        constexpr std::size_t kPrefetchDistance = 8;
+        const std::size_t ahead = nextRecord_ + kPrefetchDistance - 1;
+        if (const DirectoryRecord* next = records_.at(ahead)) {
+            const std::uint64_t hash = EntryNameSet::hashOf(records_.nameOf(*next));
+            names_.prefetch(hash);
+            aheadHashes_[ahead % aheadHashes_.size()] = {ahead, hash};
+        }
+        if (record != nullptr) {
+            // The record just found is the one before `nextRecord_`.
+            const std::size_t index = nextRecord_ - 1;
+            const auto& kept = aheadHashes_[index % aheadHashes_.size()];
+            if (kept.first == index && records_.nameOf(*record) == name) return kept.second;
+        }
+        return EntryNameSet::hashOf(name);
+    }
+
+    // Returns where the name (whose hash is `hash`) is held.
+    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset, std::uint64_t hash) {
         if (name.empty())
             report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
         switch (nameRisk(name)) {
@@ -572,7 +710,7 @@ class PackageWalk {
             case NameRisk::None:
                 break;
         }
-        const auto held = names_.insert(name);
+        const auto held = names_.insert(name, hash);
         if (!held.second) {
             report_.error("duplicate", name, "appears more than once in the package",
                           CheckOffsetBase::Package, offset);
@@ -889,12 +1027,15 @@ class PackageWalk {
 
     DirectoryFirst directory_;
     ByteSource source_;
+    DirectoryRecords records_;
     CheckReport& report_;
     EntryVerifier verifier_;
     std::vector<SeenEntry> seen_;     // in the order of their offsets
     std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
     EntryNameSet names_;
-    std::size_t nextRecord_ = 0;  // in directory_.records: where the next entry's is looked for first
+    std::size_t nextRecord_ = 0;  // in records_: where the next entry's is looked for first
+    // Hashes of the names of the records a few on (record index, hash), computed for prefetching.
+    std::array<std::pair<std::size_t, std::uint64_t>, 16> aheadHashes_{};
     std::size_t nextSeen_ = 0;    // in seen_: where the next directory record's entry is looked for first
     std::uint64_t trackingBudget_;
     bool overBudget_ = false;
