@@ -34,13 +34,16 @@ constexpr std::size_t kSmallestBuffer = 256 * 1024;
 // The most bytes read looking for the first zip record, and after the end record: past them, a stream
 // is taken for one that may never end (a device, noise) and not read further.
 constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
-// An entry as its local header (and data descriptor) gave it, for the central directory to match.
+// An entry as its local header (and data descriptor) gave it, for the central directory to match: 16
+// bytes, for packages of millions of entries. Its end (just past its data and data descriptor) is kept
+// as its distance from its offset; one of 2 GiB or more is kept aside.
 struct SeenEntry {
     std::uint64_t offset;
-    std::uint64_t end;  // just past its data (and data descriptor)
     EntryNameSet::Position name;
-    bool listed = false;
+    std::uint32_t span;  // kListed, or-ed with the distance to its end or kLongSpan
 };
+constexpr std::uint32_t kListed = 0x80000000u;
+constexpr std::uint32_t kLongSpan = 0x7FFFFFFFu;
 
 // What the local header (or data descriptor) recorded, to compare the directory with: kept only
 // when the directory was not read before the entries (then the comparison was made there).
@@ -497,7 +500,7 @@ class PackageWalk {
         EntryData data = verifier_.verify(header, isTask);
         report_.contentBytes += data.uncompressedBytes;
         if (tracked) {
-            seen_.push_back({offset, source_.offset(), name});
+            addSeen(offset, source_.offset(), name);
             if (!directory_.read) {
                 values_.push_back({data.recordedCrc, header.method, data.recordedCompressedSize,
                                    data.recordedUncompressedSize});
@@ -775,12 +778,29 @@ class PackageWalk {
         readEnd(directoryStart, directorySize, records);
         if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
-            if (!entry.listed) {
+            if ((entry.span & kListed) == 0) {
                 report_.error("unlisted", std::string(names_.at(entry.name)),
                               "is not listed in the central directory", CheckOffsetBase::Package,
                               entry.offset);
             }
         }
+    }
+
+    void addSeen(std::uint64_t offset, std::uint64_t end, EntryNameSet::Position name) {
+        const std::uint64_t distance = end - offset;
+        if (distance >= kLongSpan) longEnds_.push_back({seen_.size(), end});
+        seen_.push_back({offset, name, static_cast<std::uint32_t>(std::min<std::uint64_t>(distance, kLongSpan))});
+    }
+
+    std::uint64_t endOf(std::vector<SeenEntry>::const_iterator entry) const {
+        const std::uint32_t distance = entry->span & ~kListed;
+        if (distance != kLongSpan) return entry->offset + distance;
+        const std::size_t index = static_cast<std::size_t>(entry - seen_.begin());
+        return std::lower_bound(longEnds_.begin(), longEnds_.end(), index,
+                                [](const std::pair<std::size_t, std::uint64_t>& kept, std::size_t at) {
+                                    return kept.first < at;
+                                })
+            ->second;
     }
 
     // A central directory record must point at the local header of an entry no other record points
@@ -797,7 +817,7 @@ class PackageWalk {
                 [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
         }
         if (found == seen_.end() || found->offset != target) {
-            if (found != seen_.begin() && target < std::prev(found)->end) {
+            if (found != seen_.begin() && target < endOf(std::prev(found))) {
                 report_.error("overlap", header.name,
                               "central directory puts it inside the data of " +
                                   quotedName(names_.at(std::prev(found)->name)) + " (package offset " +
@@ -815,14 +835,14 @@ class PackageWalk {
         SeenEntry& entry = *found;
         const std::string_view name = names_.at(entry.name);
         report_.noteEntryName(name, (header.flags & kFlagUtf8) != 0);
-        if (entry.listed) {
+        if ((entry.span & kListed) != 0) {
             report_.error("overlap", header.name,
                           "central directory gives it the same data as " + quotedName(name) +
                               " (package offset " + std::to_string(target) + ")",
                           CheckOffsetBase::Package, header.offset);
             return;
         }
-        entry.listed = true;
+        entry.span |= kListed;
         // Read before the entries, the record was compared with the local header there.
         if (directory_.read) return;
         const SeenValues& values = values_[static_cast<std::size_t>(found - seen_.begin())];
@@ -1031,6 +1051,7 @@ class PackageWalk {
     CheckReport& report_;
     EntryVerifier verifier_;
     std::vector<SeenEntry> seen_;     // in the order of their offsets
+    std::vector<std::pair<std::size_t, std::uint64_t>> longEnds_;  // (index in seen_, end), for kLongSpan
     std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
     EntryNameSet names_;
     std::size_t nextRecord_ = 0;  // in records_: where the next entry's is looked for first
