@@ -75,9 +75,16 @@ class EntryVerifier::Content {
             overLimit_ = true;
             return;
         }
-        const bool undecided = held_.size() < kMagicBytes;
+        if (held_.size() < kMagicBytes) {
+            // The first bytes decide whether the rest is kept: most entries' bytes are not.
+            const std::size_t head = std::min(count, kMagicBytes - held_.size());
+            held_.append(reinterpret_cast<const char*>(bytes), head);
+            if (held_.size() >= kMagicBytes) decide();
+            if (!holding_) return;
+            bytes += head;
+            count -= head;
+        }
         held_.append(reinterpret_cast<const char*>(bytes), count);
-        if (undecided && held_.size() >= kMagicBytes) decide();
     }
 
     // Takes all of the entry's uncompressed bytes at once (none were taken before), without copying;

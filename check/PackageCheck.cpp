@@ -27,7 +27,7 @@
 namespace vrk {
 namespace {
 
-const char kTaskEntryName[] = "CRTask";
+constexpr std::string_view kTaskEntryName = "CRTask";
 // Room for the longest record: a central directory header with a name, extra field and comment of
 // 64 KiB each.
 constexpr std::size_t kSmallestBuffer = 256 * 1024;
