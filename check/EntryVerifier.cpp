@@ -379,7 +379,7 @@ bool EntryVerifier::startsHeld(const LocalHeader& header, const Content& content
 }
 
 // A deflated scene or task entry is held whole anyway: its compressed bytes are gathered in the
-// source's window and decoded in one call (libdeflate's, about twice zlib's speed) straight into the
+// source's window and decoded in one call (libdeflate's, about 1.5 times zlib's speed) straight into the
 // bytes held. Only data that decodes cleanly, within its declared size and to its recorded CRC-32, is
 // taken so; anything else (damage, a wrong size, a package that ends inside it) is left unread, and
 // streamed through zlib as any other entry, which words what is wrong.
