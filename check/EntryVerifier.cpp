@@ -374,8 +374,8 @@ bool EntryVerifier::startsHeld(const LocalHeader& header, const Content& content
     std::size_t consumed = 0;
     std::size_t produced = 0;
     decoder->decode(source_.data(), readable, magic, sizeof magic, consumed, produced);
-    return produced == kMagicBytes && (std::memcmp(magic, "zcrm", kMagicBytes) == 0 ||
-                                       std::memcmp(magic, "zcrt", kMagicBytes) == 0);
+    return produced == kMagicBytes &&
+           (std::memcmp(magic, "zcrm", kMagicBytes) == 0 || std::memcmp(magic, "zcrt", kMagicBytes) == 0);
 }
 
 // A deflated scene or task entry is held whole anyway: its compressed bytes are gathered in the
@@ -401,8 +401,9 @@ bool EntryVerifier::inflateWhole(const LocalHeader& header, Content& content, In
     std::size_t produced = 0;
     const libdeflate_result result = libdeflate_deflate_decompress_ex(
         wholeDecoder_, source_.data(), compressed, bytes.data(), bytes.size(), &used, &produced);
-    const std::uint32_t crc =
-        result == LIBDEFLATE_SUCCESS ? crc32Of(0, reinterpret_cast<const unsigned char*>(bytes.data()), produced) : 0;
+    const std::uint32_t crc = result == LIBDEFLATE_SUCCESS
+                                  ? crc32Of(0, reinterpret_cast<const unsigned char*>(bytes.data()), produced)
+                                  : 0;
     if (result != LIBDEFLATE_SUCCESS || used > compressed || crc != header.crc) {
         recycle(std::move(bytes));
         return false;

@@ -242,8 +242,8 @@ class DirectoryRecords {
             windowBytes_ - (offset - windowStart_) >= count) {
             return window_.data() + (offset - windowStart_);
         }
-        const std::uint64_t wanted =
-            std::max<std::uint64_t>(count, std::min<std::uint64_t>(kWindowBytes, end_ > offset ? end_ - offset : 0));
+        const std::uint64_t wanted = std::max<std::uint64_t>(
+            count, std::min<std::uint64_t>(kWindowBytes, end_ > offset ? end_ - offset : 0));
         window_.resize(static_cast<std::size_t>(wanted));
         windowStart_ = offset;
         windowBytes_ = source_.readAt(offset, window_.data(), window_.size());
@@ -349,12 +349,12 @@ ContentFindings examineContents(const std::string& name, bool utf8, const std::s
             problem->severity = CheckSeverity::Warning;
         }
     } else if (!problem && !readable) {
-        problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole", 0,
-                                 false};
+        problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole",
+                                 0, false};
     }
     if (problem) {
-        findings.problems.push_back(entryProblem(name, utf8, problem->severity, problem->code, problem->message,
-                                                 problem->offset, problem->content));
+        findings.problems.push_back(entryProblem(name, utf8, problem->severity, problem->code,
+                                                 problem->message, problem->offset, problem->content));
     }
     return findings;
 }
@@ -476,7 +476,8 @@ class PackageWalk {
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
         const DirectoryRecord* record = directoryRecordAt(offset);
         const bool tracked = track(header.name, offset);
-        const EntryNameSet::Position name = tracked ? checkName(header.name, offset, nameHash(header.name, record)) : 0;
+        const EntryNameSet::Position name =
+            tracked ? checkName(header.name, offset, nameHash(header.name, record)) : 0;
         if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
@@ -506,8 +507,8 @@ class PackageWalk {
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole && (isTask || data.held.compare(0, 4, "zcrm") == 0 ||
-                               data.held.compare(0, 4, "zcrt") == 0)) {
+        if (data.heldWhole &&
+            (isTask || data.held.compare(0, 4, "zcrm") == 0 || data.held.compare(0, 4, "zcrt") == 0)) {
             checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
         } else {
             verifier_.recycle(std::move(data.held));
@@ -789,7 +790,8 @@ class PackageWalk {
     void addSeen(std::uint64_t offset, std::uint64_t end, EntryNameSet::Position name) {
         const std::uint64_t distance = end - offset;
         if (distance >= kLongSpan) longEnds_.push_back({seen_.size(), end});
-        seen_.push_back({offset, name, static_cast<std::uint32_t>(std::min<std::uint64_t>(distance, kLongSpan))});
+        seen_.push_back(
+            {offset, name, static_cast<std::uint32_t>(std::min<std::uint64_t>(distance, kLongSpan))});
     }
 
     std::uint64_t endOf(std::vector<SeenEntry>::const_iterator entry) const {

@@ -688,11 +688,13 @@ TEST(PackageCheck, LargeScenesAreJudgedAsSmallOnes) {
             std::vector<std::string> lists[2];
             std::size_t scenes[2] = {};
             for (const int size : {0, 1}) {
-                const std::string& scene = size == 0 ? (broken ? brokenSmall : small) : (broken ? brokenLarge : large);
+                const std::string& scene =
+                    size == 0 ? (broken ? brokenSmall : small) : (broken ? brokenLarge : large);
                 Layout layout;
-                std::string zip = zipOf(
-                    {{"CRTask", taskFile(1, {{8, 6}})}, {"scene.vrk", scene, true}, {"after.png", randomBytes(900, 3)}},
-                    Sizes::InHeaders, &layout);
+                std::string zip = zipOf({{"CRTask", taskFile(1, {{8, 6}})},
+                                         {"scene.vrk", scene, true},
+                                         {"after.png", randomBytes(900, 3)}},
+                                        Sizes::InHeaders, &layout);
                 zip[layout.dataStarts[2] + 10] ^= 1;
                 damage.second(zip, layout);
                 const Checked checked = check(zip, smallBuffer);
@@ -710,7 +712,8 @@ TEST(PackageCheck, ADirectoryOutOfOrderIsJudgedAsOneInOrder) {
     // held, sorted: the same damage must be reported alike either way.
     const std::vector<std::pair<std::string, std::function<void(std::string&, const Layout&)>>> damages = {
         {"none", [](std::string&, const Layout&) {}},
-        {"a flipped byte in stored data", [](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + 9] ^= 1; }},
+        {"a flipped byte in stored data",
+         [](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + 9] ^= 1; }},
         {"another name in a local header",
          [](std::string& zip, const Layout& at) { zip[at.localHeaders[3] + 30] ^= 0x20; }},
         {"a record pointing at no entry",
