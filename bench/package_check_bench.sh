@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
 CPP
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 build_abs="$(cd "$build" && pwd)"
-"${compiler:-c++}" -std=c++17 -O2 -I"$root" "$work/scenes.cpp" -L"$build_abs" -Wl,-rpath,"$build_abs" -lvrk \
+"${compiler:-c++}" -std=c++17 -O2 -I"$root" -I"$build_abs/vrk-include" "$work/scenes.cpp" -L"$build_abs" -Wl,-rpath,"$build_abs" -lvrk \
   -o "$work/scenes"
 mkdir -p "$work/scenes.d"
 cp "$work/CRTask" "$work/scenes.d/CRTask"

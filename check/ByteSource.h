@@ -31,6 +31,10 @@ class ByteSource {
     /// Makes at least `count` bytes (at most `capacity()`) readable at `data()`, reading more when
     /// needed. Returns the number readable, fewer than `count` only at the stream's end.
     std::size_t fill(std::size_t count);
+    /// As `fill`, but `count` may pass `capacity()`: the window grows to hold that many bytes (one
+    /// entry's compressed data, decoded whole), and its memory is given back once the bytes are
+    /// passed and the window is filled again. Returns the number readable.
+    std::size_t fillWhole(std::size_t count);
     /// Reads more when nothing is readable; returns the number readable (0 at the end).
     std::size_t fillSome() { return available() > 0 ? available() : fill(1); }
     const unsigned char* data() const { return current_.get() + begin_; }
@@ -39,6 +43,12 @@ class ByteSource {
     void consume(std::size_t count);
     /// Moves past up to `count` bytes, readable or not yet read; returns how many there were.
     std::uint64_t skip(std::uint64_t count);
+
+    /// Reads up to `count` bytes at `offset` of the stream into `into`, on the reading thread between
+    /// its reads in order (which go on where they were); returns how many there were. Only for a
+    /// stream that can seek and was at its start (a file's central directory, read as the walk comes
+    /// to its entries).
+    std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count);
 
     /// The offset in the stream of `data()[0]`.
     std::uint64_t offset() const { return bufferOffset_ + begin_; }
@@ -54,11 +64,20 @@ class ByteSource {
     struct ReadAhead;
     /// Waits for the read ahead and makes its bytes follow the unread ones of `current_`.
     void takeReadAhead();
+    /// Takes the stream's state the read ahead reported.
+    void noteReadState();
 
     std::size_t capacity_;
-    // Each buffer: `capacity_` bytes of room for unread bytes carried over, then `capacity_` read.
+    // Each buffer: `capacity_` bytes of room for unread bytes carried over, then `capacity_` read
+    // (`current_` is larger while `fillWhole` holds more).
     std::unique_ptr<unsigned char[]> current_;
     std::unique_ptr<unsigned char[]> spare_;
+    std::size_t currentBytes_;
+    std::size_t spareBytes_;
+    // While `current_` is grown, the buffer of the usual size; else the buffer last grown, kept for
+    // the next `fillWhole` (each fresh one costs a page fault per page).
+    std::unique_ptr<unsigned char[]> stash_;
+    std::size_t stashBytes_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t bufferOffset_ = 0;  // stream offset of current_[0]

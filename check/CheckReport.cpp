@@ -1,5 +1,7 @@
 #include "vrk/check/CheckReport.h"
 
+#include <algorithm>
+
 #include "vrk/check/EntryName.h"
 
 namespace vrk {
@@ -9,13 +11,19 @@ void CheckReport::noteEntryName(std::string_view entry, bool utf8) {
     notedUtf8_ = utf8;
 }
 
-void CheckReport::add(CheckProblem problem) {
+void CheckReport::add(CheckProblem problem) { insert(problems_.size(), std::move(problem)); }
+
+void CheckReport::insert(std::size_t position, CheckProblem problem) {
     if (!problem.entry.empty() && problem.entryText.empty()) {
         problem.entryUtf8 = problem.entry == notedName_ ? notedUtf8_ : isUtf8Name(problem.entry);
         problem.entryText = entryNameText(problem.entry, problem.entryUtf8);
     }
     ++(problem.severity == CheckSeverity::Error ? errors_ : warnings_);
-    if (problems_.size() < kMaxProblems) problems_.push_back(std::move(problem));
+    if (position >= kMaxProblems) return;
+    problems_.insert(problems_.begin() + static_cast<std::ptrdiff_t>(std::min(position, problems_.size())),
+                     std::move(problem));
+    // One found later than it would have been kept in its place.
+    if (problems_.size() > kMaxProblems) problems_.pop_back();
 }
 
 namespace {

@@ -79,6 +79,10 @@ class CheckReport {
 
     /// Counts the problem and keeps it while fewer than `kMaxProblems` are kept.
     void add(CheckProblem problem);
+    /// As `add`, for a problem found aside: it is kept at `position` among the problems kept (where
+    /// `add` would have put it when `problems().size()` was `position`), unless `kMaxProblems` come
+    /// before it.
+    void insert(std::size_t position, CheckProblem problem);
     void error(const std::string& code, const std::string& entry, const std::string& message,
                CheckOffsetBase base = CheckOffsetBase::None, std::uint64_t offset = 0);
     void warning(const std::string& code, const std::string& entry, const std::string& message,

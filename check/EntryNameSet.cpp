@@ -1,11 +1,19 @@
 #include "vrk/check/EntryNameSet.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vrk {
 
 void EntryNameSet::reserve(std::size_t names, std::size_t bytes) {
     names_.reserve(bytes + kLengthBytes * names);
+    if (count_ == 0) {
+        // Nothing to move: the table is made at its size at once.
+        std::size_t size = std::max<std::size_t>(slots_.size(), 16);
+        while (size < 2 * names) size *= 2;
+        if (size != slots_.size()) slots_.assign(size, 0);
+        return;
+    }
     while (slots_.size() < 2 * names) grow();
 }
 
@@ -15,16 +23,14 @@ std::string_view EntryNameSet::at(Position position) const {
     return std::string_view(names_.data() + position + kLengthBytes, length);
 }
 
-namespace {
+std::uint64_t EntryNameSet::hashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
 
-std::uint64_t hashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
-
-}  // namespace
-
-void EntryNameSet::prefetch(std::string_view name) const {
+void EntryNameSet::prefetch(std::uint64_t hash) const {
     if (slots_.empty()) return;
 #if defined(__GNUC__)
-    __builtin_prefetch(&slots_[static_cast<std::size_t>(hashOf(name)) & (slots_.size() - 1)]);
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+#else
+    (void)hash;
 #endif
 }
 
@@ -39,10 +45,9 @@ std::size_t EntryNameSet::slotOf(std::string_view name, std::uint64_t hash) cons
     }
 }
 
-std::pair<EntryNameSet::Position, bool> EntryNameSet::insert(std::string_view name) {
+std::pair<EntryNameSet::Position, bool> EntryNameSet::insert(std::string_view name, std::uint64_t hash) {
     // At most half the slots are taken: probes stay short.
     if (2 * (count_ + 1) > slots_.size()) grow();
-    const std::uint64_t hash = hashOf(name);
     const std::size_t slot = slotOf(name, hash);
     if (slots_[slot] != 0) return {static_cast<Position>(slots_[slot]) - 1, false};
     const Position position = static_cast<Position>(names_.size());

@@ -29,11 +29,16 @@ class EntryNameSet {
     void reserve(std::size_t names, std::size_t bytes);
     /// Adds `name` (at most 65535 bytes) unless an equal one is held; returns where it is held and
     /// whether it was added.
-    std::pair<Position, bool> insert(std::string_view name);
+    std::pair<Position, bool> insert(std::string_view name) { return insert(name, hashOf(name)); }
+    /// As `insert`, with the name's `hashOf` computed before.
+    std::pair<Position, bool> insert(std::string_view name, std::uint64_t hash);
     std::string_view at(Position position) const;
     /// Starts loading the part of the hash table where `name` would be, for an `insert` of it a
     /// little later: the table is far larger than the processor's caches.
-    void prefetch(std::string_view name) const;
+    void prefetch(std::string_view name) const { prefetch(hashOf(name)); }
+    /// As `prefetch`, by the name's `hashOf`.
+    void prefetch(std::uint64_t hash) const;
+    static std::uint64_t hashOf(std::string_view name);
     std::uint64_t bytes() const { return names_.size(); }
 
     /// Calls `visit` with each name held, in the order they were added.

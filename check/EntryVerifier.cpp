@@ -20,6 +20,9 @@ constexpr std::size_t kOutputBytes = 256 * 1024;
 constexpr std::uint64_t kMostInflation = 1032;
 constexpr std::size_t kMagicBytes = 4;
 constexpr std::size_t kLongestDescriptor = 24;  // signature, CRC-32, two 64-bit sizes
+// Deflated entries from this size on are looked into first: a scene or task file among them is
+// decoded whole (smaller ones stream, their first bytes decide as they come).
+constexpr std::uint64_t kLookIntoFrom = 64 * 1024;
 const char kTaskEntry[] = "CRTask";
 
 std::string hex32(std::uint32_t value) {
@@ -72,10 +75,29 @@ class EntryVerifier::Content {
             overLimit_ = true;
             return;
         }
-        const bool undecided = held_.size() < kMagicBytes;
+        if (held_.size() < kMagicBytes) {
+            // The first bytes decide whether the rest is kept: most entries' bytes are not.
+            const std::size_t head = std::min(count, kMagicBytes - held_.size());
+            held_.append(reinterpret_cast<const char*>(bytes), head);
+            if (held_.size() >= kMagicBytes) decide();
+            if (!holding_) return;
+            bytes += head;
+            count -= head;
+        }
         held_.append(reinterpret_cast<const char*>(bytes), count);
-        if (undecided && held_.size() >= kMagicBytes) decide();
     }
+
+    // Takes all of the entry's uncompressed bytes at once (none were taken before), without copying;
+    // `crc` is theirs.
+    void takeWhole(std::string&& bytes, std::uint32_t crc) {
+        crc_ = crc;
+        bytes_ = bytes.size();
+        held_ = std::move(bytes);
+        reserve_ = 0;
+        if (held_.size() >= kMagicBytes) decide();
+    }
+
+    bool holdsAlways() const { return holdAlways_; }
 
     // Called at the data's end: an entry shorter than a magic is kept only when asked for.
     void finish() {
@@ -110,9 +132,17 @@ class EntryVerifier::Content {
 };
 
 EntryVerifier::EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit)
-    : source_(source), report_(report), holdLimit_(holdLimit), output_(new unsigned char[kOutputBytes]) {}
+    : source_(source), report_(report), holdLimit_(holdLimit), output_(new unsigned char[kOutputBytes]) {
+#ifdef VRK_CHECK_LIBDEFLATE
+    wholeDecoder_ = libdeflate_alloc_decompressor();
+#endif
+}
 
-EntryVerifier::~EntryVerifier() = default;
+EntryVerifier::~EntryVerifier() {
+#ifdef VRK_CHECK_LIBDEFLATE
+    if (wholeDecoder_ != nullptr) libdeflate_free_decompressor(wholeDecoder_);
+#endif
+}
 
 EntryData EntryVerifier::verify(const LocalHeader& header, bool holdAlways) {
     EntryData data;
@@ -298,9 +328,11 @@ void EntryVerifier::inflateData(const LocalHeader& header, Content& content, Ent
     const bool sizesKnown = !header.sizesFollowData();
     InflateOutcome outcome;
     outcome.inputLeft = sizesKnown ? header.compressedSize : std::numeric_limits<std::uint64_t>::max();
-    const std::unique_ptr<EntryDecoder> decoder =
-        makeEntryDecoder(header.method, header.flags, header.uncompressedSize, sizesKnown);
-    inflateInput(header, content, *decoder, outcome);
+    if (!inflateWhole(header, content, outcome)) {
+        const std::unique_ptr<EntryDecoder> decoder =
+            makeEntryDecoder(header.method, header.flags, header.uncompressedSize, sizesKnown);
+        inflateInput(header, content, *decoder, outcome);
+    }
     if (!reportInflation(header, outcome)) return;
     if (outcome.status == Status::End) {
         if (!sizesKnown) {
@@ -320,6 +352,74 @@ void EntryVerifier::inflateData(const LocalHeader& header, Content& content, Ent
     }
     // Move on to where the entry's data ends by its declared size.
     if (source_.skip(outcome.inputLeft) < outcome.inputLeft) cutOff(header);
+}
+
+void EntryVerifier::recycle(std::string&& held) {
+    // Only memory of the size decoded whole is worth keeping; the most kept is what one entry held.
+    if (held.capacity() >= kLookIntoFrom && held.capacity() > spareHeld_.capacity()) {
+        spareHeld_ = std::move(held);
+        spareHeld_.clear();
+    }
+}
+
+// Whether the deflated entry's first bytes are a scene's or a task's magic (or it is held anyway):
+// decoded from the readable bytes, which stay unread.
+bool EntryVerifier::startsHeld(const LocalHeader& header, const Content& content) {
+    if (content.holdsAlways()) return true;
+    if (header.uncompressedSize < kLookIntoFrom) return false;
+    const std::size_t readable =
+        static_cast<std::size_t>(std::min<std::uint64_t>(header.compressedSize, source_.fill(kLookIntoFrom)));
+    const std::unique_ptr<EntryDecoder> decoder = makeEntryDecoder(header.method, header.flags, 0, true);
+    unsigned char magic[kMagicBytes];
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    decoder->decode(source_.data(), readable, magic, sizeof magic, consumed, produced);
+    return produced == kMagicBytes &&
+           (std::memcmp(magic, "zcrm", kMagicBytes) == 0 || std::memcmp(magic, "zcrt", kMagicBytes) == 0);
+}
+
+// A deflated scene or task entry is held whole anyway: its compressed bytes are gathered in the
+// source's window and decoded in one call (libdeflate's, about 1.5 times zlib's speed) straight into the
+// bytes held. Only data that decodes cleanly, within its declared size and to its recorded CRC-32, is
+// taken so; anything else (damage, a wrong size, a package that ends inside it) is left unread, and
+// streamed through zlib as any other entry, which words what is wrong.
+bool EntryVerifier::inflateWhole(const LocalHeader& header, Content& content, InflateOutcome& outcome) {
+#ifdef VRK_CHECK_LIBDEFLATE
+    if (wholeDecoder_ == nullptr || header.method != kMethodDeflated || header.sizesFollowData() ||
+        header.uncompressedSize == 0 || header.uncompressedSize > holdLimit_ ||
+        header.compressedSize > holdLimit_ || header.uncompressedSize > mostBytesOf(header) ||
+        header.uncompressedSize > std::numeric_limits<std::size_t>::max() ||
+        header.compressedSize > std::numeric_limits<std::size_t>::max() || !startsHeld(header, content)) {
+        return false;
+    }
+    const std::size_t compressed = static_cast<std::size_t>(header.compressedSize);
+    if (source_.fillWhole(compressed) < compressed) return false;
+    std::string bytes = std::move(spareHeld_);
+    bytes.clear();
+    bytes.resize(static_cast<std::size_t>(header.uncompressedSize));
+    std::size_t used = 0;
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        wholeDecoder_, source_.data(), compressed, bytes.data(), bytes.size(), &used, &produced);
+    const std::uint32_t crc = result == LIBDEFLATE_SUCCESS
+                                  ? crc32Of(0, reinterpret_cast<const unsigned char*>(bytes.data()), produced)
+                                  : 0;
+    if (result != LIBDEFLATE_SUCCESS || used > compressed || crc != header.crc) {
+        recycle(std::move(bytes));
+        return false;
+    }
+    bytes.resize(produced);
+    content.takeWhole(std::move(bytes), crc);
+    source_.consume(used);
+    outcome.status = EntryDecoder::Status::End;
+    outcome.inputLeft = header.compressedSize - used;
+    return true;
+#else
+    (void)header;
+    (void)content;
+    (void)outcome;
+    return false;
+#endif
 }
 
 // Reports how inflating went wrong, if it did; false when the package ended inside the data.

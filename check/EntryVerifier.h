@@ -13,6 +13,8 @@
 #include "vrk/check/EntryDecoder.h"
 #include "vrk/check/ZipStructure.h"
 
+struct libdeflate_decompressor;
+
 namespace vrk {
 
 /// What an entry's data turned out to be.
@@ -49,6 +51,10 @@ class EntryVerifier {
 
     /// Reads the data (and data descriptor) of the entry whose local header `header` was just read.
     EntryData verify(const LocalHeader& header, bool holdAlways);
+    /// Gives back the bytes an `EntryData` held, once they are checked: their memory is used again
+    /// for the next entry decoded whole (a fresh mapping of tens of mebibytes costs a page fault per
+    /// page).
+    void recycle(std::string&& held);
 
   private:
     class Content;
@@ -63,6 +69,8 @@ class EntryVerifier {
         std::string message;
     };
     void inflateData(const LocalHeader& header, Content& content, EntryData& data);
+    bool inflateWhole(const LocalHeader& header, Content& content, InflateOutcome& outcome);
+    bool startsHeld(const LocalHeader& header, const Content& content);
     void inflateInput(const LocalHeader& header, Content& content, EntryDecoder& decoder, InflateOutcome& outcome);
     bool reportInflation(const LocalHeader& header, const InflateOutcome& outcome);
     bool readDataDescriptor(const LocalHeader& header, std::uint32_t crc, std::uint64_t consumed,
@@ -76,6 +84,10 @@ class EntryVerifier {
     CheckReport& report_;
     std::uint64_t holdLimit_;
     std::unique_ptr<unsigned char[]> output_;  // inflated bytes, one buffer-full at a time
+    // Decodes a deflated scene or task entry whole, from its compressed bytes in memory into the
+    // bytes held (null where the build has no libdeflate).
+    libdeflate_decompressor* wholeDecoder_ = nullptr;
+    std::string spareHeld_;  // memory given back by `recycle`
 };
 
 }  // namespace vrk

@@ -1,8 +1,10 @@
 #include "vrk/check/PackageCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
@@ -25,20 +27,23 @@
 namespace vrk {
 namespace {
 
-const char kTaskEntryName[] = "CRTask";
+constexpr std::string_view kTaskEntryName = "CRTask";
 // Room for the longest record: a central directory header with a name, extra field and comment of
 // 64 KiB each.
 constexpr std::size_t kSmallestBuffer = 256 * 1024;
 // The most bytes read looking for the first zip record, and after the end record: past them, a stream
 // is taken for one that may never end (a device, noise) and not read further.
 constexpr std::uint64_t kMostBytesBeforeFirstRecord = std::uint64_t(64) << 20;
-// An entry as its local header (and data descriptor) gave it, for the central directory to match.
+// An entry as its local header (and data descriptor) gave it, for the central directory to match: 16
+// bytes, for packages of millions of entries. Its end (just past its data and data descriptor) is kept
+// as its distance from its offset; one of 2 GiB or more is kept aside.
 struct SeenEntry {
     std::uint64_t offset;
-    std::uint64_t end;  // just past its data (and data descriptor)
     EntryNameSet::Position name;
-    bool listed = false;
+    std::uint32_t span;  // kListed, or-ed with the distance to its end or kLongSpan
 };
+constexpr std::uint32_t kListed = 0x80000000u;
+constexpr std::uint32_t kLongSpan = 0x7FFFFFFFu;
 
 // What the local header (or data descriptor) recorded, to compare the directory with: kept only
 // when the directory was not read before the entries (then the comparison was made there).
@@ -68,21 +73,64 @@ struct DirectoryRecord {
 
 // The central directory read before the entries when the stream can seek, as unzip reads an archive:
 // each entry's data is then read by what the directory records, and the local header is compared
-// with it. Fixed-size records in one array and the names in one buffer: a few dozen bytes an entry.
+// with it. Records that come in the order of their entries (as writers write them) are read again
+// from the stream as the walk comes to them (`DirectoryRecords`), and take no memory per entry;
+// others are sorted in one array of fixed-size records, their names in one buffer.
 struct DirectoryFirst {
     std::vector<DirectoryRecord> records;  // in the order of their local headers' stream offsets
     std::string names;
     std::uint64_t prefixBytes = 0;
     std::uint64_t recordsEnd = 0;  // where the zip64 end records (or the end record) begin, in the stream
     bool read = false;
+    // The records are in order and read as the walk goes: where they are, how many, their names' bytes.
+    bool inOrder = false;
+    ZipDirectoryPlace place;
+    std::uint64_t nameBytes = 0;
     std::string_view nameOf(const DirectoryRecord& record) const {
         return std::string_view(names.data() + record.nameStart, record.nameLength);
     }
+    std::uint64_t recordCount() const { return inOrder ? place.entries : records.size(); }
 };
 
-// Reads the directory of a seekable `input` within `budget` bytes of memory, then rewinds it.
-// Nothing is read (and nothing is reported) when the stream cannot seek or the directory cannot be
-// found: the walk then reports what is wrong as it comes to it.
+// Reads every record of the directory at `place` into `first` within `budget` bytes of memory, sorted
+// by their entries' offsets; false when they do not fit.
+bool readSortedRecords(std::istream& input, const ZipDirectoryPlace& place, std::uint64_t budget,
+                       DirectoryFirst& first) {
+    std::string reason;
+    // Every record takes at least its fixed part in the directory: a damaged count reserves no
+    // more than the directory could hold.
+    first.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        {place.entries, place.size / kCentralHeaderBytes, budget / sizeof(DirectoryRecord)})));
+    const bool complete = readZipDirectory(
+        input, place,
+        [&](const CentralHeader& header) {
+            const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
+            if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes)
+                return false;
+            budget -= cost;
+            first.records.push_back({header.localHeaderOffset + first.prefixBytes, header.compressedSize,
+                                     header.uncompressedSize, header.crc,
+                                     static_cast<std::uint32_t>(first.names.size()), header.nameLength,
+                                     header.versionNeeded, header.flags, header.method});
+            first.names += header.name;
+            return true;
+        },
+        reason);
+    if (!complete || first.records.size() != place.entries) {
+        std::vector<DirectoryRecord>().swap(first.records);
+        std::string().swap(first.names);
+        return false;
+    }
+    std::stable_sort(first.records.begin(), first.records.end(),
+                     [](const DirectoryRecord& a, const DirectoryRecord& b) {
+                         return a.localHeaderOffset < b.localHeaderOffset;
+                     });
+    return true;
+}
+
+// Reads the directory of a seekable `input` (records out of order within `budget` bytes of memory),
+// then rewinds it. Nothing is read (and nothing is reported) when the stream cannot seek or the
+// directory cannot be found: the walk then reports what is wrong as it comes to it.
 DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     DirectoryFirst first;
     const std::streampos start = input.tellg();
@@ -90,48 +138,36 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     ZipDirectoryPlace place;
     std::string reason;
     if (findZipDirectory(input, place, reason)) {
-        // Every record takes at least its fixed part in the directory: a damaged count reserves no
-        // more than the directory could hold.
-        first.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-            {place.entries, place.size / kCentralHeaderBytes, budget / sizeof(DirectoryRecord)})));
-        const bool complete = readZipDirectory(
-            input, place,
-            [&](const CentralHeader& header) {
-                const std::uint64_t cost = header.name.size() + sizeof(DirectoryRecord);
-                if (cost > budget || first.names.size() + header.name.size() > EntryNameSet::kMostBytes)
-                    return false;
-                budget -= cost;
-                first.records.push_back({header.localHeaderOffset + place.prefixBytes, header.compressedSize,
-                                         header.uncompressedSize, header.crc,
-                                         static_cast<std::uint32_t>(first.names.size()), header.nameLength,
-                                         header.versionNeeded, header.flags, header.method});
-                first.names += header.name;
-                return true;
-            },
-            reason);
-        first.read = complete && first.records.size() == place.entries;
-        first.prefixBytes = place.prefixBytes;
-        first.recordsEnd = place.offset + place.prefixBytes + place.size;
         // An archive that starts at the stream's start has no prefix: a directory offset short of
         // where the directory is, is wrong (and reported so), and the entries' offsets are as given.
         unsigned char magic[4] = {};
         input.clear();
         input.seekg(0);
         input.read(reinterpret_cast<char*>(magic), sizeof magic);
-        if (place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature) {
-            for (DirectoryRecord& record : first.records) record.localHeaderOffset -= place.prefixBytes;
-            first.prefixBytes = 0;
+        const bool atStart = place.prefixBytes > 0 && readLE32(magic) == kLocalHeaderSignature;
+        first.prefixBytes = atStart ? 0 : place.prefixBytes;
+        first.recordsEnd = place.offset + place.prefixBytes + place.size;
+        first.place = place;
+        // A first pass keeps nothing: whether every record is there, and in the order of the
+        // entries' offsets, and how many bytes their names take.
+        std::uint64_t count = 0;
+        std::uint64_t last = 0;
+        bool inOrder = true;
+        const bool complete = readZipDirectory(
+            input, place,
+            [&](const CentralHeader& header) {
+                const std::uint64_t at = header.localHeaderOffset + first.prefixBytes;
+                inOrder = inOrder && (count == 0 || at >= last);
+                last = at;
+                ++count;
+                first.nameBytes += header.name.size();
+                return true;
+            },
+            reason);
+        if (complete && count == place.entries) {
+            first.inOrder = inOrder;
+            first.read = inOrder || readSortedRecords(input, place, budget, first);
         }
-    }
-    if (!first.read) {
-        std::vector<DirectoryRecord>().swap(first.records);
-        std::string().swap(first.names);
-    }
-    const auto byOffset = [](const DirectoryRecord& a, const DirectoryRecord& b) {
-        return a.localHeaderOffset < b.localHeaderOffset;
-    };
-    if (!std::is_sorted(first.records.begin(), first.records.end(), byOffset)) {
-        std::stable_sort(first.records.begin(), first.records.end(), byOffset);
     }
     input.clear();
     input.seekg(0);
@@ -139,6 +175,92 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
     input.clear();
     return first;
 }
+
+// The directory's records as the walk asks for them, by their index in the order of their entries'
+// offsets: from the array read first, or, for records already in that order, read again from the
+// stream a window at a time as the walk comes to them (the last few are kept, for a look ahead).
+class DirectoryRecords {
+  public:
+    DirectoryRecords(const DirectoryFirst& first, ByteSource& source)
+        : first_(first),
+          source_(source),
+          offset_(first.place.offset + first.place.prefixBytes),
+          end_(offset_ + first.place.size) {}
+
+    std::uint64_t size() const { return first_.read ? first_.recordCount() : 0; }
+
+    /// The record at `index` (one of the last `kKept` asked for, or one after them), or null past
+    /// the last.
+    const DirectoryRecord* at(std::size_t index) {
+        if (!first_.read) return nullptr;
+        if (!first_.inOrder) return index < first_.records.size() ? &first_.records[index] : nullptr;
+        while (parsed_ <= index && parsed_ < first_.place.entries && !failed_) failed_ = !parseNext();
+        if (index >= parsed_ || index + kKept < parsed_) return nullptr;
+        return &kept_[index % kKept].record;
+    }
+
+    std::string_view nameOf(const DirectoryRecord& record) const {
+        return first_.inOrder ? std::string_view(kept_[record.nameStart].name) : first_.nameOf(record);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 16;
+    // A directory read is a mebibyte at a time (a record is at most 46 + 3 * 65535 bytes).
+    static constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
+    struct Kept {
+        DirectoryRecord record;
+        std::string name;
+    };
+
+    bool parseNext() {
+        const unsigned char* fixed = bytesAt(offset_, kCentralHeaderBytes);
+        if (fixed == nullptr || readLE32(fixed) != kCentralHeaderSignature) return false;
+        CentralHeader header = parseCentralHeader(fixed, offset_);
+        const unsigned char* variable =
+            bytesAt(offset_ + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
+        if (variable == nullptr) return false;
+        completeCentralHeader(header, variable);
+        const std::size_t slot = static_cast<std::size_t>(parsed_ % kKept);
+        kept_[slot].record = {header.localHeaderOffset + first_.prefixBytes,
+                              header.compressedSize,
+                              header.uncompressedSize,
+                              header.crc,
+                              static_cast<std::uint32_t>(slot),
+                              header.nameLength,
+                              header.versionNeeded,
+                              header.flags,
+                              header.method};
+        kept_[slot].name = std::move(header.name);
+        offset_ += header.size();
+        ++parsed_;
+        return true;
+    }
+
+    // The bytes at `offset` of the stream: from the window when they are in it, else read into it.
+    const unsigned char* bytesAt(std::uint64_t offset, std::size_t count) {
+        if (offset >= windowStart_ && offset - windowStart_ <= windowBytes_ &&
+            windowBytes_ - (offset - windowStart_) >= count) {
+            return window_.data() + (offset - windowStart_);
+        }
+        const std::uint64_t wanted = std::max<std::uint64_t>(
+            count, std::min<std::uint64_t>(kWindowBytes, end_ > offset ? end_ - offset : 0));
+        window_.resize(static_cast<std::size_t>(wanted));
+        windowStart_ = offset;
+        windowBytes_ = source_.readAt(offset, window_.data(), window_.size());
+        return windowBytes_ >= count ? window_.data() : nullptr;
+    }
+
+    const DirectoryFirst& first_;
+    ByteSource& source_;
+    std::uint64_t offset_;  // of the next record to parse, in the stream
+    std::uint64_t end_;
+    std::uint64_t parsed_ = 0;
+    bool failed_ = false;
+    std::array<Kept, kKept> kept_;
+    std::vector<unsigned char> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowBytes_ = 0;
+};
 
 // Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its
 // stream's state, as `vrktool --strict dump` judges a file.
@@ -169,21 +291,97 @@ std::string quotedName(std::string_view view) {
     return "\"" + printableEntryName(name, isUtf8Name(name)) + "\"";
 }
 
+// What checking a scene or task entry's bytes found: its problems (in the order found) and summary.
+struct ContentFindings {
+    std::vector<CheckProblem> problems;
+    std::optional<SceneSummary> scene;
+    std::optional<TaskSummary> task;
+};
+
+// A problem of the entry `name` (stored with the UTF-8 flag `utf8`), its name's text made here: the
+// findings may be added to the report after other entries' problems were.
+CheckProblem entryProblem(const std::string& name, bool utf8, CheckSeverity severity, std::string code,
+                          std::string message, std::uint64_t offset, bool content) {
+    CheckProblem found;
+    found.severity = severity;
+    found.code = std::move(code);
+    found.entry = name;
+    found.entryUtf8 = utf8;
+    if (!name.empty()) found.entryText = entryNameText(name, utf8);
+    found.message = std::move(message);
+    found.base = CheckOffsetBase::Entry;
+    found.offset = offset;
+    found.content = content;
+    return found;
+}
+
+// Checks the bytes of the entry `name` as a scene or task file; touches nothing but its arguments, so
+// it may run beside the walk.
+ContentFindings examineContents(const std::string& name, bool utf8, const std::string& bytes, bool isTask) {
+    ContentFindings findings;
+    const bool scene = bytes.compare(0, 4, "zcrm") == 0;
+    if (isTask && scene) {
+        findings.problems.push_back(entryProblem(name, utf8, CheckSeverity::Error, "task-magic",
+                                                 "holds a scene file, not a task file", 0, false));
+    }
+    std::optional<ContentProblem> problem;
+    if (scene) {
+        SceneSummary summary;
+        summary.entry = name;
+        problem = checkScene(bytes.data(), bytes.size(), summary);
+        findings.scene = std::move(summary);
+    } else if (isTask || bytes.compare(0, 4, "zcrt") == 0) {
+        TaskSummary summary;
+        summary.entry = name;
+        problem = checkTask(bytes.data(), bytes.size(), summary);
+        if (!problem || problem->code != "task-magic") findings.task = std::move(summary);
+    }
+    // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
+    // reads): what only this check finds is about what the file holds.
+    const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
+    if (!scene && !task) return findings;
+    const bool readable = readsStrictly(bytes, scene);
+    if (problem && readable) {
+        problem->content = true;
+        // The library reads these by its own rules (a tag that names no kind stands alone).
+        if (problem->code == "light-tag" || problem->code == "scene-version" ||
+            problem->code == "trailing-bytes") {
+            problem->severity = CheckSeverity::Warning;
+        }
+    } else if (!problem && !readable) {
+        problem = ContentProblem{CheckSeverity::Error, "format", "the library's reader cannot read it whole",
+                                 0, false};
+    }
+    if (problem) {
+        findings.problems.push_back(entryProblem(name, utf8, problem->severity, problem->code,
+                                                 problem->message, problem->offset, problem->content));
+    }
+    return findings;
+}
+
 class PackageWalk {
   public:
     PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
         : directory_(std::move(directory)),
           source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
+          records_(directory_, source_),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
           trackingBudget_(limits.trackingBytes) {
-        names_.reserve(directory_.records.size(), directory_.names.size());
-        seen_.reserve(directory_.records.size());
-        if (!directory_.read) values_.reserve(directory_.records.size());
+        aheadHashes_.fill({std::numeric_limits<std::size_t>::max(), 0});
+        // A damaged count reserves no more than the directory could hold.
+        const std::size_t records = static_cast<std::size_t>(
+            std::min<std::uint64_t>({records_.size(), directory_.place.size / kCentralHeaderBytes,
+                                     limits.trackingBytes / kTrackingBytesPerEntry}));
+        names_.reserve(records, records == 0 ? 0
+                                             : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   directory_.nameBytes, limits.trackingBytes)));
+        seen_.reserve(records);
     }
 
     bool run(int* readError) {
         readEntriesAndDirectory();
+        finishContents();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
         // a read error anywhere in the package is seen (unless the stream may never end).
         if (!stopped_) source_.skip(std::numeric_limits<std::uint64_t>::max());
@@ -276,15 +474,10 @@ class PackageWalk {
         source_.consume(header.size());
         ++report_.entryCount;
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
-        // The entries mostly come in the directory's order: the name set's slot of the entry a few
-        // records on is loaded while this one is read.
-        constexpr std::size_t kPrefetchDistance = 8;
-        if (nextRecord_ + kPrefetchDistance < directory_.records.size()) {
-            names_.prefetch(directory_.nameOf(directory_.records[nextRecord_ + kPrefetchDistance]));
-        }
-        const bool tracked = track(header.name, offset);
-        const EntryNameSet::Position name = tracked ? checkName(header.name, offset) : 0;
         const DirectoryRecord* record = directoryRecordAt(offset);
+        const bool tracked = track(header.name, offset);
+        const EntryNameSet::Position name =
+            tracked ? checkName(header.name, offset, nameHash(header.name, record)) : 0;
         if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
@@ -308,13 +501,18 @@ class PackageWalk {
         EntryData data = verifier_.verify(header, isTask);
         report_.contentBytes += data.uncompressedBytes;
         if (tracked) {
-            seen_.push_back({offset, source_.offset(), name});
+            addSeen(offset, source_.offset(), name);
             if (!directory_.read) {
                 values_.push_back({data.recordedCrc, header.method, data.recordedCompressedSize,
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole) checkContents(header.name, data.held, isTask);
+        if (data.heldWhole &&
+            (isTask || data.held.compare(0, 4, "zcrm") == 0 || data.held.compare(0, 4, "zcrt") == 0)) {
+            checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
+        } else {
+            verifier_.recycle(std::move(data.held));
+        }
         afterLostEntry_ = data.lost;
     }
 
@@ -356,25 +554,23 @@ class PackageWalk {
         return name;
     }
 
-    // The entries come in the order of the records: the one after the last found is looked at first.
+    // The entries come in the order of the records (sorted by the offsets they point at), and their
+    // offsets only grow: records that point before this entry are passed (no local header was found
+    // where they point; the directory's own pass reports them).
     const DirectoryRecord* directoryRecordAt(std::uint64_t offset) {
-        const auto& records = directory_.records;
-        if (nextRecord_ < records.size() && records[nextRecord_].localHeaderOffset == offset) {
-            return &records[nextRecord_++];
+        while (const DirectoryRecord* record = records_.at(nextRecord_)) {
+            if (record->localHeaderOffset > offset) return nullptr;
+            ++nextRecord_;
+            if (record->localHeaderOffset == offset) return record;
         }
-        const auto found = std::lower_bound(
-            records.begin(), records.end(), offset,
-            [](const DirectoryRecord& record, std::uint64_t at) { return record.localHeaderOffset < at; });
-        if (found == records.end() || found->localHeaderOffset != offset) return nullptr;
-        nextRecord_ = static_cast<std::size_t>(found - records.begin()) + 1;
-        return &*found;
+        return nullptr;
     }
 
     // Compares the local header with the directory's record of it and takes the directory's values
     // to read the data by, as unzip does. What unzip refuses is an error; what it reads past, a
     // warning (a reader that goes by the local headers would read something else).
     void takeDirectoryValues(LocalHeader& local, const DirectoryRecord& record) {
-        const std::string_view recordName = directory_.nameOf(record);
+        const std::string_view recordName = records_.nameOf(record);
         const auto problem = [&](bool error, const std::string& what) {
             const std::string message = "the local header and the central directory disagree: " + what;
             if (error) {
@@ -483,8 +679,28 @@ class PackageWalk {
         return false;
     }
 
-    // Returns where the name is held.
-    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset) {
+    // The hash of the entry's name. The entries mostly come in the directory's order: the name set's
+    // slot of the entry a few records on is loaded while this one is read, and the hash computed for
+    // that is kept for when its entry comes.
+    std::uint64_t nameHash(const std::string& name, const DirectoryRecord* record) {
+        constexpr std::size_t kPrefetchDistance = 8;
+        const std::size_t ahead = nextRecord_ + kPrefetchDistance - 1;
+        if (const DirectoryRecord* next = records_.at(ahead)) {
+            const std::uint64_t hash = EntryNameSet::hashOf(records_.nameOf(*next));
+            names_.prefetch(hash);
+            aheadHashes_[ahead % aheadHashes_.size()] = {ahead, hash};
+        }
+        if (record != nullptr) {
+            // The record just found is the one before `nextRecord_`.
+            const std::size_t index = nextRecord_ - 1;
+            const auto& kept = aheadHashes_[index % aheadHashes_.size()];
+            if (kept.first == index && records_.nameOf(*record) == name) return kept.second;
+        }
+        return EntryNameSet::hashOf(name);
+    }
+
+    // Returns where the name (whose hash is `hash`) is held.
+    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset, std::uint64_t hash) {
         if (name.empty())
             report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
         switch (nameRisk(name)) {
@@ -498,7 +714,7 @@ class PackageWalk {
             case NameRisk::None:
                 break;
         }
-        const auto held = names_.insert(name);
+        const auto held = names_.insert(name, hash);
         if (!held.second) {
             report_.error("duplicate", name, "appears more than once in the package",
                           CheckOffsetBase::Package, offset);
@@ -506,51 +722,36 @@ class PackageWalk {
         return held.first;
     }
 
-    void checkContents(const std::string& name, const std::string& bytes, bool isTask) {
-        const bool scene = bytes.compare(0, 4, "zcrm") == 0;
-        if (isTask && scene) {
-            report_.error("task-magic", name, "holds a scene file, not a task file", CheckOffsetBase::Entry,
-                          0);
+    // Checks a scene or task entry's bytes. A large one is checked on a thread of its own while the
+    // walk reads on (the next entry's inflating overlaps it); its findings go into the report where
+    // they would have gone had it been checked at once. One is checked at a time.
+    void checkContents(const std::string& name, bool utf8, std::string&& bytes, bool isTask) {
+        finishContents();
+        constexpr std::size_t kCheckedAside = std::size_t(1) << 20;
+        if (bytes.size() < kCheckedAside) {
+            addFindings(examineContents(name, utf8, bytes, isTask), report_.problems().size());
+            verifier_.recycle(std::move(bytes));
+            return;
         }
-        std::optional<ContentProblem> problem;
-        if (scene) {
-            SceneSummary summary;
-            summary.entry = name;
-            problem = checkScene(bytes.data(), bytes.size(), summary);
-            report_.scenes.push_back(std::move(summary));
-        } else if (isTask || bytes.compare(0, 4, "zcrt") == 0) {
-            TaskSummary summary;
-            summary.entry = name;
-            problem = checkTask(bytes.data(), bytes.size(), summary);
-            if (!problem || problem->code != "task-magic") report_.tasks.push_back(std::move(summary));
-        }
-        // The format verdict is the library's own reader's, read strictly (as `vrktool --strict dump`
-        // reads): what only this check finds is about what the file holds.
-        const bool task = !scene && (isTask || bytes.compare(0, 4, "zcrt") == 0);
-        if (!scene && !task) return;
-        const bool readable = readsStrictly(bytes, scene);
-        if (problem && readable) {
-            problem->content = true;
-            // The library reads these by its own rules (a tag that names no kind stands alone).
-            if (problem->code == "light-tag" || problem->code == "scene-version" ||
-                problem->code == "trailing-bytes") {
-                problem->severity = CheckSeverity::Warning;
-            }
-        } else if (!problem && !readable) {
-            problem = ContentProblem{CheckSeverity::Error, "format",
-                                     "the library's reader cannot read it whole", 0, false};
-        }
-        if (problem) {
-            CheckProblem found;
-            found.severity = problem->severity;
-            found.code = problem->code;
-            found.entry = name;
-            found.message = problem->message;
-            found.base = CheckOffsetBase::Entry;
-            found.offset = problem->offset;
-            found.content = problem->content;
-            report_.add(std::move(found));
-        }
+        pending_.bytes = std::move(bytes);
+        pending_.position = report_.problems().size();
+        const std::string* held = &pending_.bytes;
+        pending_.findings = std::async(std::launch::async, [name, utf8, held, isTask] {
+            return examineContents(name, utf8, *held, isTask);
+        });
+    }
+
+    // Waits for the entry being checked aside, if there is one, and adds what it found.
+    void finishContents() {
+        if (!pending_.findings.valid()) return;
+        addFindings(pending_.findings.get(), pending_.position);
+        verifier_.recycle(std::move(pending_.bytes));
+    }
+
+    void addFindings(ContentFindings findings, std::size_t position) {
+        for (CheckProblem& problem : findings.problems) report_.insert(position++, std::move(problem));
+        if (findings.scene) report_.scenes.push_back(std::move(*findings.scene));
+        if (findings.task) report_.tasks.push_back(std::move(*findings.task));
     }
 
     void readDirectory() {
@@ -578,12 +779,30 @@ class PackageWalk {
         readEnd(directoryStart, directorySize, records);
         if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
-            if (!entry.listed) {
+            if ((entry.span & kListed) == 0) {
                 report_.error("unlisted", std::string(names_.at(entry.name)),
                               "is not listed in the central directory", CheckOffsetBase::Package,
                               entry.offset);
             }
         }
+    }
+
+    void addSeen(std::uint64_t offset, std::uint64_t end, EntryNameSet::Position name) {
+        const std::uint64_t distance = end - offset;
+        if (distance >= kLongSpan) longEnds_.push_back({seen_.size(), end});
+        seen_.push_back(
+            {offset, name, static_cast<std::uint32_t>(std::min<std::uint64_t>(distance, kLongSpan))});
+    }
+
+    std::uint64_t endOf(std::vector<SeenEntry>::const_iterator entry) const {
+        const std::uint32_t distance = entry->span & ~kListed;
+        if (distance != kLongSpan) return entry->offset + distance;
+        const std::size_t index = static_cast<std::size_t>(entry - seen_.begin());
+        return std::lower_bound(longEnds_.begin(), longEnds_.end(), index,
+                                [](const std::pair<std::size_t, std::uint64_t>& kept, std::size_t at) {
+                                    return kept.first < at;
+                                })
+            ->second;
     }
 
     // A central directory record must point at the local header of an entry no other record points
@@ -600,7 +819,7 @@ class PackageWalk {
                 [](const SeenEntry& entry, std::uint64_t offset) { return entry.offset < offset; });
         }
         if (found == seen_.end() || found->offset != target) {
-            if (found != seen_.begin() && target < std::prev(found)->end) {
+            if (found != seen_.begin() && target < endOf(std::prev(found))) {
                 report_.error("overlap", header.name,
                               "central directory puts it inside the data of " +
                                   quotedName(names_.at(std::prev(found)->name)) + " (package offset " +
@@ -618,14 +837,14 @@ class PackageWalk {
         SeenEntry& entry = *found;
         const std::string_view name = names_.at(entry.name);
         report_.noteEntryName(name, (header.flags & kFlagUtf8) != 0);
-        if (entry.listed) {
+        if ((entry.span & kListed) != 0) {
             report_.error("overlap", header.name,
                           "central directory gives it the same data as " + quotedName(name) +
                               " (package offset " + std::to_string(target) + ")",
                           CheckOffsetBase::Package, header.offset);
             return;
         }
-        entry.listed = true;
+        entry.span |= kListed;
         // Read before the entries, the record was compared with the local header there.
         if (directory_.read) return;
         const SeenValues& values = values_[static_cast<std::size_t>(found - seen_.begin())];
@@ -821,14 +1040,25 @@ class PackageWalk {
         report_.error("cut-off", "", "the package ends inside " + what, CheckOffsetBase::Package, offset);
     }
 
+    // The scene or task entry checked aside, and where its problems go among the report's.
+    struct PendingContents {
+        std::string bytes;
+        std::size_t position = 0;
+        std::future<ContentFindings> findings;  // last: waits for the thread before `bytes` go
+    };
+
     DirectoryFirst directory_;
     ByteSource source_;
+    DirectoryRecords records_;
     CheckReport& report_;
     EntryVerifier verifier_;
     std::vector<SeenEntry> seen_;     // in the order of their offsets
+    std::vector<std::pair<std::size_t, std::uint64_t>> longEnds_;  // (index in seen_, end), for kLongSpan
     std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
     EntryNameSet names_;
-    std::size_t nextRecord_ = 0;  // in directory_.records: where the next entry's is looked for first
+    std::size_t nextRecord_ = 0;  // in records_: where the next entry's is looked for first
+    // Hashes of the names of the records a few on (record index, hash), computed for prefetching.
+    std::array<std::pair<std::size_t, std::uint64_t>, 16> aheadHashes_{};
     std::size_t nextSeen_ = 0;    // in seen_: where the next directory record's entry is looked for first
     std::uint64_t trackingBudget_;
     bool overBudget_ = false;
@@ -836,6 +1066,7 @@ class PackageWalk {
     bool afterLostEntry_ = false;
     bool stopped_ = false;  // the rest of the stream is not read: it may never end
     std::uint64_t prefixBytes_ = 0;
+    PendingContents pending_;  // last: its thread ends before the members it does not use go
 };
 
 }  // namespace

@@ -26,8 +26,8 @@ struct CheckLimits {
     std::uint64_t holdLimit = std::uint64_t(1) << 30;
     /// The read buffer (at least 256 KiB, room for the longest zip record).
     std::size_t bufferBytes = 1 << 20;
-    /// Memory for remembering the entries (names, sizes) to check the central directory against:
-    /// about a million entries of short names. Past it, a warning, and the directory is not matched.
+    /// Memory for remembering the entries (names, offsets) to check the central directory against:
+    /// about 4 million entries of short names. Past it, a warning, and the directory is not matched.
     std::uint64_t trackingBytes = std::uint64_t(256) << 20;
 };
 
@@ -54,9 +54,11 @@ struct CheckLimits {
 ///   without regard to case; a warning).
 /// A stream with no zip record in its first 64 MiB, or more than 64 MiB after the end record, is
 /// read no further (a device or noise may never end).
-/// Memory: two read buffers, one decoder, the directory's records when read first and the names of
-/// the entries (within `limits.trackingBytes`), and the bytes of one scene or task entry at a time
-/// (at most `limits.holdLimit`).
+/// Memory: two read buffers, one decoder, the names of the entries and 16 bytes each (within
+/// `limits.trackingBytes`), the directory's records when read first only where they are not in the
+/// order of their entries (else they are read again as the walk comes to them), and the bytes of up
+/// to two scene or task entries (one checked on a thread of its own while the next is read; each at
+/// most `limits.holdLimit`, with a deflated one's compressed bytes while it is decoded whole).
 /// Returns false when the stream failed to deliver bytes (an input/output error, a folder), with the
 /// system's error number in `readError` when given (0 when unknown); the report then holds what was
 /// found before.

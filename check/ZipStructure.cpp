@@ -157,15 +157,20 @@ NameRisk nameRisk(const std::string& name) {
     const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
                              ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if ((!name.empty() && (name[0] == '/' || name[0] == '\\')) || driveLetter) return NameRisk::Absolute;
-    // A ".." component, with either separator.
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        const std::size_t stop = end == std::string::npos ? name.size() : end;
-        if (name.compare(start, stop - start, "..") == 0) return NameRisk::ClimbsOut;
-        if (end == std::string::npos) break;
-        start = end + 1;
+    // A ".." component, with either separator: looked for in one pass (a package may name millions).
+    std::size_t componentLength = 0;
+    bool allDots = true;
+    for (const char c : name) {
+        if (c == '/' || c == '\\') {
+            if (allDots && componentLength == 2) return NameRisk::ClimbsOut;
+            componentLength = 0;
+            allDots = true;
+        } else {
+            ++componentLength;
+            allDots = allDots && c == '.';
+        }
     }
+    if (allDots && componentLength == 2) return NameRisk::ClimbsOut;
     return NameRisk::None;
 }
 

@@ -611,6 +611,139 @@ TEST(PackageCheck, ContentChecksFindTheFirstProblem) {
     EXPECT_EQ(trailing->offset, task.size());
 }
 
+// A scene of about 2 MiB (deflating to about a third): large enough to be decoded whole and to be
+// checked beside the walk.
+std::string largeSceneFile() {
+    vrk::FCRScene scene;
+    scene.Header.Version = 6;
+    scene.SceneRoot.Indices.resize(1, 1);
+    vrk::FMesh mesh;
+    std::mt19937 random(7);
+    const auto next = [&] { return static_cast<float>(random() >> 16) / 64.0f; };
+    for (std::uint32_t v = 0; v < 40000; ++v) {
+        mesh.Vectors1.emplace_back(next(), next(), next());
+        mesh.Vectors2.emplace_back(0.0f, 0.0f, 1.0f);
+        mesh.Vectors3.emplace_back(1.0f, 0.0f, 0.0f);
+        mesh.Values1.push_back(v);
+        mesh.Vectors2D.emplace_back(next(), next());
+        mesh.Values2.push_back(v * 3);
+    }
+    mesh.MaterialIndex = 0;
+    scene.Meshes.push_back(std::move(mesh));
+    std::ostringstream bytes;
+    EXPECT_TRUE(vrk::FCRSceneSerializer(scene).serialize(bytes));
+    return bytes.str();
+}
+
+// The problems in the order reported, by entry and code.
+std::vector<std::string> problemList(const CheckReport& report) {
+    std::vector<std::string> list;
+    for (const CheckProblem& problem : report.problems()) list.push_back(problem.entry + ": " + problem.code);
+    return list;
+}
+
+TEST(PackageCheck, LargeScenesAreJudgedAsSmallOnes) {
+    // A large deflated scene is decoded whole and checked beside the walk, a small one streamed and
+    // checked at once: each damage must be reported alike, in the same place among the problems
+    // (the stored entry after the scene has a flipped byte of its own).
+    const std::string small = sceneFile(6, 11, {});
+    const std::string large = largeSceneFile();
+    ASSERT_LT(small.size(), 64u * 1024);
+    ASSERT_GT(large.size() * 3 / 4, 1u << 20);
+    std::string brokenLarge = large;
+    brokenLarge.resize(large.size() * 3 / 4);  // the library's reader cannot read it whole
+    std::string brokenSmall = small;
+    brokenSmall.resize(small.size() / 2);
+    using Damage = std::function<void(std::string&, const Layout&)>;
+    const auto changeLE32 = [](std::string& zip, std::size_t at, std::int64_t by) {
+        setLE(zip, at, static_cast<std::uint32_t>(getLE32(zip, at) + by), 4);
+    };
+    const std::vector<std::pair<std::string, Damage>> damages = {
+        {"none", [](std::string&, const Layout&) {}},
+        {"a first block of the reserved type",
+         [](std::string& zip, const Layout& at) { zip[at.dataStarts[1]] = 0x07; }},
+        {"the local header's size one short",
+         [&](std::string& zip, const Layout& at) { changeLE32(zip, at.localHeaders[1] + 22, -1); }},
+        {"both sizes one short",
+         [&](std::string& zip, const Layout& at) {
+             changeLE32(zip, at.localHeaders[1] + 22, -1), changeLE32(zip, at.centralRecords[1] + 24, -1);
+         }},
+        {"both sizes one over",
+         [&](std::string& zip, const Layout& at) {
+             changeLE32(zip, at.localHeaders[1] + 22, 1), changeLE32(zip, at.centralRecords[1] + 24, 1);
+         }},
+        {"a CRC-32 that differs in both headers",
+         [&](std::string& zip, const Layout& at) {
+             changeLE32(zip, at.localHeaders[1] + 14, 1), changeLE32(zip, at.centralRecords[1] + 16, 1);
+         }},
+        {"a compressed size beyond the data in the local header",
+         [&](std::string& zip, const Layout& at) { changeLE32(zip, at.localHeaders[1] + 18, 4); }},
+        {"the package cut off inside the scene's data",
+         [](std::string& zip, const Layout& at) { zip.resize(at.dataStarts[1] + 200); }},
+    };
+    CheckLimits smallBuffer;
+    smallBuffer.bufferBytes = 0;  // the large scene's compressed bytes do not fit the read buffer
+    for (const auto& damage : damages) {
+        for (const bool broken : {false, true}) {
+            std::vector<std::string> lists[2];
+            std::size_t scenes[2] = {};
+            for (const int size : {0, 1}) {
+                const std::string& scene =
+                    size == 0 ? (broken ? brokenSmall : small) : (broken ? brokenLarge : large);
+                Layout layout;
+                std::string zip = zipOf({{"CRTask", taskFile(1, {{8, 6}})},
+                                         {"scene.vrk", scene, true},
+                                         {"after.png", randomBytes(900, 3)}},
+                                        Sizes::InHeaders, &layout);
+                zip[layout.dataStarts[2] + 10] ^= 1;
+                damage.second(zip, layout);
+                const Checked checked = check(zip, smallBuffer);
+                lists[size] = problemList(checked.report);
+                scenes[size] = checked.report.scenes.size();
+            }
+            EXPECT_EQ(lists[0], lists[1]) << damage.first << (broken ? ", a broken scene" : "");
+            EXPECT_EQ(scenes[0], scenes[1]) << damage.first << (broken ? ", a broken scene" : "");
+        }
+    }
+}
+
+TEST(PackageCheck, ADirectoryOutOfOrderIsJudgedAsOneInOrder) {
+    // Records in the order of their entries are read again as the walk comes to them; others are
+    // held, sorted: the same damage must be reported alike either way.
+    const std::vector<std::pair<std::string, std::function<void(std::string&, const Layout&)>>> damages = {
+        {"none", [](std::string&, const Layout&) {}},
+        {"a flipped byte in stored data",
+         [](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + 9] ^= 1; }},
+        {"another name in a local header",
+         [](std::string& zip, const Layout& at) { zip[at.localHeaders[3] + 30] ^= 0x20; }},
+        {"a record pointing at no entry",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.centralRecords[2] + 42, getLE32(zip, at.centralRecords[2] + 42) + 1, 4);
+         }},
+    };
+    for (const auto& damage : damages) {
+        std::set<std::string> found[2];
+        for (const bool reversed : {false, true}) {
+            Layout layout;
+            std::string zip = zipOf(goodEntries(), Sizes::InHeaders, &layout);
+            damage.second(zip, layout);
+            if (reversed) {
+                std::string records;
+                for (std::size_t i = layout.centralRecords.size(); i-- > 0;) {
+                    const std::size_t end =
+                        i + 1 < layout.centralRecords.size() ? layout.centralRecords[i + 1] : layout.end;
+                    records += zip.substr(layout.centralRecords[i], end - layout.centralRecords[i]);
+                }
+                zip.replace(layout.directory, records.size(), records);
+            }
+            const Checked checked = check(zip);
+            for (const std::string& problem : problemList(checked.report)) found[reversed].insert(problem);
+        }
+        EXPECT_EQ(found[0], found[1]) << damage.first;
+        EXPECT_EQ(found[0].empty(), damage.first == "none") << damage.first;
+    }
+}
+
 TEST(PackageCheck, MemoryStaysWithinTheHoldLimit) {
     // A scene entry larger than the limit is checksummed but not held (a warning); a deflated entry
     // whose local header claims an enormous size does not make the check reserve it.
