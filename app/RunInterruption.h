@@ -6,8 +6,7 @@
 // process at once, after removing the copy (also one still in the making).
 
 #include "app/PackageCopy.h"
-#include "app/ProgressReporter.h"
-#include "client/ServiceClient.h"
+#include "client/UploadConversation.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,8 +29,7 @@ class RunInterruption {
 
     // What an interruption stops or removes (null: none); set and cleared by the main thread. Each is
     // stopped at once when the run was interrupted already.
-    void watchClient(ServiceClient* client);
-    void watchReporter(ProgressReporter* reporter);
+    void watchCalls(UploadConversation* calls);
     void watchCopy(CopyTracker* copy);
 
   private:
@@ -40,8 +38,7 @@ class RunInterruption {
     std::atomic<int> signal{0};
     std::mutex mutex;
     std::condition_variable woken;
-    ServiceClient* client = nullptr;
-    ProgressReporter* reporter = nullptr;
+    UploadConversation* calls = nullptr;
     CopyTracker* copy = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #include "app/PackageCopy.h"
-#include "app/UploadProgress.h"
+#include "client/UploadProgress.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
