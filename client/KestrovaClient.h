@@ -22,10 +22,11 @@
 // and at most two minutes and 1 MiB for a whole answer) and stops at once on interrupt().
 // Passwords, secrets and tokens are never logged, nor echoed from an answer.
 //
-// TLS: constructing a client sets up the process-wide client TLS context (system trust store via
-// OpenSSL's default verify paths, so SSL_CERT_FILE/SSL_CERT_DIR are honoured; host name checked;
-// TLS 1.2 or later; strong ciphers; a refused certificate fails the operation). Destroying the
-// client shuts that set-up down, so only one client should exist at a time.
+// TLS: each client makes its connections under a client TLS context of its own (system trust store
+// via OpenSSL's default verify paths, so SSL_CERT_FILE/SSL_CERT_DIR are honoured; host name checked;
+// TLS 1.2 or later; strong ciphers; a refused certificate fails the operation; see
+// ClientTlsContext), so clients in one process, at once or one after another, leave each other's
+// connections alone.
 
 #include "client/Connections.h"
 #include "client/ProxySettings.h"
@@ -77,7 +78,7 @@ class KestrovaClient : public ServiceClient {
         std::string filePath;  // the path as given
     };
 
-    // Sets up TLS. Throws Poco::Exception when the TLS context cannot be set up.
+    // Sets up the client's TLS context. Throws Poco::Exception when it cannot be set up.
     explicit KestrovaClient(ClientSettings settings);
     ~KestrovaClient() override;
 
