@@ -106,7 +106,7 @@ std::uint64_t nextUniqueLogId() {
     return counter->fetchAndIncrement();
 }
 
-void initLogging(const std::string& folder, const std::string& name) {
+void initLogging(const std::string& folder, const std::string& name, std::shared_ptr<ConsoleOutput> console) {
     Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
     formatter->setProperty("pattern", "[%Y/%b/%d|%H:%M:%S] [%s] %t");
     formatter->setProperty("times", "local");
@@ -119,14 +119,14 @@ void initLogging(const std::string& folder, const std::string& name) {
     const Poco::Path logFile = createLogFile(logFolder, name, startTime);
     removeOldLogs(logFolder, name, keptLogFiles);
 
-    Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
+    Poco::AutoPtr<ConsoleLogChannel> consoleChannel(new ConsoleLogChannel(console));
     Poco::AutoPtr<Poco::SimpleFileChannel> file(new Poco::SimpleFileChannel(logFile.toString()));
     file->setProperty("flush", "true");
     // Opened now, so a log file that can't be made ends the start-up instead of the first log line.
     file->open();
-    Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, std::clog));
+    Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, console));
     Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
-    splitter->addChannel(formatted(console, formatter));
+    splitter->addChannel(formatted(consoleChannel, formatter));
     splitter->addChannel(formatted(safeFile, formatter));
     // "" names the root and every logger below it, so loggers obtained earlier write there too.
     // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.

@@ -12,7 +12,7 @@
 #include "app/ExitCode.h"
 #include "app/MainLog.h"
 #include "app/PackageCopy.h"
-#include "app/PendingConsoleLine.h"
+#include "app/ConsoleOutput.h"
 #include "client/OperationGuard.h"
 #include "client/PasswordDecoding.h"
 #include "client/ServiceEndpoints.h"
@@ -41,6 +41,7 @@ struct Run {
     std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
     std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
     int attempt = 0;  // the upload attempt under way, counted from 1
+    ConsoleOutput ownConsole{std::clog};  // when the caller gave none
 
     Run(ServiceClient& client, const WorkflowInput& input)
         : calls(client, uploadModeOf(input.options), input.hostAddress), input(input) {
@@ -54,16 +55,18 @@ struct Run {
         endBar();
     }
 
+    ConsoleOutput& console() { return input.console != nullptr ? *input.console : ownConsole; }
+
     RunEvents& events() const {
         static RunEvents none;
         return input.events != nullptr ? *input.events : none;
     }
 
     void endBar() {
-        ConsoleLock lock(consoleMutex());
+        ConsoleLock lock(console().mutex());
         if (!bar) return;
         bar->endLine();
-        setPendingConsoleLine({});
+        console().setPendingLine({});
         bar.reset();
     }
 };
@@ -211,7 +214,7 @@ class AttemptDisplay : public UploadObserver {
 
     void transferStarted(std::uint64_t total) override {
         run.events().transferStarted(run.attempt, total);
-        ConsoleLock lock(consoleMutex());
+        ConsoleLock lock(run.console().mutex());
         run.endBar();
         run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);
         // The size divided by 100, in single precision: a drawing every 100 KiB of 4 KiB chunks at most,
@@ -219,11 +222,11 @@ class AttemptDisplay : public UploadObserver {
         if (total > 100)
             run.bar->setRedrawCount(static_cast<std::uint64_t>(static_cast<float>(total) / 100.0f));
         run.bar->showTransfer();
-        setPendingConsoleLine([shown = &run] { shown->bar->endLine(); });
+        run.console().setPendingLine([shown = &run] { shown->bar->endLine(); });
     }
     void progress(std::uint64_t sent, std::uint64_t total) override {
         {
-            ConsoleLock lock(consoleMutex());
+            ConsoleLock lock(run.console().mutex());
             if (run.bar) run.bar->update(sent);
         }
         run.events().progress(sent, total);
