@@ -7,9 +7,7 @@
 
 namespace vantorel {
 
-void ConsoleLogChannel::log(const Poco::Message& message) {
-    console->writeLine(message.getText());
-}
+void ConsoleLogChannel::log(const Poco::Message& message) { console->writeLine(message.getText()); }
 
 void FailSafeChannel::log(const Poco::Message& message) {
     try {
@@ -18,7 +16,8 @@ void FailSafeChannel::log(const Poco::Message& message) {
         if (failed.exchange(true)) return;
         const Poco::Exception* pocoError = dynamic_cast<const Poco::Exception*>(&error);
         console->writeLine("can't write the log file: " +
-                           (pocoError ? pocoError->displayText() : std::string(error.what())) + "; the run goes on");
+                           (pocoError ? pocoError->displayText() : std::string(error.what())) +
+                           "; the run goes on");
     }
 }
 

@@ -40,8 +40,8 @@ struct Run {
     std::optional<PackageCopy> copy;
     std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
     std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
-    int attempt = 0;  // the upload attempt under way, counted from 1
-    ConsoleOutput ownConsole{std::clog};  // when the caller gave none
+    int attempt = 0;                                     // the upload attempt under way, counted from 1
+    ConsoleOutput ownConsole{std::clog};                 // when the caller gave none
 
     Run(ServiceClient& client, const WorkflowInput& input)
         : calls(client, uploadModeOf(input.options), input.hostAddress), input(input) {

@@ -75,8 +75,9 @@ CallOutcome UploadConversation::upload(const std::string& jobId, const std::stri
         // opened when the last byte was handed over and is still open).
         client.openConnectionEarly(NextCall::TaskSubmission);
     });
-    const CallOutcome outcome = mode == UploadMode::Direct ? client.uploadScene(filePath, uploadName, fileId)
-                                                           : client.uploadSceneToOSS(filePath, uploadName, fileId);
+    const CallOutcome outcome = mode == UploadMode::Direct
+                                    ? client.uploadScene(filePath, uploadName, fileId)
+                                    : client.uploadSceneToOSS(filePath, uploadName, fileId);
     client.setTransferStartCallback({});
     client.setProgressCallback({});
     client.setBodySentCallback({});

@@ -70,10 +70,10 @@ class UploadConversation {
     ServiceClient& client;
     const UploadMode mode;
     const std::string renderAddress;
-    std::mutex jobMutex;          // the worker reads the job id
-    std::string reportedJobId;    // the job the reports are for
+    std::mutex jobMutex;        // the worker reads the job id
+    std::string reportedJobId;  // the job the reports are for
     std::uint64_t lastReportedStep = 0;
-    ProgressReporter reporter;    // last: its worker uses the members above
+    ProgressReporter reporter;  // last: its worker uses the members above
 };
 
 }  // namespace vantorel

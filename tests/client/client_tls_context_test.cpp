@@ -22,9 +22,7 @@ std::string tokenUrl(const SimulatorProcess& simulator) {
 // this process trusts, so only the expiry is wrong.
 class ClientTlsContext : public ::testing::Test {
   protected:
-    ClientTlsContext() : expired(expiredOptions()) {
-        SimulatorProcess::setSslCertFile(authorities.path());
-    }
+    ClientTlsContext() : expired(expiredOptions()) { SimulatorProcess::setSslCertFile(authorities.path()); }
 
     static SimulatorProcess::Options expiredOptions() {
         SimulatorProcess::Options options;
@@ -38,7 +36,8 @@ class ClientTlsContext : public ::testing::Test {
 
     // The refusal of the expired certificate, as OpenSSL names the problem.
     ::testing::AssertionResult refusedAsExpired(const CallOutcome& outcome) {
-        return outcomeIs(outcome, CallOutcome::ExchangeFailed, "request failed. exception = the TLS handshake",
+        return outcomeIs(outcome, CallOutcome::ExchangeFailed,
+                         "request failed. exception = the TLS handshake",
                          "the certificate was refused: certificate has expired: it expired on 20");
     }
 
