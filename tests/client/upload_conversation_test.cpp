@@ -36,9 +36,11 @@ std::vector<int> reportedSteps(const SimulatorProcess& simulator, const std::str
     return steps;
 }
 
+class Conversation : public ClientTest {};
+
 // The conversation reports the upload's progress to the service by itself: the observer only hears
 // of the transfer, and every report of the attempt has reached the service when upload() returns.
-TEST_F(ClientTest, AnUploadThroughTheConversationReportsEveryStepBeforeItReturns) {
+TEST_F(Conversation, AnUploadReportsEveryStepBeforeItReturns) {
     for (const Mode mode : {Mode::Direct, Mode::ObjectStorage}) {
         // Reports answered late: the upload's answer comes first.
         simulator.setScenario(std::string(R"({"calls": {"progress": {"delayMs": 300}}, "jobIds": [)") +
