@@ -1,6 +1,5 @@
 #include "app/LogChannels.h"
 
-#include "app/PendingConsoleLine.h"
 #include "client/ServiceText.h"
 
 #include <Poco/Exception.h>
@@ -8,11 +7,7 @@
 
 namespace vantorel {
 
-void ConsoleLogChannel::log(const Poco::Message& message) {
-    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
-    endPendingConsoleLine();
-    out << message.getText() << std::endl;
-}
+void ConsoleLogChannel::log(const Poco::Message& message) { console->writeLine(message.getText()); }
 
 void FailSafeChannel::log(const Poco::Message& message) {
     try {
@@ -20,10 +15,9 @@ void FailSafeChannel::log(const Poco::Message& message) {
     } catch (const std::exception& error) {
         if (failed.exchange(true)) return;
         const Poco::Exception* pocoError = dynamic_cast<const Poco::Exception*>(&error);
-        std::lock_guard<std::recursive_mutex> lock(consoleMutex());
-        endPendingConsoleLine();
-        console << "can't write the log file: " << (pocoError ? pocoError->displayText() : error.what())
-                << "; the run goes on" << std::endl;
+        console->writeLine("can't write the log file: " +
+                           (pocoError ? pocoError->displayText() : std::string(error.what())) +
+                           "; the run goes on");
     }
 }
 

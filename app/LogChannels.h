@@ -6,37 +6,40 @@
 #include <Poco/Channel.h>
 
 #include <atomic>
-#include <ostream>
+#include <memory>
+
+#include "app/ConsoleOutput.h"
 
 namespace vantorel {
 
-// Writes each line and a line break to a console stream (standard error for the run, which converts
-// the UTF-8 text for the console: app/ConsoleStreams.h), after ending a line the progress bar draws
-// in place. A console that fails (closed, gone with its terminal)
-// loses the line and nothing else happens.
+// Writes each line and a line break to the console (standard error for the run, which converts the
+// UTF-8 text for the console: app/ConsoleStreams.h), after ending a line the progress bar draws in
+// place (ConsoleOutput::writeLine). A console that fails (closed, gone with its terminal) loses the
+// line and nothing else happens. The channel shares the console: log lines may come up to the
+// process's end.
 class ConsoleLogChannel : public Poco::Channel {
   public:
-    explicit ConsoleLogChannel(std::ostream& out) : out(out) {}
+    explicit ConsoleLogChannel(std::shared_ptr<ConsoleOutput> console) : console(std::move(console)) {}
     void log(const Poco::Message& message) override;
 
   private:
-    std::ostream& out;
+    std::shared_ptr<ConsoleOutput> console;
 };
 
 // Passes every line on to another channel and swallows what that channel throws (a full disk, a
 // file that went away), so a failing log write never ends the process. The first failure is said
-// once on the console stream given.
+// once on the console given.
 class FailSafeChannel : public Poco::Channel {
   public:
-    FailSafeChannel(Poco::AutoPtr<Poco::Channel> inner, std::ostream& console)
-        : inner(std::move(inner)), console(console) {}
+    FailSafeChannel(Poco::AutoPtr<Poco::Channel> inner, std::shared_ptr<ConsoleOutput> console)
+        : inner(std::move(inner)), console(std::move(console)) {}
     void log(const Poco::Message& message) override;
     void open() override { inner->open(); }
     void close() override;
 
   private:
     Poco::AutoPtr<Poco::Channel> inner;
-    std::ostream& console;
+    std::shared_ptr<ConsoleOutput> console;
     std::atomic<bool> failed{false};  // log lines come from more than one thread
 };
 

@@ -104,7 +104,7 @@ std::uint64_t nextUniqueLogId() {
     return counter->fetchAndIncrement();
 }
 
-Status initLogging(const std::string& folder, const std::string& name) {
+Status initLogging(const std::string& folder, const std::string& name, std::shared_ptr<ConsoleOutput> console) {
     Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
     formatter->setProperty("pattern", "[%Y/%b/%d|%H:%M:%S] [%s] %t");
     formatter->setProperty("times", "local");
@@ -126,10 +126,10 @@ Status initLogging(const std::string& folder, const std::string& name) {
         return Status::failure(Status::SystemFailed, error.displayText());
     }
 
-    Poco::AutoPtr<ConsoleLogChannel> console(new ConsoleLogChannel(std::clog));
-    Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, std::clog));
+    Poco::AutoPtr<ConsoleLogChannel> consoleChannel(new ConsoleLogChannel(console));
+    Poco::AutoPtr<Poco::Channel> safeFile(new FailSafeChannel(file, console));
     Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
-    splitter->addChannel(formatted(console, formatter));
+    splitter->addChannel(formatted(consoleChannel, formatter));
     splitter->addChannel(formatted(safeFile, formatter));
     // "" names the root and every logger below it, so loggers obtained earlier write there too.
     // setChannel("") reaches only loggers that exist already, so make sure the root is one of them.

@@ -226,7 +226,7 @@ Result<std::unique_ptr<KestrovaClient>> makeClient(const InstallSettings& instal
 }
 
 int runWithLogging(int argc, const char* const argv[], const std::string& workingFolder,
-                   RunInterruption& interruption, RunEvents& events) {
+                   RunInterruption& interruption, RunEvents& events, ConsoleOutput& console) {
     const ArgumentList arguments = collectArguments(argc, argv);
     if (helpWanted(argc, arguments)) printHelp(std::cout);
     for (const std::string& warning : argumentWarnings(arguments)) mainLog().warning(warning);
@@ -263,6 +263,7 @@ int runWithLogging(int argc, const char* const argv[], const std::string& workin
     WorkflowInput input{options,  settings,          attemptLimit,     packagePath, workingFolder,
                         *install, host->hostAddress, host->accountEnv, interruption};
     input.events = &events;
+    input.console = &console;
     return runUploadWorkflow(**client, input);
 }
 
@@ -282,7 +283,7 @@ class StandardOutputForEvents {
 };
 
 int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& interruption, RunEvents& events,
-                       bool eventsOverPackage) {
+                       bool eventsOverPackage, const std::shared_ptr<ConsoleOutput>& console) {
     std::cout << "Vantorel Version: " << buildVersionText() << std::endl;
     // Logs hold user names and application keys, and the working folder is in the shared
     // temporary folder: what the run creates is its user's alone.
@@ -293,7 +294,7 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
     Status setUp = folder.status();
     try {
         if (setUp.succeeded()) setUp = makePrivateFolder(workingFolder);
-        if (setUp.succeeded()) setUp = initLogging(workingFolder, "kestrova");
+        if (setUp.succeeded()) setUp = initLogging(workingFolder, "kestrova", console);
     } catch (const std::exception& error) {
         setUp = Status::failure(Status::SystemFailed, errorDisplayText(error));
     }
@@ -311,7 +312,7 @@ int runAndSayHowItEnds(int argc, const char* const argv[], RunInterruption& inte
             mainLog().error(
                 "the events file of -events is the scene file itself; nothing is written or sent");
         else
-            code = runWithLogging(argc, argv, workingFolder, interruption, events);
+            code = runWithLogging(argc, argv, workingFolder, interruption, events, *console);
     } catch (const std::exception& error) {
         mainLog().error("the run failed: %s", errorDisplayText(error));
     }
@@ -348,7 +349,10 @@ int runProgram(int argc, const char* const argv[]) {
         eventsTarget != "-" && !eventsTarget.empty() && platform::identityOf(eventsTarget) &&
         platform::identityOf(eventsTarget) == platform::identityOf(optionValue(arguments, "-f"));
     RunEvents events = eventsTarget.empty() || eventsOverPackage ? RunEvents() : RunEvents(eventsTarget);
-    const int code = runAndSayHowItEnds(argc, argv, interruption, events, eventsOverPackage);
+    // Standard error's lock and the line drawn in place there, shared by the log channels (which may
+    // write up to the process's end) and the upload's progress bar.
+    const auto console = std::make_shared<ConsoleOutput>(std::clog);
+    const int code = runAndSayHowItEnds(argc, argv, interruption, events, eventsOverPackage, console);
     const bool interrupted = interruption.interrupted();
     events.ended(
         code,

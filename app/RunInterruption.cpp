@@ -10,8 +10,7 @@ void RunInterruption::interrupt(int signalNumber) {
     int none = 0;
     if (!signal.compare_exchange_strong(none, signalNumber)) endNow(signalNumber);
     std::lock_guard<std::mutex> lock(mutex);
-    if (client) client->interrupt();
-    if (reporter) reporter->stop();
+    if (calls) calls->interrupt();
     woken.notify_all();
 }
 
@@ -20,16 +19,10 @@ bool RunInterruption::pauseFor(std::chrono::milliseconds duration) {
     return !woken.wait_for(lock, duration, [this] { return interrupted(); });
 }
 
-void RunInterruption::watchClient(ServiceClient* watched) {
+void RunInterruption::watchCalls(UploadConversation* watched) {
     std::lock_guard<std::mutex> lock(mutex);
-    client = watched;
-    if (client && interrupted()) client->interrupt();
-}
-
-void RunInterruption::watchReporter(ProgressReporter* watched) {
-    std::lock_guard<std::mutex> lock(mutex);
-    reporter = watched;
-    if (reporter && interrupted()) reporter->stop();
+    calls = watched;
+    if (calls && interrupted()) calls->interrupt();
 }
 
 void RunInterruption::watchCopy(CopyTracker* watched) {

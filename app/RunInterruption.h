@@ -7,8 +7,7 @@
 
 #include "app/ExitCode.h"
 #include "app/PackageCopy.h"
-#include "app/ProgressReporter.h"
-#include "client/ServiceClient.h"
+#include "client/UploadConversation.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,8 +30,7 @@ class RunInterruption {
 
     // What an interruption stops or removes (null: none); set and cleared by the main thread. Each is
     // stopped at once when the run was interrupted already.
-    void watchClient(ServiceClient* client);
-    void watchReporter(ProgressReporter* reporter);
+    void watchCalls(UploadConversation* calls);
     void watchCopy(CopyTracker* copy);
 
   private:
@@ -41,8 +39,7 @@ class RunInterruption {
     std::atomic<int> signal{0};
     std::mutex mutex;
     std::condition_variable woken;
-    ServiceClient* client = nullptr;
-    ProgressReporter* reporter = nullptr;
+    UploadConversation* calls = nullptr;
     CopyTracker* copy = nullptr;
 };
 

@@ -13,12 +13,11 @@
 #include "app/ExitCode.h"
 #include "app/MainLog.h"
 #include "app/PackageCopy.h"
-#include "app/PendingConsoleLine.h"
-#include "app/ProgressReporter.h"
-#include "app/UploadProgress.h"
+#include "app/ConsoleOutput.h"
 #include "client/OperationGuard.h"
 #include "client/PasswordDecoding.h"
 #include "client/ServiceEndpoints.h"
+#include "client/UploadConversation.h"
 #include "package/TaskPackageReader.h"
 #include "platform/FileIdentity.h"
 
@@ -27,9 +26,14 @@ namespace {
 
 using ConsoleLock = std::lock_guard<std::recursive_mutex>;
 
+UploadConversation::UploadMode uploadModeOf(const OptionValues& options) {
+    return options.uploadMode == "api" ? UploadConversation::UploadMode::Direct
+                                       : UploadConversation::UploadMode::ObjectStorage;
+}
+
 // The state of one run, shared by the steps below.
 struct Run {
-    ServiceClient& client;
+    UploadConversation calls;
     const WorkflowInput& input;
     std::string userToken;
     std::string jobId;
@@ -38,24 +42,22 @@ struct Run {
     std::optional<PackageCopy> copy;
     std::optional<platform::FileVersion> uploadVersion;  // the file uploaded, as it was once ready
     std::unique_ptr<ConsoleProgressBar> bar;             // the bar of the attempt in progress
-    std::uint64_t lastReportedStep = 0;
-    std::unique_ptr<ProgressReporter> reporter;
-    int attempt = 0;  // the upload attempt under way, counted from 1
+    int attempt = 0;                                     // the upload attempt under way, counted from 1
+    ConsoleOutput ownConsole{std::clog};                 // when the caller gave none
 
-    Run(ServiceClient& client, const WorkflowInput& input) : client(client), input(input) {
-        input.interruption.watchClient(&client);
+    Run(ServiceClient& client, const WorkflowInput& input)
+        : calls(client, uploadModeOf(input.options), input.hostAddress), input(input) {
+        input.interruption.watchCalls(&calls);
         // Watched before the copy is begun, so an end at any moment of it removes what was made.
         input.interruption.watchCopy(&copyTracker);
     }
     ~Run() {
-        input.interruption.watchReporter(nullptr);
-        reporter.reset();
         input.interruption.watchCopy(nullptr);
-        input.interruption.watchClient(nullptr);
+        input.interruption.watchCalls(nullptr);
         endBar();
     }
 
-    bool directUpload() const { return input.options.uploadMode == "api"; }
+    ConsoleOutput& console() { return input.console != nullptr ? *input.console : ownConsole; }
 
     RunEvents& events() const {
         static RunEvents none;
@@ -63,10 +65,10 @@ struct Run {
     }
 
     void endBar() {
-        ConsoleLock lock(consoleMutex());
+        ConsoleLock lock(console().mutex());
         if (!bar) return;
         bar->endLine();
-        setPendingConsoleLine({});
+        console().setPendingLine({});
         bar.reset();
     }
 };
@@ -80,12 +82,6 @@ void logCallFailure(const Run& run, const std::string& line) {
 // How many cameras the cameras JSON text lists (one object each).
 std::uint64_t cameraCount(const std::string& cameras) {
     return static_cast<std::uint64_t>(std::count(cameras.begin(), cameras.end(), '{'));
-}
-
-// Starts opening the connection of the upload's first call (see obtainUserToken).
-void openUploadConnectionEarly(Run& run) {
-    run.client.openConnectionEarly(run.directUpload() ? ServiceClient::NextCall::DirectUpload
-                                                      : ServiceClient::NextCall::UploadPolicy);
 }
 
 // Returns 0 when the user token is known, else the exit code.
@@ -118,17 +114,9 @@ int obtainUserToken(Run& run) {
         return ExitCode::AuthenticationFailed;
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
-    // The service token is asked for next: its connection opens while the login is under way, and
-    // so do the render job's, on the render service's host, where the job calls usually are, and the
-    // upload's, at the installed file service address (the token's answer names both addresses too
-    // late for their connections to open in time; where it names others, they open then).
-    run.client.openConnectionEarly(ServiceClient::NextCall::ServiceToken, run.input.hostAddress);
-    run.client.openConnectionEarly(ServiceClient::NextCall::RenderJob, run.input.hostAddress);
-    openUploadConnectionEarly(run);
     run.events().stepBegun("login");
     const bool loggedIn =
-        run.client.getUserAccessToken(account.tokenUrl, userName, password, appKey, appSecret, run.userToken)
-            .succeeded();
+        run.calls.logIn(account.tokenUrl, userName, password, appKey, appSecret, run.userToken).succeeded();
     run.events().stepEnded("login", loggedIn);
     if (!loggedIn) {
         logCallFailure(run, Poco::format("getUserToken failed. username=%s appkey=%s", userName, appKey));
@@ -140,8 +128,7 @@ int obtainUserToken(Run& run) {
 int obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
     run.events().stepBegun("serviceToken");
-    const bool obtained =
-        run.client.getKVXToken(serviceTokenUrl(run.input.hostAddress, run.userToken), run.userToken).succeeded();
+    const bool obtained = run.calls.getServiceToken(run.userToken).succeeded();
     run.events().stepEnded("serviceToken", obtained);
     if (!obtained) {
         logCallFailure(run, "getKVXToken failed.");
@@ -153,12 +140,8 @@ int obtainServiceToken(Run& run) {
 int createRenderJob(Run& run) {
     const std::string projectName = run.input.settings["projectname"];
     mainLog().information("ready to create render job");
-    // The upload's first connection (unless one to the same address is open already) and the first
-    // progress reports' open while the job is created.
-    openUploadConnectionEarly(run);
-    openFirstReportConnections(run.client);
     run.events().stepBegun("job");
-    if (!run.client.postKVXRenderTask(projectName, run.jobId).succeeded()) {
+    if (!run.calls.createJob(projectName, run.jobId).succeeded()) {
         run.events().stepEnded("job", false);
         logCallFailure(run, "create render job failure.");
         return ExitCode::HttpStatusError;
@@ -226,18 +209,15 @@ int copyPackageOnce(Run& run) {
     return 0;
 }
 
-// Each attempt draws a bar of its own on the console, and its progress is reported to the service
-// from the reporter's worker, so the transfer never waits for a report, nor the answer's reading;
-// every report of an attempt is made before the task is submitted or the next attempt starts.
-void installProgressCallbacks(Run& run) {
-    ServiceClient& client = run.client;
-    run.reporter = std::make_unique<ProgressReporter>(
-        [&client, jobId = run.jobId](int percentage) { makeProgressReport(client, jobId, percentage); });
-    run.input.interruption.watchReporter(run.reporter.get());
-    client.setTransferStartCallback([&run](std::uint64_t total) {
-        openFirstReportConnections(run.client);
+// Each attempt draws a bar of its own on the console and tells the caller's events how far it got;
+// the client reports the progress to the service on its own.
+class AttemptDisplay : public UploadObserver {
+  public:
+    explicit AttemptDisplay(Run& run) : run(run) {}
+
+    void transferStarted(std::uint64_t total) override {
         run.events().transferStarted(run.attempt, total);
-        ConsoleLock lock(consoleMutex());
+        ConsoleLock lock(run.console().mutex());
         run.endBar();
         run.bar = std::make_unique<ConsoleProgressBar>(total, "", std::cerr);
         // The size divided by 100, in single precision: a drawing every 100 KiB of 4 KiB chunks at most,
@@ -245,28 +225,19 @@ void installProgressCallbacks(Run& run) {
         if (total > 100)
             run.bar->setRedrawCount(static_cast<std::uint64_t>(static_cast<float>(total) / 100.0f));
         run.bar->showTransfer();
-        setPendingConsoleLine([&run] { run.bar->endLine(); });
-    });
-    client.setProgressCallback([&run](std::uint64_t sent, std::uint64_t total) {
+        run.console().setPendingLine([shown = &run] { shown->bar->endLine(); });
+    }
+    void progress(std::uint64_t sent, std::uint64_t total) override {
         {
-            ConsoleLock lock(consoleMutex());
+            ConsoleLock lock(run.console().mutex());
             if (run.bar) run.bar->update(sent);
         }
         run.events().progress(sent, total);
-        const int percentage = progressToReport(sent, total, run.lastReportedStep);
-        if (percentage >= 0) run.reporter->add(percentage);
-        // The whole body has been handed over: the task's connection opens while the rest of it
-        // leaves (the send buffer can hold all of a small body) and the answer is awaited.
-        if (sent == total) run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
-    });
-    client.setBodySentCallback([&run] {
-        // The answer is awaited at once; the newest report still due goes out meanwhile.
-        run.reporter->finishTransfer();
-        // Needed next when the upload is accepted: it opens while the answer is awaited (unless it
-        // opened when the last byte was handed over and is still open).
-        run.client.openConnectionEarly(ServiceClient::NextCall::TaskSubmission);
-    });
-}
+    }
+
+  private:
+    Run& run;
+};
 
 // Returns 0 when the copy the run made is gone (removed now or already), else the exit code.
 int removeCopy(Run& run) {
@@ -285,7 +256,7 @@ int submitTask(Run& run, const std::string& fileId) {
     mainLog().information("ready to create render task");
     std::string response;
     run.events().stepBegun("task");
-    const bool submitted = run.client.putKVXRenderTask(run.jobId, fileId, run.input.settings, response).succeeded();
+    const bool submitted = run.calls.submitTask(run.jobId, fileId, run.input.settings, response).succeeded();
     run.events().stepEnded("task", submitted);
     if (!submitted) {
         logCallFailure(run, "create render task failure.");
@@ -306,15 +277,14 @@ bool uploadFileUnchanged(const Run& run) {
 int uploadWithRetries(Run& run) {
     const std::string uploadName = run.jobId + ".zip";
     CallOutcome outcome;
+    AttemptDisplay display(run);
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
         if (!uploadFileUnchanged(run)) return ExitCode::FileCannotOpen;
         std::string fileId;
         run.attempt = attempt + 1;
-        outcome = run.directUpload() ? run.client.uploadScene(run.copy->path, uploadName, fileId)
-                                     : run.client.uploadSceneToOSS(run.copy->path, uploadName, fileId);
+        // Returns once every progress report of the attempt has been made.
+        outcome = run.calls.upload(run.jobId, run.copy->path, uploadName, display, fileId);
         run.endBar();
-        // The reports of a transfer that broke off go out before anything else is said or sent.
-        run.reporter->waitUntilMade();
         if (run.input.interruption.interrupted()) break;
         if (outcome.succeeded()) {
             run.events().uploaded(fileId);
@@ -338,7 +308,6 @@ int uploadWithRetries(Run& run) {
 }
 
 int uploadAndSubmit(Run& run) {
-    installProgressCallbacks(run);
     const int result = uploadWithRetries(run);
     // A failed or interrupted run removes its copy too; the attempts' result stays its result.
     removeCopy(run);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLineOptions.h"
+#include "app/ConsoleOutput.h"
 #include "app/InstallSettings.h"
 #include "app/RunEvents.h"
 #include "app/RunInterruption.h"
@@ -29,6 +30,9 @@ struct WorkflowInput {
     RunInterruption& interruption;
     std::chrono::milliseconds pauseBetweenAttempts{2000};  // after a failed attempt that is not the last
     RunEvents* events = nullptr;  // the caller's events of the run's steps and upload; none when null
+    // Standard error as the log channels write to it, where the progress bar is drawn; when null,
+    // the run draws under a lock of its own.
+    ConsoleOutput* console = nullptr;
 };
 
 // Runs the workflow with `client` and returns the exit code: 100 on success, 105 when a token

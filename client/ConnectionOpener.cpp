@@ -235,7 +235,7 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
     takeCertificateProblem();
     try {
         const Clock::time_point started = Clock::now();
-        Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host);
+        Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls);
         // The attach gives up without a word when the peer stays silent past the receive time-out,
         // leaving the handshake to the first send, where the host name would go unchecked: it is
         // finished (or found silent) here, and the certificate checked against the host name here.

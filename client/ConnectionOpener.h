@@ -55,6 +55,7 @@ struct ConnectionRoute {
     std::uint16_t port = 443;
     std::optional<ProxyServer> proxy;
     HostResolver resolver;  // empty: the system's resolver
+    Poco::Net::Context::Ptr tls;  // the client TLS context the handshake runs under
 };
 
 // An open TLS connection: the TLS socket, the TCP socket it runs over (the same connection; the

@@ -33,7 +33,7 @@ std::optional<ProxyServer> Connections::proxyFor(const std::string& host) const 
 }
 
 ConnectionRoute Connections::routeTo(const std::string& host, std::uint16_t port) const {
-    return {host, port, proxyFor(host), hostResolver};
+    return {host, port, proxyFor(host), hostResolver, tls.context()};
 }
 
 std::string Connections::earlyKey(const std::string& use, const std::string& host, std::uint16_t port) {

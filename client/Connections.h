@@ -3,11 +3,14 @@
 
 // The client's connections: each exchange gets a TLS connection of its own (through the proxy when
 // the proxy settings say so), possibly one that was opened early in the background while the
-// client was busy with the call before; all of them are stopped by interrupt().
+// client was busy with the call before; all of them are stopped by interrupt(). The connections are
+// made under a client TLS context of their own (see ClientTlsContext), so any number of clients may
+// exist in one process.
 
 #include "client/ConnectionOpener.h"
 #include "client/ConnectionWatch.h"
 #include "client/ProxySettings.h"
+#include "client/TlsClientSetup.h"
 
 #include <Poco/Net/SecureStreamSocket.h>
 
@@ -21,6 +24,7 @@ namespace vantorel {
 
 class Connections {
   public:
+    // Throws Poco::Exception when the TLS context cannot be set up.
     explicit Connections(ProxySettings proxySettings);
     // Closes the connections opened early and not used (see closeEarlyConnections).
     ~Connections();
@@ -64,6 +68,7 @@ class Connections {
     static std::string earlyKey(const std::string& use, const std::string& host, std::uint16_t port);
     ConnectionRoute routeTo(const std::string& host, std::uint16_t port) const;
 
+    ClientTlsContext tls;  // first: it outlives every connection opened with it
     ProxySettings proxySettings;
     HostResolver hostResolver;
     ConnectionWatch exchangeWatch;  // connections the client's exchanges use

@@ -9,7 +9,6 @@
 #include "client/ServiceAnswers.h"
 #include "client/ServiceEndpoints.h"
 #include "client/ServiceText.h"
-#include "client/TlsClientSetup.h"
 #include "client/UploadExchange.h"
 #include "platform/FileProbe.h"
 
@@ -169,22 +168,12 @@ CallOutcome checkBeforeUpload(const std::string& accessToken, const std::string&
 }  // namespace
 
 KestrovaClient::KestrovaClient(ClientSettings settings) : connections(std::move(settings.proxy)) {
-    try {
-        setUpClientTls();
-    } catch (...) {
-        shutDownClientTls();
-        throw;
-    }
     session.fileBaseUrl = settings.fileServiceAddress;
     session.renderBaseUrl = settings.apiServiceAddress;
     uploadRateLimit = settings.uploadRateLimit;
 }
 
-KestrovaClient::~KestrovaClient() {
-    // Connections still open go before the TLS set-up they were made with.
-    connections.closeEarlyConnections();
-    shutDownClientTls();
-}
+KestrovaClient::~KestrovaClient() = default;
 
 void KestrovaClient::setProgressCallback(ProgressCallback callback) {
     progressCallback = std::move(callback);

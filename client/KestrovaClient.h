@@ -4,14 +4,16 @@
 // KestrovaClient: every HTTPS exchange of the uploader with the account service, the render
 // service, the file service and the object-storage bucket.
 //
-// Usage (one client per run, driven from one thread; progress reports may come from another):
-//   KestrovaClient client({fileServiceAddress, apiServiceAddress, *currentProxySettings()});  // may throw
-//   (TLS) client.getUserAccessToken(tokenUrl, user, decodePassword(b64), key, secret, userToken);
-//   client.getKVXToken(serviceTokenUrl(hostAddress, userToken), userToken);
-//   client.postKVXRenderTask(projectName, jobId);
-//   client.setProgressCallback([&](std::uint64_t sent, std::uint64_t total) { ... });
-//   CallOutcome uploaded = client.uploadScene(copyPath, jobId + ".zip", fileId);  // or uploadSceneToOSS
-//   client.putKVXRenderTask(jobId, fileId, settings, response);
+// Usage: a run drives the client through an UploadConversation, which adds the progress reports
+// (made from a worker of its own) and the connections opened ahead:
+//   KestrovaClient client({fileServiceAddress, apiServiceAddress, *currentProxySettings()});  // TLS may throw
+//   UploadConversation calls(client, UploadConversation::UploadMode::Direct, hostAddress);
+//   calls.logIn(tokenUrl, user, decodePassword(b64), key, secret, userToken);
+//   calls.getServiceToken(userToken);
+//   calls.createJob(projectName, jobId);
+//   CallOutcome uploaded = calls.upload(jobId, copyPath, jobId + ".zip", observer, fileId);
+//   calls.submitTask(jobId, fileId, settings, response);
+// Any number of clients may exist in one process, each with its own connections and TLS context.
 //
 // Every operation makes its exchange on a connection of its own (possibly opened early, see
 // openConnectionEarly), logs its outcome under a logger of its own name and reports it as a
@@ -22,10 +24,11 @@
 // and at most two minutes and 1 MiB for a whole answer) and stops at once on interrupt().
 // Passwords, secrets and tokens are never logged, nor echoed from an answer.
 //
-// TLS: constructing a client sets up the process-wide client TLS context (system trust store via
-// OpenSSL's default verify paths, so SSL_CERT_FILE/SSL_CERT_DIR are honoured; host name checked;
-// TLS 1.2 or later; strong ciphers; a refused certificate fails the operation). Destroying the
-// client shuts that set-up down, so only one client should exist at a time.
+// TLS: each client makes its connections under a client TLS context of its own (system trust store
+// via OpenSSL's default verify paths, so SSL_CERT_FILE/SSL_CERT_DIR are honoured; host name checked;
+// TLS 1.2 or later; strong ciphers; a refused certificate fails the operation; see
+// ClientTlsContext), so clients in one process, at once or one after another, leave each other's
+// connections alone.
 
 #include "client/Connections.h"
 #include "client/ProxySettings.h"
@@ -77,7 +80,7 @@ class KestrovaClient : public ServiceClient {
         std::string filePath;  // the path as given
     };
 
-    // Sets up TLS. Throws Poco::Exception when the TLS context cannot be set up.
+    // Sets up the client's TLS context. Throws Poco::Exception when it cannot be set up.
     explicit KestrovaClient(ClientSettings settings);
     ~KestrovaClient() override;
 

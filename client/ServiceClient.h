@@ -1,8 +1,10 @@
 #ifndef VANTOREL_CLIENT_SERVICECLIENT_H
 #define VANTOREL_CLIENT_SERVICECLIENT_H
 
-// The calls an upload run makes to the services, as the upload workflow sees them. KestrovaClient
-// makes them over the network; tests put a fake in its place.
+// The calls an upload run makes to the services, one by one, with the hooks an upload reports its
+// transfer through and the connections that may be opened ahead. UploadConversation drives them in
+// a run's order (and owns the hooks, the progress reports and the look-ahead); KestrovaClient makes
+// them over the network; tests put a fake in its place.
 //
 // Each call reports what happened as a CallOutcome and logs it under a logger of its own name;
 // nothing it meets (network, TLS, answer or file errors, errors of the callables) escapes it.

@@ -94,9 +94,14 @@ void noteCertificateProblem(const std::string& problem) {
     problems.emplace(std::this_thread::get_id(), problem);  // the first refusal of a handshake stays
 }
 
-void setUpClientTls() {
+ClientTlsContext::LibraryUse::LibraryUse() {
     platform::startNetworking();
     Poco::Net::initializeSSL();
+}
+
+ClientTlsContext::LibraryUse::~LibraryUse() { Poco::Net::uninitializeSSL(); }
+
+ClientTlsContext::ClientTlsContext() {
     Poco::Net::Context::Params params;
     params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
     params.loadDefaultCAs = true;
@@ -110,13 +115,13 @@ void setUpClientTls() {
     // roots join them; SSL_CERT_FILE and SSL_CERT_DIR still count.
     const Status added = platform::addSystemRootCertificates(SSL_CTX_get_cert_store(context->sslContext()));
     if (!added.succeeded()) throw Poco::Net::SSLContextException(added.message);
-    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting(new RecordingRejectHandler);
-    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
+    // The context's own handler: the refusals of this client's handshakes are recorded, whatever
+    // other clients or servers the process holds.
+    context->setInvalidCertificateHandler(new RecordingRejectHandler);
+    tlsContext = std::move(context);
 }
 
-void shutDownClientTls() {
-    Poco::Net::SSLManager::instance().shutdown();
-    Poco::Net::uninitializeSSL();
-}
+// The context goes before the library use it was made under.
+ClientTlsContext::~ClientTlsContext() { tlsContext = nullptr; }
 
 }  // namespace vantorel

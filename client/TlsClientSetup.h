@@ -1,21 +1,41 @@
 #ifndef VANTOREL_CLIENT_TLSCLIENTSETUP_H
 #define VANTOREL_CLIENT_TLSCLIENTSETUP_H
 
-#include <string>
+#include <Poco/Net/Context.h>
+
 #include <openssl/ssl.h>
+
+#include <string>
 
 namespace vantorel {
 
-// Makes the process-wide default client TLS context: the server chain is verified against the
-// system trust store (OpenSSL's default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR;
-// on Windows also the system's root certificate store), the host name must match (strict mode, also
-// for loopback names), TLS 1.2 or later, strong ciphers only, no client certificate. A certificate that fails
-// verification ends the handshake with an error; nothing prompts and nothing turns verification off. Throws
-// Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
-void setUpClientTls();
+// A client TLS context of its own, for one client's connections: the server chain is verified
+// against the system trust store (OpenSSL's default verify paths, which honour SSL_CERT_FILE and
+// SSL_CERT_DIR; on Windows also the system's root certificate store), the host name must match
+// (strict mode, also for loopback names), TLS 1.2 or later, strong ciphers only, no client
+// certificate. A certificate that fails verification ends the handshake with an error; nothing
+// prompts and nothing turns verification off. Any number may exist at once, on any threads; the TLS
+// library stays initialised while one does. Connections made with it hold it until they close.
+class ClientTlsContext {
+  public:
+    // Throws Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
+    ClientTlsContext();
+    ~ClientTlsContext();
+    ClientTlsContext(const ClientTlsContext&) = delete;
+    ClientTlsContext& operator=(const ClientTlsContext&) = delete;
 
-// Releases the process-wide client TLS context made by setUpClientTls.
-void shutDownClientTls();
+    const Poco::Net::Context::Ptr& context() const { return tlsContext; }
+
+  private:
+    // Initialises the TLS library before the context is made and releases it after the context.
+    struct LibraryUse {
+        LibraryUse();
+        ~LibraryUse();
+    };
+
+    LibraryUse library;
+    Poco::Net::Context::Ptr tlsContext;
+};
 
 // Why the last certificate this thread refused was refused, in OpenSSL's words with what they
 // concern ("certificate has expired: it expired on 2026-12-31 23:00:00 UTC (certificate of localhost,
@@ -26,8 +46,8 @@ std::string takeCertificateProblem();
 // Notes a refusal found after the handshake (the certificate names another host), for
 // takeCertificateProblem.
 void noteCertificateProblem(const std::string& problem);
-// The OpenSSL connection object of the TLS handshake that the calling thread began last under that
-// context (none: nullptr). The TLS socket library keeps it to itself; the client needs it to look at
+// The OpenSSL connection object of the TLS handshake that the calling thread began last under a
+// ClientTlsContext (none: nullptr). The TLS socket library keeps it to itself; the client needs it to look at
 // arriving records without taking them (see ConnectedTlsSession.h). It belongs to its socket.
 SSL* lastHandshakeOnThisThread();
 

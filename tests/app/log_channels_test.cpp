@@ -1,5 +1,4 @@
 #include "app/LogChannels.h"
-#include "app/PendingConsoleLine.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Message.h>
@@ -23,7 +22,7 @@ class ThrowingChannel : public Poco::Channel {
 TEST(LogChannels, AFailingLogFileIsSaidOnceAndNeverEndsTheRun) {
     std::ostringstream console;
     Poco::AutoPtr<ThrowingChannel> file(new ThrowingChannel);
-    Poco::AutoPtr<FailSafeChannel> safe(new FailSafeChannel(file, console));
+    Poco::AutoPtr<FailSafeChannel> safe(new FailSafeChannel(file, std::make_shared<ConsoleOutput>(console)));
     const Poco::Message message("Main", "a line", Poco::Message::PRIO_INFORMATION);
     EXPECT_NO_THROW(safe->log(message));
     EXPECT_NO_THROW(safe->log(message));
@@ -49,7 +48,7 @@ TEST(LogChannels, ControlCharactersInALineAreEscaped) {
     };
     for (const auto& c : cases) {
         std::ostringstream console;
-        Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(console));
+        Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(std::make_shared<ConsoleOutput>(console)));
         Poco::AutoPtr<EscapingChannel> escaping(new EscapingChannel(channel));
         escaping->log(Poco::Message("Main", c.text, Poco::Message::PRIO_INFORMATION));
         EXPECT_EQ(console.str(), std::string(c.logged) + "\n");
@@ -58,10 +57,11 @@ TEST(LogChannels, ControlCharactersInALineAreEscaped) {
 
 TEST(LogChannels, TheConsoleEndsALineDrawnInPlaceBeforeALogLine) {
     std::ostringstream console;
-    Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(console));
-    setPendingConsoleLine([&console] { console << "<ended>"; });
+    const auto output = std::make_shared<ConsoleOutput>(console);
+    Poco::AutoPtr<ConsoleLogChannel> channel(new ConsoleLogChannel(output));
+    output->setPendingLine([&console] { console << "<ended>"; });
     channel->log(Poco::Message("Main", "a line", Poco::Message::PRIO_INFORMATION));
-    setPendingConsoleLine({});
+    output->setPendingLine({});
     channel->log(Poco::Message("Main", "another", Poco::Message::PRIO_ERROR));
     EXPECT_EQ(console.str(), "<ended>a line\nanother\n");
 }

@@ -50,7 +50,7 @@ class Logging : public ::testing::Test {
 TEST_F(Logging, WritesLinesInTheFixedLayoutToItsOwnFile) {
     std::string folder = testfiles::text(workingFolder / "CloudRender");
 
-    ASSERT_TRUE(initLogging(folder, "kestrova").succeeded());
+    ASSERT_TRUE(initLogging(folder, "kestrova", std::make_shared<ConsoleOutput>(std::clog)).succeeded());
     Poco::Logger& main = Poco::Logger::get("Main");
     main.information("ready to create render job");
     main.debug("a debug line");
@@ -92,7 +92,9 @@ TEST_F(Logging, KeepsTheNewestHundredLogFiles) {
     std::ofstream(logFolder / "other.log") << "not a run's log\n";
     std::ofstream(logFolder / "kestrova_notes.txt") << "not a log\n";
 
-    ASSERT_TRUE(initLogging(testfiles::text(workingFolder / "CloudRender"), "kestrova").succeeded());
+    ASSERT_TRUE(initLogging(testfiles::text(workingFolder / "CloudRender"), "kestrova",
+                            std::make_shared<ConsoleOutput>(std::clog))
+                    .succeeded());
     std::vector<std::string> runLogs;
     for (const std::string& name : filesIn(Poco::Path(testfiles::text(logFolder)))) {
         if (name.rfind("kestrova_", 0) == 0 && name.size() > 4 &&

@@ -1,7 +1,7 @@
 #include "app/EarlyPackageCopy.h"
 #include "app/ExitCode.h"
 #include "app/PackageCopy.h"
-#include "app/UploadProgress.h"
+#include "client/UploadProgress.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

@@ -58,8 +58,10 @@ class MainLines : public Poco::Channel {
     std::vector<std::string> lines;
 };
 
-// A service client that answers as told and writes down what the workflow asked, in order. An upload
-// sends a body of 100000 bytes in 4096-byte chunks through the workflow's callables, as the real one does.
+// A service client that answers as told and writes down what the run asked of it (the workflow's
+// calls, and the reports and early connections the client's upload conversation adds), in order. An
+// upload sends a body of 100000 bytes in 4096-byte chunks through the hooks the conversation set, as
+// the real one does.
 class FakeClient : public ServiceClient {
   public:
     CallOutcome login = CallOutcome::success();
@@ -187,8 +189,8 @@ class FakeClient : public ServiceClient {
                 reportMade.wait_for(lock, std::chrono::seconds(20),
                                     [&] { return reported.size() >= reportsAtStart + 20; });
         }
-        // The reports held for the body go on only once the workflow has been told it was sent, as
-        // with the real client, whose reports cannot learn it sooner.
+        // The reports held for the body go on only once the conversation has been told it was sent,
+        // as with the real client, whose reports cannot learn it sooner.
         if (sentAll) sentAll();
         {
             std::lock_guard<std::mutex> lock(mutex);

@@ -1,7 +1,6 @@
 // upload-file: uploads one file through KestrovaClient, in "api" or "oss" mode, to a service whose
 // every address is BASE (the local simulator), under the file's own name, with its progress reported
-// to the service as the uploader does (from a worker, every report made before the answer is read,
-// connections opened ahead for the upload and the reports).
+// to the service as the uploader does (the client's own reports and connections opened ahead).
 // The server certificate is trusted the usual way (system store, or SSL_CERT_FILE); the proxy
 // variables are honoured. Prints the upload call's own duration on standard error. Exit code: the exit code
 // the upload's outcome gives (100 on success), 2 on bad usage, 105 when the service token cannot be obtained.
@@ -9,10 +8,8 @@
 //   upload-file BASE api|oss FILE [USER_TOKEN]
 
 #include "app/ExitCode.h"
-#include "app/ProgressReporter.h"
-#include "app/UploadProgress.h"
 #include "client/KestrovaClient.h"
-#include "client/ServiceEndpoints.h"
+#include "client/UploadConversation.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
@@ -41,32 +38,25 @@ int main(int argc, char** argv) {
         return vantorel::exitCodeFor(proxy.status());
     }
     vantorel::KestrovaClient client({base, base, *proxy});
+    using Mode = vantorel::UploadConversation::UploadMode;
+    vantorel::UploadConversation calls(client, mode == "api" ? Mode::Direct : Mode::ObjectStorage, base);
     // As the uploader does, the upload's first connection opens while the call before it is made.
-    client.openConnectionEarly(mode == "api" ? vantorel::ServiceClient::NextCall::DirectUpload
-                                             : vantorel::ServiceClient::NextCall::UploadPolicy);
-    if (!client.getKVXToken(vantorel::serviceTokenUrl(base, userToken), userToken).succeeded())
-        return vantorel::ExitCode::AuthenticationFailed;
+    calls.openUploadConnectionEarly();
+    if (!calls.getServiceToken(userToken).succeeded()) return vantorel::ExitCode::AuthenticationFailed;
 
-    std::uint64_t calls = 0;
-    std::uint64_t lastReportedStep = 0;
-    vantorel::ProgressReporter reporter(
-        [&client](int percentage) { vantorel::makeProgressReport(client, "57", percentage); });
-    client.setTransferStartCallback(
-        [&client](std::uint64_t) { vantorel::openFirstReportConnections(client); });
-    client.setProgressCallback([&](std::uint64_t sent, std::uint64_t total) {
-        ++calls;
-        const int percentage = vantorel::progressToReport(sent, total, lastReportedStep);
-        if (percentage >= 0) reporter.add(percentage);
-    });
-    client.setBodySentCallback([&reporter] { reporter.waitUntilMade(); });
-    const std::string name = Poco::Path(file).getFileName();
+    // Counts the progress calls.
+    struct Counter : vantorel::UploadObserver {
+        std::uint64_t calls = 0;
+        void transferStarted(std::uint64_t) override {}
+        void progress(std::uint64_t, std::uint64_t) override { ++calls; }
+    } counter;
     std::string fileId;
     const auto start = std::chrono::steady_clock::now();
     const vantorel::CallOutcome outcome =
-        mode == "api" ? client.uploadScene(file, name, fileId) : client.uploadSceneToOSS(file, name, fileId);
+        calls.upload("57", file, Poco::Path(file).getFileName(), counter, fileId);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const int code = vantorel::exitCodeForUpload(outcome);
-    std::cerr << "status " << code << ", file id " << fileId << ", " << calls << " progress calls\n";
+    std::cerr << "status " << code << ", file id " << fileId << ", " << counter.calls << " progress calls\n";
     std::cerr << "upload call seconds " << took.count() << "\n";
     return code;
 }

@@ -1,4 +1,4 @@
-#include "app/ProgressReporter.h"
+#include "client/ProgressReporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/UploadProgress.h"
+#include "client/UploadProgress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/ProgressReporter.h"
+#include "client/ProgressReporter.h"
 
 namespace vantorel {
 

@@ -1,5 +1,5 @@
-#ifndef VANTOREL_APP_PROGRESSREPORTER_H
-#define VANTOREL_APP_PROGRESSREPORTER_H
+#ifndef VANTOREL_CLIENT_PROGRESSREPORTER_H
+#define VANTOREL_CLIENT_PROGRESSREPORTER_H
 // Reports the upload's progress to the render service from a worker thread of its own, so the
 // upload never waits for a report: each report is made on its own connection while the package
 // goes on being sent. Reports are made one after the other, in the order they were added, until the
@@ -57,4 +57,4 @@ class ProgressReporter {
 
 }  // namespace vantorel
 
-#endif  // VANTOREL_APP_PROGRESSREPORTER_H
+#endif  // VANTOREL_CLIENT_PROGRESSREPORTER_H

@@ -1,5 +1,5 @@
-#ifndef VANTOREL_APP_UPLOADPROGRESS_H
-#define VANTOREL_APP_UPLOADPROGRESS_H
+#ifndef VANTOREL_CLIENT_UPLOADPROGRESS_H
+#define VANTOREL_CLIENT_UPLOADPROGRESS_H
 // The steps in which upload progress is reported to the render service.
 
 #include "client/ServiceClient.h"
@@ -25,4 +25,4 @@ void makeProgressReport(ServiceClient& client, const std::string& jobId, int per
 
 }  // namespace vantorel
 
-#endif  // VANTOREL_APP_UPLOADPROGRESS_H
+#endif  // VANTOREL_CLIENT_UPLOADPROGRESS_H
