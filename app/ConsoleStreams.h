@@ -4,35 +4,14 @@
 // line at a time, so that a console shows it whatever its code page.
 
 #include <streambuf>
-#include <string>
 
-#include "platform/ConsoleText.h"
+#include "platform/ConsoleTextBuffer.h"
 
 namespace vantorel {
 
-// A stream buffer that takes the program's UTF-8 text and hands it on when a line ends or the stream
-// is flushed (a progress bar drawn in place is flushed without a line break): to a console window as
-// UTF-16 (platform::writeToConsole); anywhere else (a file, a pipe, a terminal on Linux) converted to
-// the console's encoding (platform::toConsoleEncoding) and written to `bytes`, which must outlive it.
-// A write to `bytes` that fails makes the stream bad; the text is lost.
-class ConsoleTextBuffer : public std::streambuf {
-  public:
-    ConsoleTextBuffer(platform::StandardStream stream, std::streambuf* bytes);
-
-  protected:
-    int_type overflow(int_type character) override;
-    std::streamsize xsputn(const char* data, std::streamsize count) override;
-    int sync() override;
-
-  private:
-    // Hands on the complete lines gathered so far; false when writing them failed.
-    bool handOnLines();
-    bool handOn(std::size_t length);
-
-    platform::StandardStream stream;
-    std::streambuf* bytes;
-    std::string pending;
-};
+// The program's text for standard output and standard error: whole lines, converted to the console's
+// encoding where the stream is no console window.
+using ConsoleTextBuffer = platform::ConsoleTextBuffer;
 
 // For as long as it lives, std::cout writes through a ConsoleTextBuffer for standard output, and
 // std::cerr and std::clog through one for standard error. Flushes them and puts their own buffers

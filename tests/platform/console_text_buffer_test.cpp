@@ -58,6 +58,24 @@ TEST(ConsoleTextBuffer, HandsOnWholeLinesWhatAFlushEndsAndWhatIsLeftAtTheEnd) {
     EXPECT_EQ(bytes.pieces.back(), "latin-1 \xE9t\xE9") << "what is left goes when the buffer does";
 }
 
+// Messages for a person reach a stream that is no console window in the console's encoding, still a
+// whole line at a time.
+TEST(ConsoleTextBuffer, ConvertsMessagesToTheConsolesEncoding) {
+    PieceRecorder bytes;
+    ConsoleTextBuffer buffer(StandardStream::Error, &bytes);
+    std::ostream out(&buffer);
+    const std::string folder = "\xE5\x9C\xBA\xE6\x99\xAF \xE7\x9B\xAE\xE5\xBD\x95";  // 场景 目录
+    out << "[Main] " << folder.substr(0, 4);
+    out.put(folder[4]);
+    EXPECT_TRUE(bytes.pieces.empty());
+    out << folder.substr(5) << '\n' << "50%";
+    EXPECT_EQ(bytes.pieces, (std::vector<std::string>{toConsoleEncoding("[Main] " + folder + "\n")}));
+    out << std::flush;
+    EXPECT_EQ(bytes.pieces.back(), "50%");
+    out << std::flush;
+    EXPECT_EQ(bytes.pieces.size(), 2u) << "nothing pending, nothing handed on";
+}
+
 TEST(ConsoleTextBuffer, ABytesSinkThatFailsMakesTheStreamBad) {
     PieceRecorder bytes;
     bytes.refusing = true;
