@@ -55,6 +55,24 @@ int exitCodeFor(const Status& status) {
     return ExitCode::OtherError;
 }
 
+int exitCodeForFailedStep(RunStep step, const Status& status) {
+    switch (step) {
+        case RunStep::Login:
+        case RunStep::ServiceToken:
+            return ExitCode::AuthenticationFailed;
+        case RunStep::Job:
+        case RunStep::Task:
+            return ExitCode::HttpStatusError;
+        case RunStep::CopyRemoval:
+            return ExitCode::FileCannotOpen;
+        case RunStep::Cameras:
+        case RunStep::Copy:
+        case RunStep::Upload:
+            break;
+    }
+    return exitCodeFor(status);
+}
+
 std::string exitCodeMeaning(int exitCode, const std::string& signalName) {
     for (const ExitCodeEntry& entry : exitCodes)
         if (entry.code == exitCode) return entry.meaning;

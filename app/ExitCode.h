@@ -29,6 +29,15 @@ struct ExitCode {
 // request to stop ends with the interruption's own code instead, 128 plus the signal number).
 int exitCodeFor(const Status& status);
 
+// The steps of an upload run, in their order.
+enum class RunStep { Login, ServiceToken, Job, Cameras, Copy, Upload, CopyRemoval, Task };
+
+// The exit code a run ends with when `step` failed with `status`: a login or service token that
+// cannot be had (refused, unreachable, or no usable credentials) AuthenticationFailed; a render job
+// or task call that fails HttpStatusError; a copy that cannot be removed after the upload
+// FileCannotOpen; the copy and the upload by the status's own kind (exitCodeFor).
+int exitCodeForFailedStep(RunStep step, const Status& status);
+
 // The exit code of a run stopped by a request to stop: 128 plus the signal number, as shells expect
 // (SIGINT: 130; on Windows Ctrl-C counts as SIGINT and a closed console as SIGHUP, 129).
 inline int exitCodeForSignal(int signalNumber) { return 128 + signalNumber; }

@@ -37,6 +37,7 @@ struct Run {
     const WorkflowInput& input;
     std::string userToken;
     std::string jobId;
+    std::string fileId;  // the uploaded package's, once uploaded
     CopyTracker copyTracker;
     std::unique_ptr<EarlyPackageCopy> earlyCopy;  // the copy's bytes, copied while the job is made
     std::optional<PackageCopy> copy;
@@ -84,10 +85,12 @@ std::uint64_t cameraCount(const std::string& cameras) {
     return static_cast<std::uint64_t>(std::count(cameras.begin(), cameras.end(), '{'));
 }
 
-// Returns 0 when the user token is known, else the exit code.
-int obtainUserToken(Run& run) {
+// Each step below returns success to go on, or why the run ends there (which exitCodeForFailedStep
+// turns into the run's exit code). Every step logs its own failure.
+
+Status obtainUserToken(Run& run) {
     run.userToken = run.input.options.userToken;
-    if (!run.userToken.empty()) return 0;
+    if (!run.userToken.empty()) return Status::success();
     const AccountEnvironmentSettings& account = run.input.install.forAccountEnvironment(run.input.accountEnv);
     std::string appKey = run.input.options.appKey;
     std::string appSecret = run.input.options.appSecret;
@@ -102,7 +105,7 @@ int obtainUserToken(Run& run) {
         mainLog().error(
             "no credentials: give a user token with -t, or a user name and password with -config "
             "\"username=...;password=...\" (the password in Base64). Nothing is sent.");
-        return ExitCode::AuthenticationFailed;
+        return Status::failure(Status::SettingInvalid, "no credentials");
     }
     const auto configured = settings.find("password");
     std::string password;
@@ -111,53 +114,48 @@ int obtainUserToken(Run& run) {
     } catch (const Poco::Exception&) {
         // Name the setting, never its value.
         mainLog().error("the setting \"password\" of -config is not valid Base64 text.");
-        return ExitCode::AuthenticationFailed;
+        return Status::failure(Status::SettingInvalid, "the password setting is not Base64");
     }
     mainLog().information("getUserToken begin. username=%s appkey=%s", userName, appKey);
     run.events().stepBegun("login");
-    const bool loggedIn =
-        run.calls.logIn(account.tokenUrl, userName, password, appKey, appSecret, run.userToken).succeeded();
-    run.events().stepEnded("login", loggedIn);
-    if (!loggedIn) {
+    const Status loggedIn =
+        run.calls.logIn(account.tokenUrl, userName, password, appKey, appSecret, run.userToken);
+    run.events().stepEnded("login", loggedIn.succeeded());
+    if (!loggedIn.succeeded())
         logCallFailure(run, Poco::format("getUserToken failed. username=%s appkey=%s", userName, appKey));
-        return ExitCode::AuthenticationFailed;
-    }
-    return 0;
+    return loggedIn;
 }
 
-int obtainServiceToken(Run& run) {
+Status obtainServiceToken(Run& run) {
     mainLog().information("getKVXToken begin.");
     run.events().stepBegun("serviceToken");
-    const bool obtained = run.calls.getServiceToken(run.userToken).succeeded();
-    run.events().stepEnded("serviceToken", obtained);
-    if (!obtained) {
-        logCallFailure(run, "getKVXToken failed.");
-        return ExitCode::AuthenticationFailed;
-    }
-    return 0;
+    const Status obtained = run.calls.getServiceToken(run.userToken);
+    run.events().stepEnded("serviceToken", obtained.succeeded());
+    if (!obtained.succeeded()) logCallFailure(run, "getKVXToken failed.");
+    return obtained;
 }
 
-int createRenderJob(Run& run) {
+Status createRenderJob(Run& run) {
     const std::string projectName = run.input.settings["projectname"];
     mainLog().information("ready to create render job");
     run.events().stepBegun("job");
-    if (!run.calls.createJob(projectName, run.jobId).succeeded()) {
+    if (const Status created = run.calls.createJob(projectName, run.jobId); !created.succeeded()) {
         run.events().stepEnded("job", false);
         logCallFailure(run, "create render job failure.");
-        return ExitCode::HttpStatusError;
+        return created;
     }
     // The job id names the package copy, so it must not be able to reach another folder.
     if (!isPlainToken(run.jobId)) {
         run.events().stepEnded("job", false);
         mainLog().error("the render job id can't be used as a file name.");
         mainLog().error("create render job failure.");
-        return ExitCode::HttpStatusError;
+        return Status::failure(Status::Refused, "the render job id can't be used as a file name");
     }
     run.events().stepEnded("job", true, "jobId", run.jobId);
-    return 0;
+    return Status::success();
 }
 
-int readCamerasIntoSettings(Run& run) {
+Status readCamerasIntoSettings(Run& run) {
     run.events().stepBegun("cameras");
     const Result<TaskCameras> read = readCameras(run.input.packagePath);
     const std::string cameras = read.succeeded() ? read->json : std::string();
@@ -170,19 +168,19 @@ int readCamerasIntoSettings(Run& run) {
         mainLog().error("can't read cameras from CRTask");
     }
     run.input.settings["camera_ver"] = std::to_string(cameraVersion);
-    return 0;
+    return Status::success();
 }
 
-int copyPackageOnce(Run& run);
+Status copyPackageOnce(Run& run);
 
-int copyPackage(Run& run) {
+Status copyPackage(Run& run) {
     run.events().stepBegun("copy");
-    const int code = copyPackageOnce(run);
-    run.events().stepEnded("copy", code == 0);
-    return code;
+    const Status copied = copyPackageOnce(run);
+    run.events().stepEnded("copy", copied.succeeded());
+    return copied;
 }
 
-int copyPackageOnce(Run& run) {
+Status copyPackageOnce(Run& run) {
     mainLog().information("start to copy the scene file.");
     const std::unique_ptr<platform::UnnamedCopy> prepared = run.earlyCopy->take();
     const auto interrupted = [&run] { return run.input.interruption.interrupted(); };
@@ -191,14 +189,14 @@ int copyPackageOnce(Run& run) {
     if (!copy.succeeded()) {
         // A copy cancelled by a request to stop ends with the interruption's own line and code.
         if (copy.status().kind != Status::Cancelled) mainLog().error("%s", copy.status().message);
-        return exitCodeFor(copy.status());
+        return copy.status();
     }
     run.copy = std::move(*copy);
     run.uploadVersion = platform::versionOf(run.copy->path);
     if (!run.copy->madeByRun) {
         mainLog().information("the scene file is named after the job already; it is uploaded in place: %s",
                               run.copy->path);
-        return 0;
+        return Status::success();
     }
     if (!run.copy->ownFolder.empty())
         mainLog().information(
@@ -206,7 +204,7 @@ int copyPackageOnce(Run& run) {
             "or full); the copy goes to %s",
             run.copy->ownFolder);
     mainLog().information("success to copy the scene file to %s", run.copy->path);
-    return 0;
+    return Status::success();
 }
 
 // Each attempt draws a bar of its own on the console and tells the caller's events how far it got;
@@ -239,30 +237,26 @@ class AttemptDisplay : public UploadObserver {
     Run& run;
 };
 
-// Returns 0 when the copy the run made is gone (removed now or already), else the exit code.
-int removeCopy(Run& run) {
-    if (!run.copy) return 0;
+// Success when the copy the run made is gone (removed now or already).
+Status removeCopy(Run& run) {
+    if (!run.copy) return Status::success();
     const Status removal = run.copyTracker.remove();
     const std::string path = run.copy->path;
     run.copy.reset();
-    if (removal.succeeded()) return 0;
-    mainLog().error("can't remove the scene file copy %s: %s", path, removal.message);
-    return ExitCode::FileCannotOpen;
+    if (!removal.succeeded())
+        mainLog().error("can't remove the scene file copy %s: %s", path, removal.message);
+    return removal;
 }
 
-int submitTask(Run& run, const std::string& fileId) {
-    if (const int code = removeCopy(run)) return code;
-    run.input.settings["fileId"] = fileId;
+Status submitTask(Run& run) {
+    run.input.settings["fileId"] = run.fileId;
     mainLog().information("ready to create render task");
     std::string response;
     run.events().stepBegun("task");
-    const bool submitted = run.calls.submitTask(run.jobId, fileId, run.input.settings, response).succeeded();
-    run.events().stepEnded("task", submitted);
-    if (!submitted) {
-        logCallFailure(run, "create render task failure.");
-        return ExitCode::HttpStatusError;
-    }
-    return ExitCode::Success;
+    const Status submitted = run.calls.submitTask(run.jobId, run.fileId, run.input.settings, response);
+    run.events().stepEnded("task", submitted.succeeded());
+    if (!submitted.succeeded()) logCallFailure(run, "create render task failure.");
+    return submitted;
 }
 
 // True when the file to upload is still the one that was ready before the first attempt: a package
@@ -274,12 +268,14 @@ bool uploadFileUnchanged(const Run& run) {
     return false;
 }
 
-int uploadWithRetries(Run& run) {
+// The upload's attempts; on success run.fileId is the uploaded file's id.
+Status uploadWithRetries(Run& run) {
     const std::string uploadName = run.jobId + ".zip";
     CallOutcome outcome;
     AttemptDisplay display(run);
     for (int attempt = 0; attempt < run.input.attemptLimit; ++attempt) {
-        if (!uploadFileUnchanged(run)) return ExitCode::FileCannotOpen;
+        if (!uploadFileUnchanged(run))
+            return Status::failure(Status::FileUnreadable, "the package changed while it was being uploaded");
         std::string fileId;
         run.attempt = attempt + 1;
         // Returns once every progress report of the attempt has been made.
@@ -288,7 +284,8 @@ int uploadWithRetries(Run& run) {
         if (run.input.interruption.interrupted()) break;
         if (outcome.succeeded()) {
             run.events().uploaded(fileId);
-            return submitTask(run, fileId);
+            run.fileId = fileId;
+            return outcome;
         }
         const bool retry = outcome.worthRetrying && attempt + 1 < run.input.attemptLimit;
         run.events().attemptFailed(attempt + 1, outcome.message, retry, run.input.pauseBetweenAttempts);
@@ -304,23 +301,29 @@ int uploadWithRetries(Run& run) {
         if (!run.input.interruption.pauseFor(run.input.pauseBetweenAttempts)) break;
         mainLog().information("uploadScene data failure,try again:%d", attempt);
     }
-    return exitCodeForUpload(outcome);
+    return outcome;
 }
 
-int uploadAndSubmit(Run& run) {
-    const int result = uploadWithRetries(run);
-    // A failed or interrupted run removes its copy too; the attempts' result stays its result.
-    removeCopy(run);
-    return result;
-}
+// The run's steps in order, each with the name its failure is judged by.
+struct Step {
+    RunStep name;
+    Status (*run)(Run&);
+};
+constexpr Step runStepsInOrder[] = {
+    {RunStep::Login, obtainUserToken},  {RunStep::ServiceToken, obtainServiceToken},
+    {RunStep::Job, createRenderJob},    {RunStep::Cameras, readCamerasIntoSettings},
+    {RunStep::Copy, copyPackage},       {RunStep::Upload, uploadWithRetries},
+    {RunStep::CopyRemoval, removeCopy}, {RunStep::Task, submitTask},
+};
 
 int runSteps(Run& run) {
-    for (int (*step)(Run&) : {obtainUserToken, obtainServiceToken, createRenderJob, readCamerasIntoSettings,
-                              copyPackage, uploadAndSubmit}) {
-        if (const int code = step(run)) return code;
-        if (run.input.interruption.interrupted()) break;
+    for (const Step& step : runStepsInOrder) {
+        if (const Status done = step.run(run); !done.succeeded())
+            return exitCodeForFailedStep(step.name, done);
+        // The caller ends an interrupted run with the interruption's own code.
+        if (run.input.interruption.interrupted()) return ExitCode::OtherError;
     }
-    return ExitCode::OtherError;
+    return ExitCode::Success;
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ struct WorkflowInput {
 // Runs the workflow with `client` and returns the exit code: 100 on success, 105 when a token
 // cannot be obtained or the configured password is not valid Base64, 104 when the job cannot be
 // created (or its id cannot name a file) or the task is refused, 102/103 when the package cannot be
-// copied or its copy removed, otherwise the code of the last upload attempt's outcome
-// (exitCodeForUpload). The copy the run made is removed on every way out. When the run was
+// copied or its copy removed, otherwise the code of the last upload attempt's outcome (the table
+// of app/ExitCode.h, exitCodeForFailedStep). The copy the run made is removed on every way out. When the run was
 // interrupted, the caller ends it with input.interruption's exit code whatever this returns. Logs
 // under "Main"; the caller says the exit code.
 int runUploadWorkflow(ServiceClient& client, const WorkflowInput& input);

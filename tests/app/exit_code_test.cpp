@@ -34,6 +34,31 @@ TEST(ExitCodeTest, EveryStatusKindEndsTheRunWithItsCode) {
     }
 }
 
+// The token and render service calls end the run with their own code whatever made them fail; the
+// copy and the upload with their status's.
+TEST(ExitCodeTest, AFailedStepEndsTheRunWithTheCodeOfTheStepOrOfItsStatus) {
+    const struct {
+        RunStep step;
+        Status::Kind kind;
+        int code;
+    } cases[] = {
+        {RunStep::Login, Status::ExchangeFailed, 105},
+        {RunStep::Login, Status::SettingInvalid, 105},
+        {RunStep::ServiceToken, Status::HttpError, 105},
+        {RunStep::Job, Status::ExchangeFailed, 104},
+        {RunStep::Job, Status::Refused, 104},
+        {RunStep::Task, Status::AuthenticationRefused, 104},
+        {RunStep::CopyRemoval, Status::SystemFailed, 103},
+        {RunStep::Copy, Status::FileMissing, 102},
+        {RunStep::Copy, Status::FileUnreadable, 103},
+        {RunStep::Upload, Status::ExchangeFailed, 107},
+        {RunStep::Upload, Status::FileTypeRefused, 106},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exitCodeForFailedStep(c.step, Status::failure(c.kind, "why")), c.code)
+            << "step " << static_cast<int>(c.step) << ", kind " << c.kind;
+}
+
 TEST(ExitCodeTest, EveryCodeHasItsMeaningAndOnlyASignalCodeNamesTheSignal) {
     for (int code = ExitCode::Success; code <= ExitCode::OtherError; ++code)
         EXPECT_NE(exitCodeMeaning(code), "the run ended with an unexpected code") << code;
