@@ -71,9 +71,9 @@ Result<HostConfig> readHostConfig(const std::string& defaultAddress, int default
             path, jsonTypeName(root->get("hostAddress")));
     } else {
         const std::string address = withoutTrailingSlash(root->getValue<std::string>("hostAddress"));
-        if (const std::string problem = addressProblem(address); !problem.empty()) {
-            logger.error("%s message= \"hostAddress\" %s; nothing is sent to it", path, problem);
-            return Status::failure(Status::SettingInvalid, "\"hostAddress\" " + problem);
+        if (const Status usable = checkAddress(address); !usable.succeeded()) {
+            logger.error("%s message= \"hostAddress\" %s; nothing is sent to it", path, usable.message);
+            return Status::failure(Status::SettingInvalid, "\"hostAddress\" " + usable.message);
         }
         config.hostAddress = address;
     }

@@ -72,7 +72,8 @@ class InstallFileReader {
     std::string address(const Poco::JSON::Object::Ptr& parent, const std::string& name,
                         const std::string& where) {
         std::string value = withoutTrailingSlash(text(parent, name, where));
-        if (const std::string problem = addressProblem(value); !problem.empty()) fail(where + name, problem);
+        if (const Status usable = checkAddress(value); !usable.succeeded())
+            fail(where + name, usable.message);
         if (isReservedInvalidHost(value)) placeholders.push_back(where + name);
         return value;
     }

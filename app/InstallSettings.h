@@ -37,7 +37,7 @@ struct InstallSettings {
     }
 
     // Reads and checks the file: every member above must be present and text; every address and
-    // token URL a usable https:// address (see addressProblem; a trailing "/" is dropped); and no
+    // token URL a usable https:// address (see checkAddress; a trailing "/" is dropped); and no
     // value may still be one of the installed template's placeholders (text holding "REPLACE_WITH",
     // a host under ".invalid"). Else a SettingInvalid status whose message names the file and the
     // member and says what is wrong (for placeholders: every member that still holds one), never a

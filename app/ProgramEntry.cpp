@@ -142,9 +142,10 @@ Status checkUserToken(const OptionValues& options) {
 Status checkServiceAddress(OptionValues& options) {
     if (options.serviceAddress.empty()) return Status::success();
     options.serviceAddress = withoutTrailingSlash(options.serviceAddress);
-    const std::string problem = addressProblem(options.serviceAddress);
-    if (problem.empty()) return Status::success();
-    return runEndsWith(Status::SettingInvalid, "the option -address " + problem + "; nothing is sent to it.");
+    const Status usable = checkAddress(options.serviceAddress);
+    if (usable.succeeded()) return usable;
+    return runEndsWith(Status::SettingInvalid,
+                       "the option -address " + usable.message + "; nothing is sent to it.");
 }
 
 // The settings of install.json.

@@ -73,6 +73,9 @@ bool isHttpsAddress(const std::string& address) {
     return hostStart != '/' && hostStart != '?' && hostStart != '#' && hostStart != ':';
 }
 
+namespace {
+
+// Empty when `address` can be used, else what is wrong with it (see checkAddress).
 std::string addressProblem(const std::string& address, bool queryAllowed) {
     if (address.size() < httpsScheme.size() ||
         Poco::icompare(address.substr(0, httpsScheme.size()), httpsScheme) != 0)
@@ -87,6 +90,13 @@ std::string addressProblem(const std::string& address, bool queryAllowed) {
     if (rest.find('#') != std::string::npos) return "has a fragment (\"#...\")";
     if (!queryAllowed && rest.find('?') != std::string::npos) return "has a query (\"?...\")";
     return {};
+}
+
+}  // namespace
+
+Status checkAddress(const std::string& address, bool queryAllowed) {
+    const std::string problem = addressProblem(address, queryAllowed);
+    return problem.empty() ? Status::success() : Status::failure(Status::SettingInvalid, problem);
 }
 
 std::string peerName(const std::string& host, std::uint16_t port) {

@@ -25,8 +25,9 @@ std::string readAddress(const Poco::JSON::Object::Ptr& object, const std::string
                         bool queryAllowed = false) {
     std::string address = json::readText(object, name);
     if (!queryAllowed) address = withoutTrailingSlash(address);
-    const std::string problem = addressProblem(address, queryAllowed);
-    if (!problem.empty()) throw Poco::DataFormatException("the answer's \"" + name + "\" " + problem);
+    const Status usable = checkAddress(address, queryAllowed);
+    if (!usable.succeeded())
+        throw Poco::DataFormatException("the answer's \"" + name + "\" " + usable.message);
     return address;
 }
 

@@ -61,8 +61,12 @@ TEST(ServiceAddressTest, OnlyPlainHttpsAddressesAreUsable) {
         {"https://host/p#frag", "has a fragment (\"#...\")"},
         {"https://host name", "holds a blank or a control character"},
     };
-    for (const auto& c : cases) EXPECT_EQ(addressProblem(c.address), c.problem) << c.address;
-    EXPECT_EQ(addressProblem("https://bucket.example/upload?x=1", true), "");
+    for (const auto& c : cases) {
+        const Status checked = checkAddress(c.address);
+        EXPECT_EQ(checked.message, c.problem) << c.address;
+        EXPECT_EQ(checked.succeeded(), std::string(c.problem).empty()) << c.address;
+    }
+    EXPECT_TRUE(checkAddress("https://bucket.example/upload?x=1", true).succeeded());
 }
 
 TEST(JsonSyntaxTest, FindsWhereAndWhatIsWrong) {
