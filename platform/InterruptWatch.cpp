@@ -2,6 +2,12 @@
 
 namespace vantorel::platform {
 
+Result<std::unique_ptr<InterruptWatch>> InterruptWatch::start(Handler onInterrupt) {
+    std::unique_ptr<InterruptWatch> watch(new InterruptWatch);
+    if (const Status started = watch->watch(std::move(onInterrupt)); !started.succeeded()) return started;
+    return watch;
+}
+
 // One body for both systems: Linux uses these numbers, and the Windows watch gives its console
 // events the same ones.
 std::string InterruptWatch::signalName(int signalNumber) {

@@ -74,12 +74,6 @@ struct InterruptWatch::Watcher {
 
 InterruptWatch::InterruptWatch() : watcher(std::make_unique<Watcher>()) {}
 
-Result<std::unique_ptr<InterruptWatch>> InterruptWatch::start(Handler onInterrupt) {
-    std::unique_ptr<InterruptWatch> watch(new InterruptWatch);
-    if (const Status started = watch->watch(std::move(onInterrupt)); !started.succeeded()) return started;
-    return watch;
-}
-
 Status InterruptWatch::watch(Handler handler) {
     watcher->onInterrupt = std::move(handler);
     int* pipeEnds = watcher->pipeEnds;
