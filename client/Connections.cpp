@@ -2,6 +2,8 @@
 
 #include "platform/SocketShutdown.h"
 
+#include <iterator>
+
 namespace vantorel {
 
 namespace {
@@ -73,10 +75,29 @@ std::optional<TlsConnection> Connections::takeEarly(const std::string& key) {
 
 void Connections::openEarly(const std::string& use, const std::string& host, std::uint16_t port,
                             const ConnectionTimeouts& timeouts, std::size_t most) {
+    std::list<Early> closed;
+    // Their openers have finished (the connection is set last); joined once the lock is released.
+    struct JoinClosed {
+        std::list<Early>& entries;
+        ~JoinClosed() {
+            for (Early& entry : entries) entry.opener.join();
+        }
+    } joinClosed{closed};
     std::lock_guard<std::mutex> lock(mutex);
     const std::string key = earlyKey(use, host, port);
     std::size_t opened = 0;
-    for (const Early& entry : early) opened += entry.key == key;
+    for (auto entry = early.begin(); entry != early.end();) {
+        auto next = std::next(entry);
+        if (entry->key == key) {
+            // One opened long ago that the peer has closed since (an idle limit) holds no place:
+            // it is dropped, and a new one opens in its stead.
+            if (entry->connection && !stillUsable(entry->connection->secure))
+                closed.splice(closed.end(), early, entry);
+            else
+                ++opened;
+        }
+        entry = next;
+    }
     if (opened >= most) return;
     Early& entry = early.emplace_back();
     entry.key = key;

@@ -39,7 +39,7 @@ class Connections {
 
     // Starts opening a connection to host:port in the background for a later open() by `use`;
     // nothing is sent on it. Does nothing when `most` are open or being opened for that use and
-    // peer already. A failure here is forgotten: the open() that would have taken it tries again
+    // peer already (one the peer has closed since it opened is dropped, and counts no more). A failure here is forgotten: the open() that would have taken it tries again
     // and says what fails.
     void openEarly(const std::string& use, const std::string& host, std::uint16_t port,
                    const ConnectionTimeouts& timeouts, std::size_t most = 1);
