@@ -8,6 +8,11 @@ namespace vantorel {
 
 namespace {
 
+// Servers close a connection that has carried no request after a while (some after 20 s): one
+// opened early longer ago than this is replaced when it is asked for again, as it may be closed by
+// the time it is used, or soon after, without its close showing yet.
+const std::chrono::seconds longestEarlyIdle(10);
+
 // An idle connection the peer has closed cannot carry a request. (Being readable says nothing: a
 // TLS 1.3 server sends its session tickets after the handshake.)
 bool stillUsable(Poco::Net::SecureStreamSocket& socket) {
@@ -85,13 +90,16 @@ void Connections::openEarly(const std::string& use, const std::string& host, std
     } joinClosed{closed};
     std::lock_guard<std::mutex> lock(mutex);
     const std::string key = earlyKey(use, host, port);
+    const auto now = std::chrono::steady_clock::now();
     std::size_t opened = 0;
     for (auto entry = early.begin(); entry != early.end();) {
         auto next = std::next(entry);
         if (entry->key == key) {
-            // One opened long ago that the peer has closed since (an idle limit) holds no place:
-            // it is dropped, and a new one opens in its stead.
-            if (entry->connection && !stillUsable(entry->connection->secure))
+            // One the peer has closed since, or opened so long ago that it may be closed soon (an
+            // idle limit), holds no place: it is dropped, and a new one opens in its stead.
+            const bool stale = entry->connection && (now - entry->started > longestEarlyIdle ||
+                                                     !stillUsable(entry->connection->secure));
+            if (stale)
                 closed.splice(closed.end(), early, entry);
             else
                 ++opened;
@@ -101,6 +109,7 @@ void Connections::openEarly(const std::string& use, const std::string& host, std
     if (opened >= most) return;
     Early& entry = early.emplace_back();
     entry.key = key;
+    entry.started = now;
     const ConnectionRoute route = routeTo(host, port);
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {
