@@ -71,7 +71,9 @@ class ClosingFirstServer {
     std::thread thread;
 };
 
-TEST_F(ClientTest, AnEarlyConnectionTheServiceClosedIsReplacedWhenAskedForAgain) {
+class EarlyConnections : public ClientTest {};
+
+TEST_F(EarlyConnections, AnEarlyConnectionTheServiceClosedIsReplacedWhenAskedForAgain) {
     ClosingFirstServer service(Poco::Path(simulator.caFile()).parent().toString());
     Connections connections({});
     const ConnectionTimeouts timeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0), Poco::Timespan(3, 0)};
