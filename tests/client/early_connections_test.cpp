@@ -26,8 +26,9 @@ class ClosingFirstServer {
   public:
     explicit ClosingFirstServer(const std::string& certificateFolder,
                                 std::chrono::seconds lifetime = std::chrono::seconds(30))
-        : context(new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, certificateFolder + "/server.key",
-                                         certificateFolder + "/server.pem", "", Poco::Net::Context::VERIFY_NONE)),
+        : context(new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE,
+                                         certificateFolder + "/server.key", certificateFolder + "/server.pem",
+                                         "", Poco::Net::Context::VERIFY_NONE)),
           deadline(Clock::now() + lifetime) {
         SSL_CTX_set_num_tickets(context->sslContext(), 0);
         server = std::make_unique<Poco::Net::SecureServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0), 64,
@@ -77,7 +78,8 @@ TEST_F(EarlyConnections, AnEarlyConnectionTheServiceClosedIsReplacedWhenAskedFor
     ClosingFirstServer service(Poco::Path(simulator.caFile()).parent().toString());
     Connections connections({});
     const ConnectionTimeouts timeouts{Poco::Timespan(3, 0), Poco::Timespan(3, 0), Poco::Timespan(3, 0)};
-    connections.openEarly("task submission", "localhost", static_cast<std::uint16_t>(service.port()), timeouts);
+    connections.openEarly("task submission", "localhost", static_cast<std::uint16_t>(service.port()),
+                          timeouts);
     // Asked for again (as a call about to need it does) until the second one opens; a closed one
     // still holding its place never lets it.
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
@@ -88,8 +90,8 @@ TEST_F(EarlyConnections, AnEarlyConnectionTheServiceClosedIsReplacedWhenAskedFor
     }
     ASSERT_EQ(service.accepted(), 2);
     // The call takes the new one: no third connection.
-    TlsConnection taken =
-        connections.open("localhost", static_cast<std::uint16_t>(service.port()), timeouts, "task submission");
+    TlsConnection taken = connections.open("localhost", static_cast<std::uint16_t>(service.port()), timeouts,
+                                           "task submission");
     EXPECT_NE(taken.tls, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(service.accepted(), 2);
