@@ -2,9 +2,16 @@
 
 #include "platform/SocketShutdown.h"
 
+#include <iterator>
+
 namespace vantorel {
 
 namespace {
+
+// Servers close a connection that has carried no request after a while (some after 20 s): one
+// opened early longer ago than this is replaced when it is asked for again, as it may be closed by
+// the time it is used, or soon after, without its close showing yet.
+const std::chrono::seconds longestEarlyIdle(10);
 
 // An idle connection the peer has closed cannot carry a request. (Being readable says nothing: a
 // TLS 1.3 server sends its session tickets after the handshake.)
@@ -73,13 +80,36 @@ std::optional<TlsConnection> Connections::takeEarly(const std::string& key) {
 
 void Connections::openEarly(const std::string& use, const std::string& host, std::uint16_t port,
                             const ConnectionTimeouts& timeouts, std::size_t most) {
+    std::list<Early> closed;
+    // Their openers have finished (the connection is set last); joined once the lock is released.
+    struct JoinClosed {
+        std::list<Early>& entries;
+        ~JoinClosed() {
+            for (Early& entry : entries) entry.opener.join();
+        }
+    } joinClosed{closed};
     std::lock_guard<std::mutex> lock(mutex);
     const std::string key = earlyKey(use, host, port);
+    const auto now = std::chrono::steady_clock::now();
     std::size_t opened = 0;
-    for (const Early& entry : early) opened += entry.key == key;
+    for (auto entry = early.begin(); entry != early.end();) {
+        auto next = std::next(entry);
+        if (entry->key == key) {
+            // One the peer has closed since, or opened so long ago that it may be closed soon (an
+            // idle limit), holds no place: it is dropped, and a new one opens in its stead.
+            const bool stale = entry->connection && (now - entry->started > longestEarlyIdle ||
+                                                     !stillUsable(entry->connection->secure));
+            if (stale)
+                closed.splice(closed.end(), early, entry);
+            else
+                ++opened;
+        }
+        entry = next;
+    }
     if (opened >= most) return;
     Early& entry = early.emplace_back();
     entry.key = key;
+    entry.started = now;
     const ConnectionRoute route = routeTo(host, port);
     Early* slot = &entry;
     entry.opener = std::thread([this, slot, route, timeouts] {

@@ -14,6 +14,7 @@
 
 #include <Poco/Net/SecureStreamSocket.h>
 
+#include <chrono>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,8 @@ class Connections {
 
     // Starts opening a connection to host:port in the background for a later open() by `use`;
     // nothing is sent on it. Does nothing when `most` are open or being opened for that use and
-    // peer already. A failure here is forgotten: the open() that would have taken it tries again
+    // peer already (one the peer has closed since, or opened more than 10 s ago, is dropped and
+    // counts no more). A failure here is forgotten: the open() that would have taken it tries again
     // and says what fails.
     void openEarly(const std::string& use, const std::string& host, std::uint16_t port,
                    const ConnectionTimeouts& timeouts, std::size_t most = 1);
@@ -60,6 +62,7 @@ class Connections {
   private:
     struct Early {
         std::string key;  // use and peer
+        std::chrono::steady_clock::time_point started;
         std::thread opener;
         std::optional<TlsConnection> connection;  // set by the opener when it succeeded
     };

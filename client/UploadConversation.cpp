@@ -75,6 +75,11 @@ CallOutcome UploadConversation::upload(const std::string& jobId, const std::stri
         // opened when the last byte was handed over and is still open).
         client.openConnectionEarly(NextCall::TaskSubmission);
     });
+    // Under a policy the body starts only after the policy's answer and the bucket connection's
+    // set-up, three round trips from now; the task's connection (two) opens now, so it is ready by
+    // the time the upload is answered. Opened only once the body is handed over it would keep the
+    // task waiting for a round trip less the body's time.
+    if (mode == UploadMode::ObjectStorage) client.openConnectionEarly(NextCall::TaskSubmission);
     const CallOutcome outcome = mode == UploadMode::Direct
                                     ? client.uploadScene(filePath, uploadName, fileId)
                                     : client.uploadSceneToOSS(filePath, uploadName, fileId);

@@ -6,8 +6,9 @@
 // them:
 // - each call's connection opens while the call before it is under way: the service token's, the
 //   render job's and the upload's during the login; the upload's and the first progress reports'
-//   while the job is created; the task submission's once the upload's last byte has been handed
-//   over, and again once the body has left (see ServiceClient::openConnectionEarly);
+//   while the job is created; the task submission's as an upload under a policy begins, once the
+//   upload's last byte has been handed over, and again once the body has left (see
+//   ServiceClient::openConnectionEarly);
 // - an upload's progress is reported to the render service at each 5 % step
 //   (putKVXUploadProgress), from a worker of its own, in order, each on a connection opened a few
 //   ahead, so the transfer never waits for a report, nor the reading of its answer; the reports

@@ -327,6 +327,27 @@ TEST_F(UploadWorkflow, CallsTheServicesInOrderAndReportsProgressBeforeTheTaskIsS
     EXPECT_LT(position(early(Next::TaskSubmission)), position("submit 57 file-1"));
 }
 
+// Under a policy the body starts three round trips after the upload call (the policy's answer, the
+// bucket connection's set-up): the task's connection opens before it, so it is ready when the upload
+// is answered; directly, the body starts at once and the task's connection opens as it leaves.
+TEST_F(UploadWorkflow, UnderAPolicyTheTaskConnectionOpensBeforeTheUpload) {
+    using Next = ServiceClient::NextCall;
+    const std::string early = "early " + std::to_string(static_cast<int>(Next::TaskSubmission));
+    for (const char* mode : {"oss", "api"}) {
+        SCOPED_TRACE(mode);
+        FakeClient fresh;
+        options.uploadMode = mode;
+        EXPECT_EQ(runUploadWorkflow(fresh, inputFor(1, settings, 0, pause)), 100) << lines->all();
+        const std::vector<std::string> order = fresh.callsAndEarlyConnections();
+        const auto upload = std::find(order.begin(), order.end(), std::string("upload ") + mode + " 57.zip");
+        ASSERT_NE(upload, order.end());
+        const auto opened = std::count(order.begin(), upload, early);
+        EXPECT_EQ(opened, std::string(mode) == "oss" ? 1 : 0);
+        // It is asked for again as the body leaves: one the service closed meanwhile is replaced.
+        EXPECT_EQ(std::count(upload, order.end(), early), 2);
+    }
+}
+
 // The reports of a transfer that outran them: at most the one under way when the body left and the
 // newest step, 100.
 bool lateReports(const std::vector<int>& reports) {
