@@ -153,7 +153,7 @@ void applyZip64EndRecord(EndRecord& end, const unsigned char* bytes) {
     end.directoryOffset = readLE64(bytes + 48);
 }
 
-NameRisk nameRisk(const std::string& name) {
+NameRisk nameRisk(std::string_view name) {
     const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
                              ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if ((!name.empty() && (name[0] == '/' || name[0] == '\\')) || driveLetter) return NameRisk::Absolute;

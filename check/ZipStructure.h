@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vrk {
 
@@ -43,7 +44,7 @@ constexpr unsigned kVersionUnzipReads = 46;
 
 /// A local file header. Sizes come from the zip64 extra field when the 32-bit fields say so.
 struct LocalHeader {
-    std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint64_t offset = 0;         // of the signature, in the package
     std::uint16_t versionNeeded = 0;  // times 10 in the low byte: 20 is 2.0
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -125,7 +126,7 @@ void applyZip64EndRecord(EndRecord& end, const unsigned char* bytes);
 
 /// How an entry name could write outside the folder it is unpacked into.
 enum class NameRisk { None, Absolute, ClimbsOut };
-NameRisk nameRisk(const std::string& name);
+NameRisk nameRisk(std::string_view name);
 
 }  // namespace vrk
 
