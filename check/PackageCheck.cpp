@@ -219,7 +219,7 @@ class DirectoryRecords {
         const unsigned char* variable =
             bytesAt(offset_ + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
         if (variable == nullptr) return false;
-        completeCentralHeader(header, variable);
+        completeCentralHeaderValues(header, variable);
         const std::size_t slot = static_cast<std::size_t>(parsed_ % kKept);
         kept_[slot].record = {header.localHeaderOffset + first_.prefixBytes,
                               header.compressedSize,
@@ -230,7 +230,7 @@ class DirectoryRecords {
                               header.versionNeeded,
                               header.flags,
                               header.method};
-        kept_[slot].name = std::move(header.name);
+        kept_[slot].name.assign(reinterpret_cast<const char*>(variable), header.nameLength);
         offset_ += header.size();
         ++parsed_;
         return true;
@@ -786,7 +786,12 @@ class PackageWalk {
             CentralHeader header = parseCentralHeader(source_.data(), offset);
             if (source_.fill(header.size()) < header.size())
                 return headerCutOff("the central directory", offset);
-            const bool complete = completeCentralHeader(header, source_.data() + kCentralHeaderBytes);
+            const unsigned char* variable = source_.data() + kCentralHeaderBytes;
+            const bool complete = completeCentralHeaderValues(header, variable);
+            // The name's bytes stay readable until the source is filled again: the name is made only
+            // where a message or a comparison needs it.
+            const std::string_view name(reinterpret_cast<const char*>(variable), header.nameLength);
+            if (!complete || !directory_.read) header.name.assign(name.data(), name.size());
             source_.consume(header.size());
             ++records;
             if (!complete) {
@@ -795,7 +800,7 @@ class PackageWalk {
                                 "central directory record points to a zip64 extra field that is not there",
                                 CheckOffsetBase::Package, offset);
             }
-            if (!overBudget_) matchDirectoryRecord(header);
+            if (!overBudget_) matchDirectoryRecord(header, name);
         }
         const std::uint64_t directorySize = source_.offset() - directoryStart;
         readEnd(directoryStart, directorySize, records);
@@ -829,7 +834,7 @@ class PackageWalk {
 
     // A central directory record must point at the local header of an entry no other record points
     // at, and agree with it.
-    void matchDirectoryRecord(const CentralHeader& header) {
+    void matchDirectoryRecord(const CentralHeader& header, std::string_view recordName) {
         // Offsets count from the archive's start: behind a prefix that was not accounted for (a
         // self-extractor made without adjusting them), they are short by its size.
         const std::uint64_t target = header.localHeaderOffset + directory_.prefixBytes;
@@ -842,13 +847,13 @@ class PackageWalk {
         }
         if (found == seen_.end() || found->offset != target) {
             if (found != seen_.begin() && target < endOf(std::prev(found))) {
-                report_.error("overlap", header.name,
+                report_.error("overlap", std::string(recordName),
                               "central directory puts it inside the data of " +
                                   quotedName(nameCheck_.names().at(std::prev(found)->name)) +
                                   " (package offset " + std::to_string(target) + ")",
                               CheckOffsetBase::Package, header.offset);
             } else {
-                report_.error("directory-offset", header.name,
+                report_.error("directory-offset", std::string(recordName),
                               "central directory points at package offset " + std::to_string(target) +
                                   ", where no entry starts",
                               CheckOffsetBase::Package, header.offset);
@@ -860,7 +865,7 @@ class PackageWalk {
         const std::string_view name = nameCheck_.names().at(entry.name);
         report_.noteEntryName(name, (header.flags & kFlagUtf8) != 0);
         if ((entry.span & kListed) != 0) {
-            report_.error("overlap", header.name,
+            report_.error("overlap", std::string(recordName),
                           "central directory gives it the same data as " + quotedName(name) +
                               " (package offset " + std::to_string(target) + ")",
                           CheckOffsetBase::Package, header.offset);

@@ -103,6 +103,10 @@ CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offse
 
 bool completeCentralHeader(CentralHeader& header, const unsigned char* variable) {
     header.name.assign(reinterpret_cast<const char*>(variable), header.nameLength);
+    return completeCentralHeaderValues(header, variable);
+}
+
+bool completeCentralHeaderValues(CentralHeader& header, const unsigned char* variable) {
     std::size_t fieldLength = 0;
     const unsigned char* field =
         findZip64Extra(variable + header.nameLength, header.extraLength, fieldLength);

@@ -116,6 +116,9 @@ bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length);
 CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offset);
 /// As `completeLocalHeader`, for the name and the zip64 sizes, offset and disk of a central header.
 bool completeCentralHeader(CentralHeader& header, const unsigned char* variable);
+/// As `completeCentralHeader`, leaving `header.name` as it is (for a caller that takes the name's
+/// bytes from `variable` itself, or only when it needs them).
+bool completeCentralHeaderValues(CentralHeader& header, const unsigned char* variable);
 
 /// Parses an end record (`kEndBytes`).
 EndRecord parseEndRecord(const unsigned char* bytes);
