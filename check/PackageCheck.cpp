@@ -514,8 +514,9 @@ class PackageWalk {
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole &&
-            (isTask || data.held.compare(0, 4, "zcrm") == 0 || data.held.compare(0, 4, "zcrt") == 0)) {
+        // Most entries hold nothing: a scene or task file is at least its magic long.
+        if (data.heldWhole && (isTask || (data.held.size() >= 4 && (data.held.compare(0, 4, "zcrm") == 0 ||
+                                                                    data.held.compare(0, 4, "zcrt") == 0)))) {
             checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
         } else {
             verifier_.recycle(std::move(data.held));
