@@ -1,5 +1,6 @@
 #include "vrk/check/EntryNameCheck.h"
 
+#include <exception>
 #include <utility>
 
 #include "vrk/check/EntryName.h"
@@ -43,13 +44,26 @@ EntryNameCheck::~EntryNameCheck() {
 
 void EntryNameCheck::run() {
     // The table's memory (tens of mebibytes for millions of names) is cleared here, beside the walk.
-    names_.reserve(reserveNames_, reserveBytes_);
+    std::exception_ptr reserveFailure;
+    try {
+        names_.reserve(reserveNames_, reserveBytes_);
+    } catch (...) {
+        reserveFailure = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
+    failure_ = reserveFailure;
     for (;;) {
-        if (busy_ && workingChecked_ == false && !working_.names.empty()) {
+        if (busy_ && !workingChecked_ && !working_.names.empty()) {
             lock.unlock();
-            check(working_);
+            // A failed allocation is the walk's to handle, as if the names were checked there.
+            std::exception_ptr failure;
+            try {
+                check(working_);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             lock.lock();
+            if (failure) failure_ = failure;
             workingChecked_ = true;
         }
         busy_ = false;
@@ -62,6 +76,7 @@ void EntryNameCheck::run() {
 bool EntryNameCheck::takeChecked(Checked& checked) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     if (!workingChecked_) return false;
     workingChecked_ = false;
     checked = std::move(working_.checked);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -87,7 +88,8 @@ class EntryNameCheck {
     bool busy_ = false;
     bool workingChecked_ = false;  // `working_` holds a checked batch not handed out yet
     bool stop_ = false;
-    std::thread thread_;  // last: starts once the members it uses are made
+    std::exception_ptr failure_;  // what checking `working_` threw, for the walk
+    std::thread thread_;          // last: starts once the members it uses are made
 };
 
 }  // namespace vrk
