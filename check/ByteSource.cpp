@@ -106,7 +106,7 @@ struct ByteSource::ReadAhead {
     std::size_t delivered = 0;
     bool ended = false;
     bool failed = false;
-    int errorNumber = 0;  // errno belongs to the reading thread
+    int errorNumber = 0;         // errno belongs to the reading thread
     std::uint64_t position = 0;  // of the next read in order (the reading thread's own)
     // A read elsewhere (`readAt`).
     unsigned char* atTarget = nullptr;
@@ -131,7 +131,7 @@ ByteSource::ByteSource(std::istream& input, std::size_t capacity)
 
 ByteSource::~ByteSource() { readAhead_->stop(); }
 
-std::size_t ByteSource::fill(std::size_t count) {
+std::size_t ByteSource::fillMore(std::size_t count) {
     count = std::min(count, capacity_);
     while (available() < count && !ended_) takeReadAhead();
     return available();
@@ -207,8 +207,6 @@ void ByteSource::takeReadAhead() {
 std::size_t ByteSource::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
     return readAhead_->readAt(offset, into, count);
 }
-
-void ByteSource::consume(std::size_t count) { begin_ += std::min(count, available()); }
 
 std::uint64_t ByteSource::skip(std::uint64_t count) {
     std::uint64_t skipped = 0;

@@ -30,7 +30,10 @@ class ByteSource {
 
     /// Makes at least `count` bytes (at most `capacity()`) readable at `data()`, reading more when
     /// needed. Returns the number readable, fewer than `count` only at the stream's end.
-    std::size_t fill(std::size_t count);
+    std::size_t fill(std::size_t count) {
+        // Most asks are for a header's few bytes, already read: answered here, without a call.
+        return available() >= count ? available() : fillMore(count);
+    }
     /// As `fill`, but `count` may pass `capacity()`: the window grows to hold that many bytes (one
     /// entry's compressed data, decoded whole), and its memory is given back once the bytes are
     /// passed and the window is filled again. Returns the number readable.
@@ -40,7 +43,7 @@ class ByteSource {
     const unsigned char* data() const { return current_.get() + begin_; }
     std::size_t available() const { return end_ - begin_; }
     /// Moves past `count` readable bytes.
-    void consume(std::size_t count);
+    void consume(std::size_t count) { begin_ += count < available() ? count : available(); }
     /// Moves past up to `count` bytes, readable or not yet read; returns how many there were.
     std::uint64_t skip(std::uint64_t count);
 
@@ -62,6 +65,8 @@ class ByteSource {
     /// Reading ahead: the thread fills `spare_` behind its first `capacity_` bytes while the caller
     /// works on `current_`.
     struct ReadAhead;
+    /// `fill` when fewer than `count` bytes are readable.
+    std::size_t fillMore(std::size_t count);
     /// Waits for the read ahead and makes its bytes follow the unread ones of `current_`.
     void takeReadAhead();
     /// Takes the stream's state the read ahead reported.

@@ -25,6 +25,9 @@ class EntryNameSet {
         return length + kLengthBytes + 2 * sizeof(Slot);
     }
 
+    /// The bytes of the names' buffer one name of `length` bytes takes (`bytes()` grows by it).
+    static constexpr std::uint64_t heldBytes(std::size_t length) { return length + kLengthBytes; }
+
     /// Makes room for `names` names of `bytes` bytes in all.
     void reserve(std::size_t names, std::size_t bytes);
     /// Adds `name` (at most 65535 bytes) unless an equal one is held; returns where it is held and

@@ -101,7 +101,12 @@ class EntryVerifier::Content {
 
     // Called at the data's end: an entry shorter than a magic is kept only when asked for.
     void finish() {
-        if (holding_ && held_.size() < kMagicBytes && !holdAlways_) std::string().swap(held_);
+        // (An empty one, as most are, has no memory to give back.)
+        if (holding_ && held_.size() < kMagicBytes && !holdAlways_ &&
+            held_.capacity() > std::string().capacity())
+            std::string().swap(held_);
+        else if (holding_ && held_.size() < kMagicBytes && !holdAlways_)
+            held_.clear();
     }
 
     std::uint32_t crc() const { return crc_; }

@@ -15,6 +15,7 @@
 #include "vrk/check/ByteSource.h"
 #include "vrk/check/EntryDecoder.h"
 #include "vrk/check/EntryName.h"
+#include "vrk/check/EntryNameCheck.h"
 #include "vrk/check/EntryNameSet.h"
 #include "vrk/check/EntryVerifier.h"
 #include "vrk/check/SceneCheck.h"
@@ -153,15 +154,14 @@ DirectoryFirst readDirectoryFirst(std::istream& input, std::uint64_t budget) {
         std::uint64_t count = 0;
         std::uint64_t last = 0;
         bool inOrder = true;
-        const bool complete = readZipDirectory(
+        const bool complete = scanZipDirectory(
             input, place,
-            [&](const CentralHeader& header) {
-                const std::uint64_t at = header.localHeaderOffset + first.prefixBytes;
+            [&](std::uint64_t localHeaderOffset, std::size_t nameLength) {
+                const std::uint64_t at = localHeaderOffset + first.prefixBytes;
                 inOrder = inOrder && (count == 0 || at >= last);
                 last = at;
                 ++count;
-                first.nameBytes += header.name.size();
-                return true;
+                first.nameBytes += nameLength;
             },
             reason);
         if (complete && count == place.entries) {
@@ -219,7 +219,7 @@ class DirectoryRecords {
         const unsigned char* variable =
             bytesAt(offset_ + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
         if (variable == nullptr) return false;
-        completeCentralHeader(header, variable);
+        completeCentralHeaderValues(header, variable);
         const std::size_t slot = static_cast<std::size_t>(parsed_ % kKept);
         kept_[slot].record = {header.localHeaderOffset + first_.prefixBytes,
                               header.compressedSize,
@@ -230,7 +230,7 @@ class DirectoryRecords {
                               header.versionNeeded,
                               header.flags,
                               header.method};
-        kept_[slot].name = std::move(header.name);
+        kept_[slot].name.assign(reinterpret_cast<const char*>(variable), header.nameLength);
         offset_ += header.size();
         ++parsed_;
         return true;
@@ -367,20 +367,18 @@ class PackageWalk {
           records_(directory_, source_),
           report_(report),
           verifier_(source_, report, limits.holdLimit),
+          nameCheck_(expectedEntries(directory_, limits),
+                     expectedEntries(directory_, limits) == 0
+                         ? 0
+                         : static_cast<std::size_t>(
+                               std::min<std::uint64_t>(directory_.nameBytes, limits.trackingBytes))),
           trackingBudget_(limits.trackingBytes) {
-        aheadHashes_.fill({std::numeric_limits<std::size_t>::max(), 0});
-        // A damaged count reserves no more than the directory could hold.
-        const std::size_t records = static_cast<std::size_t>(
-            std::min<std::uint64_t>({records_.size(), directory_.place.size / kCentralHeaderBytes,
-                                     limits.trackingBytes / kTrackingBytesPerEntry}));
-        names_.reserve(records, records == 0 ? 0
-                                             : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                   directory_.nameBytes, limits.trackingBytes)));
-        seen_.reserve(records);
+        seen_.reserve(expectedEntries(directory_, limits));
     }
 
     bool run(int* readError) {
         readEntriesAndDirectory();
+        flushNames();
         finishContents();
         // Whatever follows a record the walk stopped at was reported with it; it is still read, so
         // a read error anywhere in the package is seen (unless the stream may never end).
@@ -394,6 +392,14 @@ class PackageWalk {
     }
 
   private:
+    // The entries the directory read first lists, to make room for; a damaged count reserves no more
+    // than the directory could hold.
+    static std::size_t expectedEntries(const DirectoryFirst& directory, const CheckLimits& limits) {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(
+            {directory.read ? directory.recordCount() : 0, directory.place.size / kCentralHeaderBytes,
+             limits.trackingBytes / kTrackingBytesPerEntry}));
+    }
+
     void readEntriesAndDirectory() {
         for (;;) {
             if (source_.fill(4) < 4) {
@@ -476,8 +482,9 @@ class PackageWalk {
         report_.noteEntryName(header.name, (header.flags & kFlagUtf8) != 0);
         const DirectoryRecord* record = directoryRecordAt(offset);
         const bool tracked = track(header.name, offset);
-        const EntryNameSet::Position name =
-            tracked ? checkName(header.name, offset, nameHash(header.name, record)) : 0;
+        // Until its name is checked, the entry's name is the number of names checked before.
+        const auto name = static_cast<EntryNameSet::Position>(namesAdded_);
+        if (tracked) checkName(header.name, (header.flags & kFlagUtf8) != 0, offset);
         if (!sizesFound && record == nullptr) {
             report_.error("zip64", header.name, "sizes point to a zip64 extra field that is not there",
                           CheckOffsetBase::Package, offset);
@@ -507,8 +514,9 @@ class PackageWalk {
                                    data.recordedUncompressedSize});
             }
         }
-        if (data.heldWhole &&
-            (isTask || data.held.compare(0, 4, "zcrm") == 0 || data.held.compare(0, 4, "zcrt") == 0)) {
+        // Most entries hold nothing: a scene or task file is at least its magic long.
+        if (data.heldWhole && (isTask || (data.held.size() >= 4 && (data.held.compare(0, 4, "zcrm") == 0 ||
+                                                                    data.held.compare(0, 4, "zcrt") == 0)))) {
             checkContents(header.name, (header.flags & kFlagUtf8) != 0, std::move(data.held), isTask);
         } else {
             verifier_.recycle(std::move(data.held));
@@ -524,7 +532,8 @@ class PackageWalk {
                                          [](const SceneSummary& scene) { return scene.maps > 0; });
         if (!anyMaps) return;
         std::unordered_set<std::string> files;
-        if (!overBudget_) names_.forEach([&](std::string_view name) { files.insert(lowerFileName(name)); });
+        if (!overBudget_)
+            nameCheck_.names().forEach([&](std::string_view name) { files.insert(lowerFileName(name)); });
         for (SceneSummary& scene : report_.scenes) {
             report_.mapsNamed += scene.maps;
             if (overBudget_) continue;
@@ -665,8 +674,12 @@ class PackageWalk {
     // or their directory records.
     bool track(const std::string& name, std::uint64_t offset) {
         const std::uint64_t cost = EntryNameSet::cost(name.size()) + kTrackingBytesPerEntry;
-        if (!overBudget_ && cost <= trackingBudget_ && names_.bytes() + cost <= EntryNameSet::kMostBytes) {
+        // The names' buffer holds a name once; counted here as often as it comes (its repeats are
+        // found later, beside the walk).
+        if (!overBudget_ && cost <= trackingBudget_ &&
+            nameBytes_ + EntryNameSet::heldBytes(name.size()) <= EntryNameSet::kMostBytes) {
             trackingBudget_ -= cost;
+            nameBytes_ += EntryNameSet::heldBytes(name.size());
             return true;
         }
         if (!overBudget_) {
@@ -679,47 +692,51 @@ class PackageWalk {
         return false;
     }
 
-    // The hash of the entry's name. The entries mostly come in the directory's order: the name set's
-    // slot of the entry a few records on is loaded while this one is read, and the hash computed for
-    // that is kept for when its entry comes.
-    std::uint64_t nameHash(const std::string& name, const DirectoryRecord* record) {
-        constexpr std::size_t kPrefetchDistance = 8;
-        const std::size_t ahead = nextRecord_ + kPrefetchDistance - 1;
-        if (const DirectoryRecord* next = records_.at(ahead)) {
-            const std::uint64_t hash = EntryNameSet::hashOf(records_.nameOf(*next));
-            names_.prefetch(hash);
-            aheadHashes_[ahead % aheadHashes_.size()] = {ahead, hash};
-        }
-        if (record != nullptr) {
-            // The record just found is the one before `nextRecord_`.
-            const std::size_t index = nextRecord_ - 1;
-            const auto& kept = aheadHashes_[index % aheadHashes_.size()];
-            if (kept.first == index && records_.nameOf(*record) == name) return kept.second;
-        }
-        return EntryNameSet::hashOf(name);
-    }
-
-    // Returns where the name (whose hash is `hash`) is held.
-    EntryNameSet::Position checkName(const std::string& name, std::uint64_t offset, std::uint64_t hash) {
+    // An empty name is reported here; the rest of the name's checks are made beside the walk (see
+    // `EntryNameCheck`), and what they find is put where it would have been had they been made here.
+    void checkName(const std::string& name, bool utf8, std::uint64_t offset) {
         if (name.empty())
             report_.error("name", "", "an entry has an empty name", CheckOffsetBase::Package, offset);
-        switch (nameRisk(name)) {
-            case NameRisk::Absolute:
-                report_.warning("name", name, "is an absolute name", CheckOffsetBase::Package, offset);
-                break;
-            case NameRisk::ClimbsOut:
-                report_.warning("name", name, "climbs out of the package's folder with \"..\"",
-                                CheckOffsetBase::Package, offset);
-                break;
-            case NameRisk::None:
-                break;
+        // Its place among the problems: the problems now, less the ones put in later that are in
+        // them now (their number grows by as many more as are put in before it).
+        const std::uint64_t place = report_.problems().size() - deferredInserted_;
+        ++namesAdded_;
+        EntryNameCheck::Checked checked;
+        if (nameCheck_.add(name, utf8, offset, place, checked)) takeNames(std::move(checked));
+    }
+
+    // Waits for every name to be checked and takes what was found: before the names are looked at,
+    // and before a scene is checked aside (what is found after waits for it).
+    void flushNames() {
+        EntryNameCheck::Checked checked;
+        nameCheck_.flush(checked);
+        takeNames(std::move(checked));
+    }
+
+    void takeNames(EntryNameCheck::Checked checked) {
+        const std::uint64_t past = checked.firstName + checked.positions.size();
+        for (; translatedNames_ < seen_.size() && seen_[translatedNames_].name < past; ++translatedNames_) {
+            SeenEntry& entry = seen_[translatedNames_];
+            entry.name = checked.positions[static_cast<std::size_t>(entry.name - checked.firstName)];
         }
-        const auto held = names_.insert(name, hash);
-        if (!held.second) {
-            report_.error("duplicate", name, "appears more than once in the package",
-                          CheckOffsetBase::Package, offset);
+        if (checked.findings.empty()) return;
+        if (pending_.findings.valid()) {
+            // Found after the scene being checked aside: they follow its findings.
+            for (EntryNameCheck::Finding& finding : checked.findings)
+                heldNames_.push_back(std::move(finding));
+            return;
         }
-        return held.first;
+        insertNameFindings(checked.findings);
+    }
+
+    void insertNameFindings(std::vector<EntryNameCheck::Finding>& findings) {
+        for (EntryNameCheck::Finding& finding : findings) {
+            // Wraps around as the place did.
+            report_.insert(static_cast<std::size_t>(finding.tag + deferredInserted_),
+                           std::move(finding.problem));
+            ++deferredInserted_;
+        }
+        findings.clear();
     }
 
     // Checks a scene or task entry's bytes. A large one is checked on a thread of its own while the
@@ -733,6 +750,7 @@ class PackageWalk {
             verifier_.recycle(std::move(bytes));
             return;
         }
+        flushNames();
         pending_.bytes = std::move(bytes);
         pending_.position = report_.problems().size();
         const std::string* held = &pending_.bytes;
@@ -744,17 +762,22 @@ class PackageWalk {
     // Waits for the entry being checked aside, if there is one, and adds what it found.
     void finishContents() {
         if (!pending_.findings.valid()) return;
-        addFindings(pending_.findings.get(), pending_.position);
+        deferredInserted_ += addFindings(pending_.findings.get(), pending_.position);
         verifier_.recycle(std::move(pending_.bytes));
+        insertNameFindings(heldNames_);
     }
 
-    void addFindings(ContentFindings findings, std::size_t position) {
+    // Returns the number of problems added.
+    std::size_t addFindings(ContentFindings findings, std::size_t position) {
+        const std::size_t count = findings.problems.size();
         for (CheckProblem& problem : findings.problems) report_.insert(position++, std::move(problem));
         if (findings.scene) report_.scenes.push_back(std::move(*findings.scene));
         if (findings.task) report_.tasks.push_back(std::move(*findings.task));
+        return count;
     }
 
     void readDirectory() {
+        flushNames();
         const std::uint64_t directoryStart = source_.offset();
         std::uint64_t records = 0;
         while (source_.fill(4) >= 4 && readLE32(source_.data()) == kCentralHeaderSignature) {
@@ -764,7 +787,12 @@ class PackageWalk {
             CentralHeader header = parseCentralHeader(source_.data(), offset);
             if (source_.fill(header.size()) < header.size())
                 return headerCutOff("the central directory", offset);
-            const bool complete = completeCentralHeader(header, source_.data() + kCentralHeaderBytes);
+            const unsigned char* variable = source_.data() + kCentralHeaderBytes;
+            const bool complete = completeCentralHeaderValues(header, variable);
+            // The name's bytes stay readable until the source is filled again: the name is made only
+            // where a message or a comparison needs it.
+            const std::string_view name(reinterpret_cast<const char*>(variable), header.nameLength);
+            if (!complete || !directory_.read) header.name.assign(name.data(), name.size());
             source_.consume(header.size());
             ++records;
             if (!complete) {
@@ -773,14 +801,14 @@ class PackageWalk {
                                 "central directory record points to a zip64 extra field that is not there",
                                 CheckOffsetBase::Package, offset);
             }
-            if (!overBudget_) matchDirectoryRecord(header);
+            if (!overBudget_) matchDirectoryRecord(header, name);
         }
         const std::uint64_t directorySize = source_.offset() - directoryStart;
         readEnd(directoryStart, directorySize, records);
         if (overBudget_) return;
         for (const SeenEntry& entry : seen_) {
             if ((entry.span & kListed) == 0) {
-                report_.error("unlisted", std::string(names_.at(entry.name)),
+                report_.error("unlisted", std::string(nameCheck_.names().at(entry.name)),
                               "is not listed in the central directory", CheckOffsetBase::Package,
                               entry.offset);
             }
@@ -807,7 +835,7 @@ class PackageWalk {
 
     // A central directory record must point at the local header of an entry no other record points
     // at, and agree with it.
-    void matchDirectoryRecord(const CentralHeader& header) {
+    void matchDirectoryRecord(const CentralHeader& header, std::string_view recordName) {
         // Offsets count from the archive's start: behind a prefix that was not accounted for (a
         // self-extractor made without adjusting them), they are short by its size.
         const std::uint64_t target = header.localHeaderOffset + directory_.prefixBytes;
@@ -820,13 +848,13 @@ class PackageWalk {
         }
         if (found == seen_.end() || found->offset != target) {
             if (found != seen_.begin() && target < endOf(std::prev(found))) {
-                report_.error("overlap", header.name,
+                report_.error("overlap", std::string(recordName),
                               "central directory puts it inside the data of " +
-                                  quotedName(names_.at(std::prev(found)->name)) + " (package offset " +
-                                  std::to_string(target) + ")",
+                                  quotedName(nameCheck_.names().at(std::prev(found)->name)) +
+                                  " (package offset " + std::to_string(target) + ")",
                               CheckOffsetBase::Package, header.offset);
             } else {
-                report_.error("directory-offset", header.name,
+                report_.error("directory-offset", std::string(recordName),
                               "central directory points at package offset " + std::to_string(target) +
                                   ", where no entry starts",
                               CheckOffsetBase::Package, header.offset);
@@ -835,10 +863,10 @@ class PackageWalk {
         }
         nextSeen_ = static_cast<std::size_t>(found - seen_.begin()) + 1;
         SeenEntry& entry = *found;
-        const std::string_view name = names_.at(entry.name);
+        const std::string_view name = nameCheck_.names().at(entry.name);
         report_.noteEntryName(name, (header.flags & kFlagUtf8) != 0);
         if ((entry.span & kListed) != 0) {
-            report_.error("overlap", header.name,
+            report_.error("overlap", std::string(recordName),
                           "central directory gives it the same data as " + quotedName(name) +
                               " (package offset " + std::to_string(target) + ")",
                           CheckOffsetBase::Package, header.offset);
@@ -1052,13 +1080,17 @@ class PackageWalk {
     DirectoryRecords records_;
     CheckReport& report_;
     EntryVerifier verifier_;
-    std::vector<SeenEntry> seen_;     // in the order of their offsets
+    std::vector<SeenEntry> seen_;                                  // in the order of their offsets
     std::vector<std::pair<std::size_t, std::uint64_t>> longEnds_;  // (index in seen_, end), for kLongSpan
     std::vector<SeenValues> values_;  // seen_'s, when the directory was not read first
-    EntryNameSet names_;
+    EntryNameCheck nameCheck_;
+    std::uint64_t namesAdded_ = 0;
+    std::size_t translatedNames_ = 0;  // seen_ before it has the names' positions
+    std::uint64_t nameBytes_ = 0;      // of the names added, as held
+    // Problems put in the report at a place before its end (found beside the walk).
+    std::uint64_t deferredInserted_ = 0;
+    std::vector<EntryNameCheck::Finding> heldNames_;  // found while a scene is checked aside
     std::size_t nextRecord_ = 0;  // in records_: where the next entry's is looked for first
-    // Hashes of the names of the records a few on (record index, hash), computed for prefetching.
-    std::array<std::pair<std::size_t, std::uint64_t>, 16> aheadHashes_{};
     std::size_t nextSeen_ = 0;    // in seen_: where the next directory record's entry is looked for first
     std::uint64_t trackingBudget_;
     bool overBudget_ = false;

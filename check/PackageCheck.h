@@ -55,7 +55,7 @@ struct CheckLimits {
 /// A stream with no zip record in its first 64 MiB, or more than 64 MiB after the end record, is
 /// read no further (a device or noise may never end).
 /// Memory: two read buffers, one decoder, the names of the entries and 16 bytes each (within
-/// `limits.trackingBytes`), the directory's records when read first only where they are not in the
+/// `limits.trackingBytes`; the names are looked up on a thread of the check's own, a batch at a time), the directory's records when read first only where they are not in the
 /// order of their entries (else they are read again as the walk comes to them), and the bytes of up
 /// to two scene or task entries (one checked on a thread of its own while the next is read; each at
 /// most `limits.holdLimit`, with a deflated one's compressed bytes while it is decoded whole).

@@ -102,8 +102,13 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
     return fail(reason, "not a zip archive");
 }
 
-bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
-                      const std::function<bool(const CentralHeader&)>& visit, std::string& reason) {
+namespace {
+
+// Calls `record(fixed, variable)` with each of the `place.entries` records of the directory (its
+// fixed part, then its name and extra field) until it returns false; false with `reason` set when a
+// record is missing or cut off.
+template <typename Record>
+bool forEachRecord(std::istream& zip, const ZipDirectoryPlace& place, std::string& reason, Record record) {
     // The directory is read through a window of a mebibyte (a record is at most 46 + 3 * 65535 bytes,
     // so one always fits): memory stays the same whatever the directory's size.
     constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
@@ -134,16 +139,49 @@ bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
         if (fixed == nullptr || readLE32(fixed) != kCentralHeaderSignature) {
             return fail(reason, "the central directory ends early");
         }
-        CentralHeader header = parseCentralHeader(fixed, offset);
-        const unsigned char* variable =
-            bytesAt(offset + kCentralHeaderBytes, std::size_t(header.nameLength) + header.extraLength);
+        const std::size_t nameLength = readLE16(fixed + 28);
+        const std::size_t extraLength = readLE16(fixed + 30);
+        const std::size_t commentLength = readLE16(fixed + 32);
+        // `fixed` may move when the window does: the record's own values are taken first.
+        unsigned char fixedCopy[kCentralHeaderBytes];
+        std::copy(fixed, fixed + kCentralHeaderBytes, fixedCopy);
+        const unsigned char* variable = bytesAt(offset + kCentralHeaderBytes, nameLength + extraLength);
         if (variable == nullptr) return fail(reason, "the central directory ends early");
-        // A record that lacks its zip64 values keeps its 32-bit ones, as zip readers take it.
-        completeCentralHeader(header, variable);
-        offset += header.size();
-        if (!visit(header)) break;
+        if (!record(fixedCopy, variable, offset)) break;
+        offset += kCentralHeaderBytes + nameLength + extraLength + commentLength;
     }
     return true;
+}
+
+}  // namespace
+
+bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
+                      const std::function<bool(const CentralHeader&)>& visit, std::string& reason) {
+    return forEachRecord(
+        zip, place, reason,
+        [&](const unsigned char* fixed, const unsigned char* variable, std::uint64_t offset) {
+            CentralHeader header = parseCentralHeader(fixed, offset);
+            // A record that lacks its zip64 values keeps its 32-bit ones, as zip readers
+            // take it.
+            completeCentralHeader(header, variable);
+            return visit(header);
+        });
+}
+
+bool scanZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
+                      const std::function<void(std::uint64_t, std::size_t)>& visit, std::string& reason) {
+    return forEachRecord(
+        zip, place, reason,
+        [&](const unsigned char* fixed, const unsigned char* variable, std::uint64_t offset) {
+            std::uint64_t localHeaderOffset = readLE32(fixed + 42);
+            if (localHeaderOffset == kZip64Marker) {
+                CentralHeader header = parseCentralHeader(fixed, offset);
+                completeCentralHeader(header, variable);
+                localHeaderOffset = header.localHeaderOffset;
+            }
+            visit(localHeaderOffset, readLE16(fixed + 28));
+            return true;
+        });
 }
 
 }  // namespace vrk

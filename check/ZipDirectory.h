@@ -35,9 +35,17 @@ bool findZipDirectory(std::istream& zip, ZipDirectoryPlace& place, std::string& 
 /// `localHeaderOffset`: as recorded, so the local header is at it plus `place.prefixBytes`); `visit`
 /// returns false to stop early.
 /// Returns false with `reason` set when a record is missing or cut off (one that lacks a zip64 value
-/// keeps the 32-bit one, as zip readers take it). Every record is at least 46 bytes, so a damaged count ends at the stream's end.
+/// keeps the 32-bit one, as zip readers take it). Every record is at least 46 bytes, so a damaged count ends
+/// at the stream's end.
 bool readZipDirectory(std::istream& zip, const ZipDirectoryPlace& place,
                       const std::function<bool(const CentralHeader&)>& visit, std::string& reason);
+/// As `readZipDirectory`, for a quick first look at a directory of millions of records: `visit` is
+/// called with each record's local header offset (its zip64 value where the 32-bit one is
+/// saturated) and name length only, and no record is made (no name copied).
+bool scanZipDirectory(
+    std::istream& zip, const ZipDirectoryPlace& place,
+    const std::function<void(std::uint64_t localHeaderOffset, std::size_t nameLength)>& visit,
+    std::string& reason);
 
 }  // namespace vrk
 

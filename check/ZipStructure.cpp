@@ -103,6 +103,10 @@ CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offse
 
 bool completeCentralHeader(CentralHeader& header, const unsigned char* variable) {
     header.name.assign(reinterpret_cast<const char*>(variable), header.nameLength);
+    return completeCentralHeaderValues(header, variable);
+}
+
+bool completeCentralHeaderValues(CentralHeader& header, const unsigned char* variable) {
     std::size_t fieldLength = 0;
     const unsigned char* field =
         findZip64Extra(variable + header.nameLength, header.extraLength, fieldLength);
@@ -153,7 +157,7 @@ void applyZip64EndRecord(EndRecord& end, const unsigned char* bytes) {
     end.directoryOffset = readLE64(bytes + 48);
 }
 
-NameRisk nameRisk(const std::string& name) {
+NameRisk nameRisk(std::string_view name) {
     const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
                              ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if ((!name.empty() && (name[0] == '/' || name[0] == '\\')) || driveLetter) return NameRisk::Absolute;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vrk {
 
@@ -43,7 +44,7 @@ constexpr unsigned kVersionUnzipReads = 46;
 
 /// A local file header. Sizes come from the zip64 extra field when the 32-bit fields say so.
 struct LocalHeader {
-    std::uint64_t offset = 0;  // of the signature, in the package
+    std::uint64_t offset = 0;         // of the signature, in the package
     std::uint16_t versionNeeded = 0;  // times 10 in the low byte: 20 is 2.0
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -115,6 +116,9 @@ bool extraFieldsWellFormed(const unsigned char* extra, std::size_t length);
 CentralHeader parseCentralHeader(const unsigned char* bytes, std::uint64_t offset);
 /// As `completeLocalHeader`, for the name and the zip64 sizes, offset and disk of a central header.
 bool completeCentralHeader(CentralHeader& header, const unsigned char* variable);
+/// As `completeCentralHeader`, leaving `header.name` as it is (for a caller that takes the name's
+/// bytes from `variable` itself, or only when it needs them).
+bool completeCentralHeaderValues(CentralHeader& header, const unsigned char* variable);
 
 /// Parses an end record (`kEndBytes`).
 EndRecord parseEndRecord(const unsigned char* bytes);
@@ -125,7 +129,7 @@ void applyZip64EndRecord(EndRecord& end, const unsigned char* bytes);
 
 /// How an entry name could write outside the folder it is unpacked into.
 enum class NameRisk { None, Absolute, ClimbsOut };
-NameRisk nameRisk(const std::string& name);
+NameRisk nameRisk(std::string_view name);
 
 }  // namespace vrk
 

@@ -28,14 +28,14 @@
 namespace vrktool {
 namespace {
 
-using vrk::checkPackage;
-using vrk::checkScene;
-using vrk::checkTask;
 using vrk::CheckLimits;
 using vrk::CheckOffsetBase;
+using vrk::checkPackage;
 using vrk::CheckProblem;
 using vrk::CheckReport;
+using vrk::checkScene;
 using vrk::CheckSeverity;
+using vrk::checkTask;
 using vrk::SceneSummary;
 using vrk::TaskSummary;
 
@@ -527,7 +527,8 @@ TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
         ++warnings;
         EXPECT_EQ(problem.entry, "scene.vrk");
         EXPECT_TRUE(problem.content);
-        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos) << problem.message;
+        EXPECT_NE(problem.message.find("DiffuseMap \"textures/stone.png\""), std::string::npos)
+            << problem.message;
     }
     EXPECT_EQ(warnings, summary.mapsMissing);
 }
@@ -537,16 +538,14 @@ TEST(PackageCheck, TheMapsAScenesMaterialsNameAreInThePackage) {
 TEST(PackageCheck, NamesCannotForgeTheReport) {
     const std::string forged = std::string("x\nCRTask: task version 2\x1b[2J\xff.png");
     const std::string cp437 = "caf\x82.png";
-    const Checked checked = check(zipOf({{"CRTask", taskFile(2, {{800, 600}})},
-                                         {forged, "a"},
-                                         {forged, "b"},
-                                         {cp437, "c"},
-                                         {cp437, "d"}}));
+    const Checked checked = check(zipOf(
+        {{"CRTask", taskFile(2, {{800, 600}})}, {forged, "a"}, {forged, "b"}, {cp437, "c"}, {cp437, "d"}}));
     std::ostringstream text;
     writeCheckText(checked.report, text, "package");
     EXPECT_EQ(text.str().find('\x1b'), std::string::npos) << text.str();
     // Without the UTF-8 flag 0xFF is code page 437's no-break space.
-    EXPECT_NE(text.str().find("x\\x0aCRTask: task version 2\\x1b[2J\xC2\xA0.png [bytes 78 0a 43 52"), std::string::npos)
+    EXPECT_NE(text.str().find("x\\x0aCRTask: task version 2\\x1b[2J\xC2\xA0.png [bytes 78 0a 43 52"),
+              std::string::npos)
         << text.str();
     EXPECT_EQ(text.str().find("\nCRTask: task version 2\x1b"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("caf\xC3\xA9.png [bytes 63 61 66 82 2e 70 6e 67]: appears more than once"),
@@ -705,6 +704,51 @@ TEST(PackageCheck, LargeScenesAreJudgedAsSmallOnes) {
             EXPECT_EQ(scenes[0], scenes[1]) << damage.first << (broken ? ", a broken scene" : "");
         }
     }
+}
+
+TEST(PackageCheck, NameProblemsKeepTheirPlaceAmongTheOthers) {
+    // Names are looked up beside the walk, thousands at a time: their problems must still come in
+    // the order of the entries, among the data's problems, before and after a large scene checked
+    // beside the walk (and alike with a small one checked at once).
+    std::string brokenLarge = largeSceneFile();
+    brokenLarge.resize(brokenLarge.size() * 3 / 4);
+    std::string brokenSmall = sceneFile(6, 11, {});
+    brokenSmall.resize(brokenSmall.size() / 2);
+    std::vector<std::string> lists[2];
+    for (const int size : {0, 1}) {
+        std::vector<Entry> entries = {{"CRTask", taskFile(1, {{8, 6}})}};
+        for (int i = 1; i < 10000; ++i) entries.push_back({"e/" + std::to_string(i), ""});
+        entries[10].name = "../up";
+        entries[11] = {"d0", "some bytes"};
+        entries[5000].name = "e/3";
+        entries[5001] = {"d1", "some bytes"};
+        entries[5002] = {"scene.vrk", size == 0 ? brokenSmall : brokenLarge, true};
+        entries[5003].name = "e/4";
+        entries[5004].name = "/abs";
+        entries[5005] = {"d2", "some bytes"};
+        entries[9999].name = "e/5";
+        Layout layout;
+        std::string zip = zipOf(entries, Sizes::InHeaders, &layout);
+        for (const std::size_t damaged : {11, 5001, 5005}) zip[layout.dataStarts[damaged] + 1] ^= 1;
+        const Checked checked = check(zip);
+        lists[size] = problemList(checked.report);
+    }
+    EXPECT_EQ(lists[0], lists[1]);
+    std::vector<std::string> names = lists[1];
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [](const std::string& problem) { return problem.rfind("scene.vrk: ", 0) == 0; }),
+        names.end());
+    const std::vector<std::string> expected = {"../up: name", "d0: crc",        "e/3: duplicate",
+                                               "d1: crc",     "e/4: duplicate", "/abs: name",
+                                               "d2: crc",     "e/5: duplicate"};
+    EXPECT_EQ(names, expected);
+    // The scene's problems come between the entries before and after it.
+    const auto scene = std::find_if(lists[1].begin(), lists[1].end(), [](const std::string& problem) {
+        return problem.rfind("scene.vrk: ", 0) == 0;
+    });
+    ASSERT_NE(scene, lists[1].end());
+    EXPECT_EQ(scene - lists[1].begin(), 4);
 }
 
 TEST(PackageCheck, ADirectoryOutOfOrderIsJudgedAsOneInOrder) {
