@@ -18,6 +18,7 @@
 #include "vrk/check/EntryNameCheck.h"
 #include "vrk/check/EntryNameSet.h"
 #include "vrk/check/EntryVerifier.h"
+#include "vrk/check/ReadWindow.h"
 #include "vrk/check/SceneCheck.h"
 #include "vrk/check/ZipDirectory.h"
 #include "vrk/check/ZipStructure.h"
@@ -205,8 +206,6 @@ class DirectoryRecords {
 
   private:
     static constexpr std::size_t kKept = 16;
-    // A directory read is a mebibyte at a time (a record is at most 46 + 3 * 65535 bytes).
-    static constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
     struct Kept {
         DirectoryRecord record;
         std::string name;
@@ -236,18 +235,11 @@ class DirectoryRecords {
         return true;
     }
 
-    // The bytes at `offset` of the stream: from the window when they are in it, else read into it.
     const unsigned char* bytesAt(std::uint64_t offset, std::size_t count) {
-        if (offset >= windowStart_ && offset - windowStart_ <= windowBytes_ &&
-            windowBytes_ - (offset - windowStart_) >= count) {
-            return window_.data() + (offset - windowStart_);
-        }
-        const std::uint64_t wanted = std::max<std::uint64_t>(
-            count, std::min<std::uint64_t>(kWindowBytes, end_ > offset ? end_ - offset : 0));
-        window_.resize(static_cast<std::size_t>(wanted));
-        windowStart_ = offset;
-        windowBytes_ = source_.readAt(offset, window_.data(), window_.size());
-        return windowBytes_ >= count ? window_.data() : nullptr;
+        return window_.bytesAt(offset, count, end_,
+                               [this](std::uint64_t at, unsigned char* data, std::size_t size) {
+                                   return source_.readAt(at, data, size);
+                               });
     }
 
     const DirectoryFirst& first_;
@@ -257,9 +249,7 @@ class DirectoryRecords {
     std::uint64_t parsed_ = 0;
     bool failed_ = false;
     std::array<Kept, kKept> kept_;
-    std::vector<unsigned char> window_;
-    std::uint64_t windowStart_ = 0;
-    std::size_t windowBytes_ = 0;
+    ReadWindow window_;
 };
 
 // Whether the library's reader reads `bytes` as a whole scene (or task) file: its result and its

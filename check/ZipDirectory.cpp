@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "vrk/check/ReadWindow.h"
 #include "vrk/format/StreamByteOrder.h"
 
 namespace vrk {
@@ -109,29 +110,16 @@ namespace {
 // record is missing or cut off.
 template <typename Record>
 bool forEachRecord(std::istream& zip, const ZipDirectoryPlace& place, std::string& reason, Record record) {
-    // The directory is read through a window of a mebibyte (a record is at most 46 + 3 * 65535 bytes,
-    // so one always fits): memory stays the same whatever the directory's size.
-    constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
+    // Memory stays the same whatever the directory's size.
     const std::uint64_t start = place.offset + place.prefixBytes;
     const std::uint64_t directoryEnd = start + place.size;
-    std::vector<unsigned char> window;
-    std::uint64_t windowStart = 0;
-    std::size_t windowBytes = 0;
-    // The bytes at `offset` in the stream: from the window when they are in it, else read into it.
-    const auto bytesAt = [&](std::uint64_t offset, std::size_t count) -> const unsigned char* {
-        if (offset >= windowStart && offset - windowStart <= windowBytes &&
-            windowBytes - (offset - windowStart) >= count) {
-            return window.data() + (offset - windowStart);
-        }
-        // Up to the directory's end (more when a damaged size says less than the records take).
-        const std::uint64_t wanted = std::max<std::uint64_t>(
-            count, std::min<std::uint64_t>(kWindowBytes, directoryEnd > offset ? directoryEnd - offset : 0));
-        window.resize(static_cast<std::size_t>(wanted));
-        windowStart = offset;
-        windowBytes = 0;
-        if (!readAt(zip, offset, window.data(), wanted)) return nullptr;
-        windowBytes = static_cast<std::size_t>(wanted);
-        return window.data();
+    ReadWindow window;
+    // Up to the directory's end (more when a damaged size says less than the records take).
+    const auto bytesAt = [&](std::uint64_t offset, std::size_t count) {
+        return window.bytesAt(offset, count, directoryEnd,
+                              [&zip](std::uint64_t at, unsigned char* data, std::size_t size) -> std::size_t {
+                                  return readAt(zip, at, data, size) ? size : 0;
+                              });
     };
     std::uint64_t offset = start;
     for (std::uint64_t index = 0; index < place.entries; ++index) {
