@@ -50,7 +50,8 @@ void EarlyPackageCopy::copy() {
 
 std::unique_ptr<platform::UnnamedCopy> EarlyPackageCopy::take() {
     if (worker.joinable()) worker.join();
-    if (!made || platform::versionOf(packagePath) != madeOf) return nullptr;
+    // A copy of a package changed since gives its room on the disk back before the package is copied again.
+    if (made && platform::versionOf(packagePath) != madeOf) made.reset();
     return std::move(made);
 }
 
