@@ -52,6 +52,20 @@ struct ByteSource::ReadAhead {
         return atGot;
     }
 
+    // Makes the reads in order go on at `offset`; only while no read is asked for. False, with the
+    // stream where it was, when it cannot seek.
+    bool moveTo(std::uint64_t offset) {
+        std::lock_guard<std::mutex> lock(mutex);
+        input.clear();
+        input.seekg(static_cast<std::streamoff>(offset));
+        if (!input) {
+            input.clear();
+            return false;
+        }
+        position = offset;
+        return true;
+    }
+
     // Reads what `readAt` asked for, then puts the stream back where the reads in order are.
     std::size_t readElsewhere() {
         input.clear();
@@ -206,6 +220,24 @@ void ByteSource::takeReadAhead() {
 
 std::size_t ByteSource::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
     return readAhead_->readAt(offset, into, count);
+}
+
+void ByteSource::skipBySeeking(std::uint64_t count) {
+    if (count <= available() || ended_) {
+        skip(count);
+        return;
+    }
+    const std::uint64_t target = offset() + count;
+    // The read ahead in progress is let end; its bytes are before `target` or thrown away.
+    readAhead_->await();
+    if (!readAhead_->moveTo(target)) {
+        skip(count);  // takes that read as it is (waiting for it again returns at once)
+        return;
+    }
+    begin_ = 0;
+    end_ = 0;
+    bufferOffset_ = target;
+    readAhead_->start(spare_.get() + capacity_);
 }
 
 std::uint64_t ByteSource::skip(std::uint64_t count) {

@@ -46,6 +46,10 @@ class ByteSource {
     void consume(std::size_t count) { begin_ += count < available() ? count : available(); }
     /// Moves past up to `count` bytes, readable or not yet read; returns how many there were.
     std::uint64_t skip(std::uint64_t count);
+    /// Moves past `count` bytes without reading those not yet read, by seeking the stream past them
+    /// (for bytes read elsewhere). Where the stream cannot seek, reads past them as `skip` does.
+    /// Whether there were so many shows at the next `fill`.
+    void skipBySeeking(std::uint64_t count);
 
     /// Reads up to `count` bytes at `offset` of the stream into `into`, on the reading thread between
     /// its reads in order (which go on where they were); returns how many there were. Only for a

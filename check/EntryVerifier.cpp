@@ -7,9 +7,10 @@
 
 #ifdef VRK_CHECK_LIBDEFLATE
 #include <libdeflate.h>
-#else
-#include <zlib.h>
 #endif
+
+#include "vrk/check/Crc32.h"
+#include "vrk/check/ParallelChecksum.h"
 
 namespace vrk {
 namespace {
@@ -24,6 +25,12 @@ constexpr std::size_t kLongestDescriptor = 24;  // signature, CRC-32, two 64-bit
 // decoded whole (smaller ones stream, their first bytes decide as they come).
 constexpr std::uint64_t kLookIntoFrom = 64 * 1024;
 const char kTaskEntry[] = "CRTask";
+// Stored data from this size on is checksummed by several threads at once, where it can be.
+constexpr std::uint64_t kAsideFrom = 16 << 20;
+
+bool startsWithOurMagic(const unsigned char* bytes) {
+    return std::memcmp(bytes, "zcrm", kMagicBytes) == 0 || std::memcmp(bytes, "zcrt", kMagicBytes) == 0;
+}
 
 std::string hex32(std::uint32_t value) {
     char text[16];
@@ -34,16 +41,6 @@ std::string hex32(std::uint32_t value) {
 // A size field of a data descriptor: 8 bytes after a zip64 local header, 4 otherwise.
 std::uint64_t readSizeField(const unsigned char* bytes, std::size_t sizeBytes) {
     return sizeBytes == 8 ? readLE64(bytes) : readLE32(bytes);
-}
-
-// libdeflate's CRC-32 runs at memory speed on processors with carry-less multiplication; zlib's (the
-// fallback where libdeflate is not built in) at a few GB/s.
-std::uint32_t crc32Of(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
-#ifdef VRK_CHECK_LIBDEFLATE
-    return libdeflate_crc32(crc, bytes, count);
-#else
-    return static_cast<std::uint32_t>(crc32_z(crc, bytes, count));
-#endif
 }
 
 // The most bytes an entry's data can become, as far as its local header tells: memory is never
@@ -97,6 +94,14 @@ class EntryVerifier::Content {
         if (held_.size() >= kMagicBytes) decide();
     }
 
+    // Takes the entry's bytes as checksummed elsewhere (none were taken before): none are kept.
+    void takeChecksummed(std::uint32_t crc, std::uint64_t count) {
+        crc_ = crc;
+        bytes_ = count;
+        holding_ = false;
+        std::string().swap(held_);
+    }
+
     bool holdsAlways() const { return holdAlways_; }
 
     // Called at the data's end: an entry shorter than a magic is kept only when asked for.
@@ -136,8 +141,14 @@ class EntryVerifier::Content {
     std::string held_;
 };
 
-EntryVerifier::EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit)
-    : source_(source), report_(report), holdLimit_(holdLimit), output_(new unsigned char[kOutputBytes]) {
+EntryVerifier::EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit,
+                             const PackageReadAt& readAt, unsigned threads)
+    : source_(source),
+      report_(report),
+      holdLimit_(holdLimit),
+      readAt_(readAt),
+      threads_(threads),
+      output_(new unsigned char[kOutputBytes]) {
 #ifdef VRK_CHECK_LIBDEFLATE
     wholeDecoder_ = libdeflate_alloc_decompressor();
 #endif
@@ -249,6 +260,10 @@ void EntryVerifier::passDescriptor(const LocalHeader& header, EntryData& data) {
 }
 
 void EntryVerifier::readStored(const LocalHeader& header, Content& content, EntryData& data) {
+    if (readStoredAside(header, content)) {
+        data.complete = true;
+        return;
+    }
     std::uint64_t left = header.compressedSize;
     while (left > 0 && source_.fillSome() > 0) {
         const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, source_.available()));
@@ -258,6 +273,21 @@ void EntryVerifier::readStored(const LocalHeader& header, Content& content, Entr
     }
     if (left > 0) return cutOff(header);
     data.complete = true;
+}
+
+// Long stored data that is not kept: checksummed by several threads reading it elsewhere, then
+// passed over by seeking. False, with nothing read, when it is to be read in order (short, kept, or
+// not readable so: then the reads in order say what is wrong).
+bool EntryVerifier::readStoredAside(const LocalHeader& header, Content& content) {
+    const std::uint64_t size = header.compressedSize;
+    if (!readAt_ || threads_ < 2 || size < kAsideFrom || content.holdsAlways()) return false;
+    if (source_.fill(kMagicBytes) < kMagicBytes || startsWithOurMagic(source_.data())) return false;
+    const std::optional<std::uint32_t> crc = parallelCrc32(readAt_, source_.offset(), size, threads_);
+    if (!crc) return false;
+    // The bytes were there a moment ago: a package cut meanwhile ends at the next header.
+    source_.skipBySeeking(size);
+    content.takeChecksummed(*crc, size);
+    return true;
 }
 
 // Stored data whose sizes follow it: the data ends where a data descriptor follows whose sizes
@@ -379,8 +409,7 @@ bool EntryVerifier::startsHeld(const LocalHeader& header, const Content& content
     std::size_t consumed = 0;
     std::size_t produced = 0;
     decoder->decode(source_.data(), readable, magic, sizeof magic, consumed, produced);
-    return produced == kMagicBytes &&
-           (std::memcmp(magic, "zcrm", kMagicBytes) == 0 || std::memcmp(magic, "zcrt", kMagicBytes) == 0);
+    return produced == kMagicBytes && startsWithOurMagic(magic);
 }
 
 // A deflated scene or task entry is held whole anyway: its compressed bytes are gathered in the

@@ -11,6 +11,7 @@
 #include "vrk/check/ByteSource.h"
 #include "vrk/check/CheckReport.h"
 #include "vrk/check/EntryDecoder.h"
+#include "vrk/check/PackageCheck.h"
 #include "vrk/check/ZipStructure.h"
 
 struct libdeflate_decompressor;
@@ -41,10 +42,13 @@ struct EntryData {
 /// decompressed once through a fixed buffer, to the end of its compressed stream (the compressed
 /// size bounds the work). Only the data of entries that start with the scene ("zcrm") or task
 /// ("zcrt") magic, or that are asked for, is kept, and only up to `holdLimit` bytes (and memory is
-/// never reserved beyond what the entry's compressed bytes could inflate to).
+/// never reserved beyond what the entry's compressed bytes could inflate to). With `readAt`, long
+/// stored data that is not kept is read through it by up to `threads` threads at once instead, and
+/// passed over in the source by seeking.
 class EntryVerifier {
   public:
-    EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit);
+    EntryVerifier(ByteSource& source, CheckReport& report, std::uint64_t holdLimit,
+                  const PackageReadAt& readAt = PackageReadAt(), unsigned threads = 1);
     ~EntryVerifier();
     EntryVerifier(const EntryVerifier&) = delete;
     EntryVerifier& operator=(const EntryVerifier&) = delete;
@@ -61,6 +65,7 @@ class EntryVerifier {
     void skipUnreadable(const LocalHeader& header, EntryData& data);
     void skipData(const LocalHeader& header, EntryData& data);
     void readStored(const LocalHeader& header, Content& content, EntryData& data);
+    bool readStoredAside(const LocalHeader& header, Content& content);
     void readStoredUntilDescriptor(const LocalHeader& header, Content& content, EntryData& data);
     struct InflateOutcome {
         EntryDecoder::Status status = EntryDecoder::Status::Ok;
@@ -83,6 +88,8 @@ class EntryVerifier {
     ByteSource& source_;
     CheckReport& report_;
     std::uint64_t holdLimit_;
+    PackageReadAt readAt_;  // empty: every entry is read in order
+    unsigned threads_;
     std::unique_ptr<unsigned char[]> output_;  // inflated bytes, one buffer-full at a time
     // Decodes a deflated scene or task entry whole, from its compressed bytes in memory into the
     // bytes held (null where the build has no libdeflate).

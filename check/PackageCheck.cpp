@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -351,12 +352,13 @@ ContentFindings examineContents(const std::string& name, bool utf8, const std::s
 
 class PackageWalk {
   public:
-    PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory)
+    PackageWalk(std::istream& input, CheckReport& report, const CheckLimits& limits, DirectoryFirst directory,
+                const PackageReadAt& readAt)
         : directory_(std::move(directory)),
           source_(input, std::max(limits.bufferBytes, kSmallestBuffer)),
           records_(directory_, source_),
           report_(report),
-          verifier_(source_, report, limits.holdLimit),
+          verifier_(source_, report, limits.holdLimit, readAt, checksumThreadsOf(limits)),
           nameCheck_(expectedEntries(directory_, limits),
                      expectedEntries(directory_, limits) == 0
                          ? 0
@@ -382,6 +384,11 @@ class PackageWalk {
     }
 
   private:
+    static unsigned checksumThreadsOf(const CheckLimits& limits) {
+        if (limits.checksumThreads != 0) return limits.checksumThreads;
+        return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    }
+
     // The entries the directory read first lists, to make room for; a damaged count reserves no more
     // than the directory could hold.
     static std::size_t expectedEntries(const DirectoryFirst& directory, const CheckLimits& limits) {
@@ -1093,9 +1100,10 @@ class PackageWalk {
 
 }  // namespace
 
-bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits, int* readError) {
+bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits, int* readError,
+                  const PackageReadAt& readAt) {
     DirectoryFirst directory = readDirectoryFirst(input, limits.trackingBytes / 2);
-    return PackageWalk(input, report, limits, std::move(directory)).run(readError);
+    return PackageWalk(input, report, limits, std::move(directory), readAt).run(readError);
 }
 
 bool checkPackageFile(const std::filesystem::path& path, CheckReport& report, const CheckLimits& limits,

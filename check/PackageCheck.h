@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 
 #include "vrk/check/CheckReport.h"
@@ -29,7 +30,16 @@ struct CheckLimits {
     /// Memory for remembering the entries (names, offsets) to check the central directory against:
     /// about 4 million entries of short names. Past it, a warning, and the directory is not matched.
     std::uint64_t trackingBytes = std::uint64_t(256) << 20;
+    /// Most threads that checksum one long stored entry at once when the package can also be read
+    /// at any offset (see `PackageReadAt`); 0: as many as the machine has processors, up to 8.
+    unsigned checksumThreads = 0;
 };
+
+/// Reads the package at any offset, from several threads at once (each call on its own): puts up to
+/// `count` bytes at `offset` into `into` and returns how many it put there, fewer than `count` only
+/// at the package's end, or -1 when the read failed. It must read the very bytes the check's stream
+/// reads (the same open file).
+using PackageReadAt = std::function<std::int64_t(std::uint64_t offset, unsigned char* into, std::size_t count)>;
 
 /// Reads a render package (a zip archive) from `input` once, front to back, and adds every problem
 /// found to `report`, judging the archive as the zip readers users have (unzip, Python's zipfile)
@@ -65,8 +75,13 @@ struct CheckLimits {
 /// The stream is borrowed for the call and read by a thread of the check's own meanwhile (the caller
 /// must not use it until the call returns). Nothing is thrown for anything in the package; a failed
 /// allocation of the read buffers would propagate as std::bad_alloc.
+/// With `readAt` (borrowed for the call; `input` must then be able to seek), a long stored entry
+/// (16 MiB and more) that is not a scene or task file is read through it by up to
+/// `limits.checksumThreads` threads at once and passed over in `input` by seeking; the report is the
+/// same as without it. An entry whose reads through `readAt` fail or come up short is read through
+/// `input` instead, which reports what is wrong.
 bool checkPackage(std::istream& input, CheckReport& report, const CheckLimits& limits = CheckLimits(),
-                  int* readError = nullptr);
+                  int* readError = nullptr, const PackageReadAt& readAt = PackageReadAt());
 
 /// Checks the package in the file `path` (opened for binary reading, by its native name). Returns
 /// false when the file cannot be opened or read, with the system's error number in `readError` when

@@ -134,12 +134,16 @@ namespace vantorel {
 namespace {
 
 #if !defined(_WIN32)
-// A package of 8 MiB of stored data, made with the zip command.
-std::string makeLargePackage(const std::string& folder) {
-    std::string data(8u << 20, '\0');
+std::string storedData(std::size_t size) {
+    std::string data(size, '\0');
     for (std::size_t index = 0; index < data.size(); ++index)
         data[index] = static_cast<char>(index * 2654435761u >> 13);
-    std::ofstream(folder + "/scene.bin", std::ios::binary) << data;
+    return data;
+}
+
+// A package of `size` bytes of stored data (8 MiB unless told), made with the zip command.
+std::string makeLargePackage(const std::string& folder, std::size_t size = 8u << 20) {
+    std::ofstream(folder + "/scene.bin", std::ios::binary) << storedData(size);
     const std::string command = "cd '" + folder + "' && zip -q -0 package.zip scene.bin";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return folder + "/package.zip";
@@ -157,6 +161,37 @@ TEST(PackageVerificationTest, AnInterruptionStopsTheCheckWithinAPiece) {
     EXPECT_GE(readsOfAWholeCheck, 8);
     // Told to stop after two reads, every read after fails at once: the rest is never read, and
     // the check says nothing of damage.
+    int asked = 0;
+    const PackageVerification stopped = verifyPackage(package, [&asked] { return ++asked > 2; });
+    EXPECT_TRUE(stopped.status.succeeded()) << stopped.status.message;
+    EXPECT_EQ(stopped.entries, 0u);
+    EXPECT_LT(asked, readsOfAWholeCheck);
+}
+
+TEST(PackageVerificationTest, ALongStoredEntryCheckedInPiecesAtOnceIsJudgedAsInOrder) {
+    // 40 MiB of stored data are read by several threads at any offset: a whole package passes, a
+    // flipped byte in the middle is damage, and an interruption still stops the check at once.
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::size_t size = 40u << 20;
+    const std::string package = makeLargePackage(folder.path(), size);
+    int readsOfAWholeCheck = 0;
+    const PackageVerification whole = verifyPackage(package, [&] { return ++readsOfAWholeCheck < 0; });
+    EXPECT_TRUE(whole.status.succeeded()) << whole.status.message;
+    EXPECT_EQ(whole.entries, 1u);
+
+    std::string bytes;
+    {
+        std::ifstream in(package, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t middle = bytes.find(storedData(size).substr(size / 2, 64));
+    ASSERT_NE(middle, std::string::npos);
+    bytes[middle + 3] ^= 1;
+    std::ofstream(package, std::ios::binary | std::ios::trunc) << bytes;
+    const PackageVerification damaged = verifyPackage(package, [] { return false; });
+    EXPECT_EQ(damaged.status.kind, Status::FileUnreadable) << damaged.status.message;
+
     int asked = 0;
     const PackageVerification stopped = verifyPackage(package, [&asked] { return ++asked > 2; });
     EXPECT_TRUE(stopped.status.succeeded()) << stopped.status.message;

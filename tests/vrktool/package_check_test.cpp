@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -814,6 +815,79 @@ TEST(PackageCheck, RemembersEntriesWithinItsBudget) {
     const std::set<std::string> codes = codesFor(checked.report, "same");
     EXPECT_EQ(codes, (std::set<std::string>{"duplicate", "too-many-entries", "crc"}))
         << describe(checked.report);
+}
+
+// A stream over bytes in memory that counts what it hands out.
+class CountingBuffer : public std::stringbuf {
+  public:
+    explicit CountingBuffer(const std::string& bytes) : std::stringbuf(bytes, std::ios::in) {}
+    std::uint64_t delivered = 0;
+
+  protected:
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        const std::streamsize got = std::stringbuf::xsgetn(into, count);
+        delivered += static_cast<std::uint64_t>(got);
+        return got;
+    }
+};
+
+TEST(PackageCheck, LongStoredEntriesReadElsewhereAreJudgedAlike) {
+    // A long stored entry is checksummed by several threads reading the package at any offset, and
+    // passed over in the stream; every damage must be reported as when it is read in order, also
+    // when those reads fail or come up short (the entry is then read in order after all).
+    const std::size_t longSize = (std::size_t(40) << 20) + 123;  // blocks of 4 MiB and a part
+    std::vector<Entry> entries = goodEntries();
+    entries.insert(entries.begin() + 2, {"textures/long.bin", randomBytes(longSize, 7), false});
+    using Damage = std::function<void(std::string&, const Layout&)>;
+    const std::vector<std::pair<std::string, Damage>> damages = {
+        {"none", [](std::string&, const Layout&) {}},
+        {"a flipped byte inside", [](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + (21 << 20) + 5] ^= 1; }},
+        {"a flipped last byte", [&](std::string& zip, const Layout& at) { zip[at.dataStarts[2] + longSize - 1] ^= 4; }},
+        {"a package cut inside it", [](std::string& zip, const Layout& at) { zip.resize(at.dataStarts[2] + (30 << 20)); }},
+        {"a longer size in both headers",
+         [](std::string& zip, const Layout& at) {
+             setLE(zip, at.localHeaders[2] + 18, getLE32(zip, at.localHeaders[2] + 18) + 40, 4);
+             setLE(zip, at.centralRecords[2] + 20, getLE32(zip, at.centralRecords[2] + 20) + 40, 4);
+         }},
+    };
+    for (const auto& damage : damages) {
+        Layout layout;
+        std::string zip = zipOf(entries, Sizes::InHeaders, &layout);
+        damage.second(zip, layout);
+        const auto fromMemory = [&zip](std::uint64_t offset, unsigned char* into, std::size_t count) {
+            if (offset >= zip.size()) return std::int64_t(0);
+            const std::size_t got = std::min<std::size_t>(count, zip.size() - offset);
+            std::memcpy(into, zip.data() + offset, got);
+            return static_cast<std::int64_t>(got);
+        };
+        const std::uint64_t middle = layout.dataStarts[2] + longSize / 2;
+        const std::vector<std::pair<std::string, vrk::PackageReadAt>> readers = {
+            {"in order", vrk::PackageReadAt()},
+            {"elsewhere", fromMemory},
+            {"failing", [&](std::uint64_t offset, unsigned char* into, std::size_t count) {
+                 return offset >= middle ? std::int64_t(-1) : fromMemory(offset, into, count);
+             }},
+            {"short", [&](std::uint64_t offset, unsigned char* into, std::size_t count) {
+                 return fromMemory(offset, into, offset >= middle && count > 1 ? count - 1 : count);
+             }},
+        };
+        std::string expected;
+        for (const auto& reader : readers) {
+            CountingBuffer buffer(zip);
+            std::istream input(&buffer);
+            CheckLimits limits;
+            limits.checksumThreads = 3;
+            CheckReport report;
+            EXPECT_TRUE(checkPackage(input, report, limits, nullptr, reader.second));
+            const std::string found = describe(report);
+            if (expected.empty()) expected = found;
+            EXPECT_EQ(found, expected) << damage.first << ", read " << reader.first;
+            EXPECT_EQ(report.hasErrors(), damage.first != "none") << damage.first << ": " << found;
+            // Read elsewhere, the long entry's bytes do not come through the stream.
+            if (reader.first == "elsewhere" && damage.first == "none")
+                EXPECT_LT(buffer.delivered, zip.size() / 2);
+        }
+    }
 }
 
 TEST(PackageCheck, CommandExitCodesOutputAndStandardInput) {
