@@ -78,7 +78,13 @@ package_bytes="$(stat -c %s "$package")"
 echo "link: ${delay_ms} ms one way, ${rate_mbit} Mbit/s each way; package: $package_bytes bytes; $repeats rounds"
 
 now() { date +%s.%N; }
-# The CPU seconds (user + system) /usr/bin/time wrote for the last timed process.
+# Runs a command (its output and errors go where the caller's go) and writes its CPU seconds, user
+# and system, to the millisecond to cpu.txt (GNU time's are to 10 ms, a twentieth of an upload's).
+cpu_timed() {
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" 2>&3 3>&-; } 3>&2 2>"$work/cpu.txt"
+}
+# The CPU seconds (user + system) of the last timed process.
 cpu_seconds() { awk '{sum = $1 + $2} END {print sum + 0}' "$work/cpu.txt"; }
 elapsed() { awk "BEGIN{print $2 - $1}"; }
 fail() {
@@ -91,7 +97,7 @@ baseline_once() {
   local start end
   start="$(now)"
   # Without "Expect: 100-continue", which would cost curl a round trip the uploader does not spend.
-  /usr/bin/time -f '%U %S' -o "$work/cpu.txt" curl -sS --fail --cacert "$ca" -T "$package" -H 'Content-Type: application/octet-stream' -H 'Expect:' \
+  cpu_timed curl -sS --fail --cacert "$ca" -T "$package" -H 'Content-Type: application/octet-stream' -H 'Expect:' \
        -H 'authorization: Bearer sim-access-token' "$relay/upload?name=baseline.zip" >/dev/null 2>"$work/curl.err" ||
     fail "$work/curl.err" "curl -T through the relay failed"
   end="$(now)"
@@ -103,7 +109,7 @@ vantorel_once() {
   local mode="$1" start end code
   start="$(now)"
   set +e
-  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$work/bin/vantorel" -f "$package" -m "$mode" \
+  TMPDIR="$work/runs" SSL_CERT_FILE="$ca" cpu_timed "$work/bin/vantorel" -f "$package" -m "$mode" \
     -config "username=bench;password=YmVuY2g=;projectname=bench" -events "$work/events.jsonl" \
     >"$work/run.out" 2>"$work/run.err"
   code=$?
@@ -126,7 +132,7 @@ upload_once() {
   local mode="$1" start end code seconds
   start="$(now)"
   set +e
-  SSL_CERT_FILE="$ca" /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$uploader" "$relay" "$mode" "$package" >"$work/upload.out" 2>"$work/upload.err"
+  SSL_CERT_FILE="$ca" cpu_timed "$uploader" "$relay" "$mode" "$package" >"$work/upload.out" 2>"$work/upload.err"
   code=$?
   set -e
   end="$(now)"
