@@ -12,7 +12,7 @@
 #include "app/MainLog.h"
 #include "vrk/check/EntryName.h"
 #include "vrk/check/PackageCheck.h"
-#include "platform/PositionalFile.h"
+#include "platform/PositionalFileBuffer.h"
 
 namespace vantorel {
 namespace {
@@ -49,87 +49,24 @@ std::string problemLine(const vrk::CheckProblem& problem) {
 
 // The package file, read on behalf of the check (from its reading thread, and at any offset from
 // the threads that checksum long entries) until the run is interrupted: then a read fails, and the
-// check ends at once instead of reading the rest of a large package. Both kinds of read go to the
-// one open file, so they read the same bytes whatever happens to the name meanwhile. It keeps no
-// bytes of its own but the one a look ahead takes, so every read and seek goes to the file as asked.
-class InterruptibleFileBuffer : public std::streambuf {
+// check ends at once instead of reading the rest of a large package.
+class InterruptibleFileBuffer : public platform::PositionalFileBuffer {
   public:
     explicit InterruptibleFileBuffer(const std::function<bool()>& interrupted) : interrupted(interrupted) {}
-    // False, with errno set, when the file does not open.
-    bool open(const std::string& path) {
-        int error = 0;
-        if (file.open(path, error)) return true;
-        errno = error;
-        return false;
-    }
-    std::int64_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) const {
+    std::int64_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) const override {
         if (interrupted && interrupted()) return -1;
-        int error = 0;
-        return file.read(offset, into, count, error);
+        return PositionalFileBuffer::readAt(offset, into, count);
     }
 
     struct Interrupted : std::exception {};
-    struct ReadFailed : std::exception {};
 
   protected:
-    std::streamsize xsgetn(char* buffer, std::streamsize count) override {
-        stopWhenInterrupted();
-        std::streamsize taken = 0;
-        if (count > 0 && gptr() != egptr()) {
-            buffer[taken++] = *gptr();
-            setg(nullptr, nullptr, nullptr);
-        }
-        if (taken < count) {
-            const std::int64_t got = readOrThrow(buffer + taken, static_cast<std::size_t>(count - taken));
-            taken += static_cast<std::streamsize>(got);
-        }
-        return taken;
-    }
-    int_type underflow() override {
-        stopWhenInterrupted();
-        if (gptr() != egptr()) return traits_type::to_int_type(*gptr());
-        if (readOrThrow(&lookedAt, 1) == 0) return traits_type::eof();
-        setg(&lookedAt, &lookedAt, &lookedAt + 1);
-        return traits_type::to_int_type(lookedAt);
-    }
-    pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode) override {
-        std::int64_t base = static_cast<std::int64_t>(position) - (egptr() - gptr());
-        if (direction == std::ios::beg) base = 0;
-        if (direction == std::ios::end) {
-            int error = 0;
-            base = file.size(error);
-            if (base < 0) return pos_type(off_type(-1));
-        }
-        const std::int64_t target = base + offset;
-        if (target < 0) return pos_type(off_type(-1));
-        position = static_cast<std::uint64_t>(target);
-        setg(nullptr, nullptr, nullptr);
-        return pos_type(off_type(target));
-    }
-    pos_type seekpos(pos_type target, std::ios::openmode which) override {
-        return seekoff(off_type(target), std::ios::beg, which);
+    void beforeRead() const override {
+        if (interrupted && interrupted()) throw Interrupted();
     }
 
   private:
-    // The stream turns the exceptions into a failed read (its bad bit); errno says why.
-    void stopWhenInterrupted() const {
-        if (interrupted && interrupted()) throw Interrupted();
-    }
-    std::int64_t readOrThrow(char* into, std::size_t count) {
-        int error = 0;
-        const std::int64_t got = file.read(position, into, count, error);
-        if (got < 0) {
-            errno = error;
-            throw ReadFailed();
-        }
-        position += static_cast<std::uint64_t>(got);
-        return got;
-    }
-
     const std::function<bool()>& interrupted;
-    platform::PositionalFile file;
-    std::uint64_t position = 0;  // of the next byte read from the file (after `lookedAt`)
-    char lookedAt = 0;           // the byte a look ahead read, while it is the get area
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "OutputFile.h"
 #include "RecordJson.h"
 #include "platform/NativePath.h"
+#include "platform/PositionalFileBuffer.h"
 #include "platform/StdioFiles.h"
 #include "CheckReportOutput.h"
 #include "vrk/check/PackageCheck.h"
@@ -300,21 +301,26 @@ int uncheckable(const std::string& name, const std::string& message, const Optio
 // Reads the package once, front to back (standard input too, which is never gathered into memory).
 int check(const std::string& path, const Options& options, std::istream& standardInput, std::ostream& out,
           std::ostream& err) {
-    std::ifstream file;
+    // A file is also read at any offset, by the threads that checksum its long entries.
+    platform::PositionalFileBuffer fileBuffer;
+    std::istream file(&fileBuffer);
     std::istream* package = &standardInput;
+    vrk::PackageReadAt readAt;
     const std::string name = path == kStandardInput ? "standard input" : path;
     if (path != kStandardInput) {
         errno = 0;
-        file.open(platform::nativePath(path), std::ios::in | std::ios::binary);
-        if (!file.is_open()) {
+        if (!fileBuffer.open(path)) {
             return uncheckable(name, "cannot open " + path + ": " + platform::errorNumberText(errno), options,
                                out, err);
         }
         package = &file;
+        readAt = [&fileBuffer](std::uint64_t offset, unsigned char* into, std::size_t count) {
+            return fileBuffer.readAt(offset, into, count);
+        };
     }
     vrk::CheckReport report;
     int readError = 0;
-    if (!vrk::checkPackage(*package, report, vrk::CheckLimits(), &readError)) {
+    if (!vrk::checkPackage(*package, report, vrk::CheckLimits(), &readError, readAt)) {
         return uncheckable(name, "cannot read " + name + ": " + platform::errorNumberText(readError), options,
                            out, err);
     }
