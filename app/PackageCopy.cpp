@@ -10,6 +10,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <chrono>
+#include <exception>
 
 namespace vantorel {
 
@@ -166,13 +167,35 @@ void CopyTracker::settled(bool exists) {
     changed.notify_all();
 }
 
+CopyTracker::~CopyTracker() {
+    if (freeing.joinable()) freeing.join();
+}
+
+// The copy is held while its name is removed: freeing the blocks of a large copy takes milliseconds
+// that the run would otherwise wait for between the upload and the task.
+Status CopyTracker::removeFile() {
+    platform::HeldFile held(path);
+    const Status removal = removeIfPresent(path, false);
+    if (held.holds()) letGoLater(std::move(held));
+    return removal;
+}
+
+void CopyTracker::letGoLater(platform::HeldFile held) {
+    if (freeing.joinable()) freeing.join();
+    try {
+        freeing = std::thread([held = std::move(held)]() mutable { held.letGo(); });
+    } catch (const std::exception&) {
+        // No thread to be had: the hold went with the thread's function, so the room went back here.
+    }
+}
+
 Status CopyTracker::remove() {
     std::unique_lock<std::mutex> lock(mutex);
     // A name being created may already be the run's own: only its creation's outcome tells.
     changed.wait_for(lock, creationSettling, [this] { return state != FileState::Creating; });
     removed = true;
     Status removal;
-    if (state == FileState::Exists) removal = removeIfPresent(path, false);
+    if (state == FileState::Exists) removal = removeFile();
     state = FileState::None;
     // The folder is the run's own: whatever is in it (a copy still being created) goes with it.
     if (!folder.empty()) {

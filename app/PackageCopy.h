@@ -17,7 +17,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
+#include "platform/HeldFile.h"
 #include "platform/Result.h"
 #include "platform/Status.h"
 
@@ -41,12 +43,19 @@ struct PackageCopy {
 // must end at once removes the copy from another thread while the copy may still be in the making.
 class CopyTracker {
   public:
+    CopyTracker() = default;
+    ~CopyTracker();  // waits until the room of a removed copy has been given back
+    CopyTracker(const CopyTracker&) = delete;
+    CopyTracker& operator=(const CopyTracker&) = delete;
+
     // Removes the copy and its own folder, as far as the run made them; a creation under way is
     // waited for (at most a second) so that its outcome is known. Once called, nothing more is
     // created through the tracker: a run that must end at once may remove the copy at any moment,
     // and what the copying thread would make after that moment must not be left behind. Safe to call
     // more than once and from any thread. A copy already gone is not an error. Returns a success, or
-    // a SystemFailed status that says why something could not be removed.
+    // a SystemFailed status that says why something could not be removed. When it returns, the names
+    // are gone; where the system lets the copy be held (HeldFile), its room on the disk is given back
+    // just after, on a thread of its own, so that the run goes on without waiting for it.
     Status remove();
 
     // For copyPackageForUpload: the steps of making the copy.
@@ -60,12 +69,16 @@ class CopyTracker {
 
   private:
     enum class FileState { None, Creating, Exists };
+    Status removeFile();
+    void letGoLater(platform::HeldFile held);
+
     std::mutex mutex;
     std::condition_variable changed;
     FileState state = FileState::None;
     bool removed = false;
     std::string path;
     std::string folder;
+    std::thread freeing;  // lets go of the removed copy, which gives its room back
 };
 
 // Makes the copy for the job (see above), telling `tracker` every step, so that it can remove what

@@ -18,6 +18,10 @@
 
 #include "tests/support/TestFiles.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -284,6 +288,64 @@ TEST_F(PackageCopyTest, ARemovalAtAnyMomentLeavesNothingAndNoFailure) {
         Poco::File(in("/work")).list(inWorkingFolder);
         EXPECT_TRUE(inWorkingFolder.empty());
     }
+}
+
+// When the removal returns, the copy's name is gone, though its room on the disk may be given back
+// just after. Only the name is removed: a link or a pipe put in the copy's place goes itself, never
+// followed nor opened; what cannot be removed is a failure that says why, and stays.
+TEST_F(PackageCopyTest, TheRemovalTakesTheNameAtOnceAndReportsAFailure) {
+    std::ofstream(in("/packages/1002.zip"), std::ios::binary) << "another package";
+    const auto expectOnly = [this](const std::vector<std::string>& expected) {
+        std::vector<std::string> left;
+        Poco::File(in("/packages")).list(left);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, expected);
+        std::vector<std::string> inWorkingFolder;
+        Poco::File(in("/work")).list(inWorkingFolder);
+        EXPECT_TRUE(inWorkingFolder.empty());
+    };
+    for (const char* jobId : {"57", "1002"}) {
+        SCOPED_TRACE(jobId);
+        CopyTracker tracker;
+        const PackageCopy copy = *copyPackageForUpload(package, jobId, in("/work"), tracker);
+        EXPECT_TRUE(tracker.remove().succeeded());
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(copy.path))));
+        expectOnly({"1002.zip", "scene.zip"});
+    }
+
+    const std::string elsewhere = in("/elsewhere.zip");
+    std::ofstream(elsewhere, std::ios::binary) << "elsewhere";
+    const std::function<bool(const std::string&)> replacements[] = {
+        [&](const std::string& at) {
+            return testfiles::makeSymbolicLink(std::filesystem::u8path(elsewhere),
+                                               std::filesystem::u8path(at));
+        },
+#ifndef _WIN32
+        // Opening a pipe nobody writes to would wait for ever.
+        [](const std::string& at) { return ::mkfifo(at.c_str(), 0600) == 0; },
+#endif
+    };
+    for (const auto& replace : replacements) {
+        CopyTracker tracker;
+        const PackageCopy copy = *copyPackageForUpload(package, "58", in("/work"), tracker);
+        Poco::File(copy.path).remove();
+        if (!replace(copy.path)) continue;
+        EXPECT_TRUE(tracker.remove().succeeded());
+        expectOnly({"1002.zip", "scene.zip"});
+    }
+    EXPECT_EQ(contentOf(elsewhere), "elsewhere");
+
+    // A folder with a file in it, in the copy's place, cannot be removed as a file (by anyone).
+    CopyTracker tracker;
+    const PackageCopy copy = *copyPackageForUpload(package, "59", in("/work"), tracker);
+    Poco::File(copy.path).remove();
+    Poco::File(copy.path).createDirectory();
+    std::ofstream(copy.path + "/kept.txt") << "kept";
+    const Status removal = tracker.remove();
+    EXPECT_EQ(removal.kind, Status::SystemFailed);
+    EXPECT_FALSE(removal.message.empty());
+    EXPECT_EQ(contentOf(copy.path + "/kept.txt"), "kept");
 }
 
 }  // namespace

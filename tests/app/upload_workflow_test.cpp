@@ -71,6 +71,7 @@ class FakeClient : public ServiceClient {
     std::vector<CallOutcome> uploads{CallOutcome::success()};  // one per attempt; the last repeats
     CallOutcome task = CallOutcome::success();
     std::function<void(std::uint64_t sent)> duringUpload;  // called after each progress call
+    std::function<void()> atSubmission;                    // called as the task is submitted
     bool reportsWaitForTheTransfer = false;                // a report blocks until the body is sent
     bool reportsWaitForTheAnswer = false;  // a report blocks until the upload's answer has been read
     bool reportsKeepUp = false;  // the body leaves once every step's report is made (a transfer slower than they)
@@ -139,6 +140,7 @@ class FakeClient : public ServiceClient {
     CallOutcome putKVXRenderTask(const std::string& id, const std::string& fileId,
                                  const TaskSettings& settings, std::string&) override {
         note("submit " + id + " " + fileId);
+        if (atSubmission) atSubmission();
         submitted = settings;
         return task;
     }
@@ -437,6 +439,33 @@ TEST_F(UploadWorkflow, EveryWayOutEndsWithItsExitCode) {
             EXPECT_TRUE(fresh.calls().empty());
         }
     }
+}
+
+// The copy's name is gone before the task is submitted; a copy that cannot be removed ends the run
+// with its own line and code, and no task is submitted for it.
+TEST_F(UploadWorkflow, TheCopyIsGoneBeforeTheTaskAndOneThatCannotBeRemovedEndsTheRun) {
+    std::vector<std::string> atSubmission;
+    client.atSubmission = [&] { atSubmission = packageFolder(); };
+    EXPECT_EQ(run(), 100) << lines->all();
+    EXPECT_EQ(atSubmission, std::vector<std::string>{"scene.zip"});
+
+    // Once the body has left, a folder with a file in it takes the copy's place: no removal of a file
+    // takes it away, for any user.
+    const fs::path copy = folder / "packages" / "57.zip";
+    FakeClient refused;
+    refused.duringUpload = [&](std::uint64_t sent) {
+        if (sent < 100000) return;
+        fs::remove(copy);
+        fs::create_directory(copy);
+        std::ofstream(copy / "kept.txt") << "kept";
+    };
+    lines->clear();
+    EXPECT_EQ(runUploadWorkflow(refused, inputFor(1, settings, 0, pause)), 103);
+    EXPECT_TRUE(lines->hasPrefix("can't remove the scene file copy " + testfiles::text(copy) + ": "))
+        << lines->all();
+    EXPECT_TRUE(fs::exists(copy / "kept.txt"));
+    for (const std::string& call : refused.calls())
+        EXPECT_EQ(call.rfind("submit", 0), std::string::npos) << call;
 }
 
 TEST_F(UploadWorkflow, RetriesAfterAPauseButNotAfterTheLastAttempt) {
