@@ -2,6 +2,7 @@
 
 #include "client/ExchangeError.h"
 #include "client/TlsClientSetup.h"
+#include "client/TlsSessions.h"
 #include "platform/SocketTimeouts.h"
 
 #include <Poco/Error.h>
@@ -235,7 +236,14 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
     takeCertificateProblem();
     try {
         const Clock::time_point started = Clock::now();
-        Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls);
+        // A session this server handed out before is resumed (see TlsSessions).
+        const std::string server = peerName(route.host, route.port);
+        TlsSessions* sessions = TlsSessions::of(route.tls);
+        const Poco::Net::Session::Ptr resumed = sessions ? sessions->take(server) : Poco::Net::Session::Ptr();
+        const TlsSessions::HandshakeScope labelled(server);
+        Poco::Net::SecureStreamSocket secure =
+            resumed ? Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls, resumed)
+                    : Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls);
         // The attach gives up without a word when the peer stays silent past the receive time-out,
         // leaving the handshake to the first send, where the host name would go unchecked: it is
         // finished (or found silent) here, and the certificate checked against the host name here.

@@ -10,6 +10,7 @@
 
 #include <openssl/ssl.h>
 
+#include "client/TlsSessions.h"
 #include "platform/NetworkStartup.h"
 #include "platform/SystemCertificates.h"
 
@@ -33,7 +34,9 @@ const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:T
 thread_local SSL* lastHandshake = nullptr;
 
 void noteHandshake(const SSL* connection, int where, int) {
-    if (where & SSL_CB_HANDSHAKE_START) lastHandshake = const_cast<SSL*>(connection);
+    if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+    lastHandshake = const_cast<SSL*>(connection);
+    TlsSessions::noteHandshakeStart(const_cast<SSL*>(connection));
 }
 
 // The refusal of the handshake in progress on each thread (OpenSSL verifies on the calling thread).
@@ -118,6 +121,7 @@ ClientTlsContext::ClientTlsContext() {
     // The context's own handler: the refusals of this client's handshakes are recorded, whatever
     // other clients or servers the process holds.
     context->setInvalidCertificateHandler(new RecordingRejectHandler);
+    TlsSessions::attachTo(context);
     tlsContext = std::move(context);
 }
 

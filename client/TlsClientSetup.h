@@ -14,8 +14,10 @@ namespace vantorel {
 // SSL_CERT_DIR; on Windows also the system's root certificate store), the host name must match
 // (strict mode, also for loopback names), TLS 1.2 or later, strong ciphers only, no client
 // certificate. A certificate that fails verification ends the handshake with an error; nothing
-// prompts and nothing turns verification off. Any number may exist at once, on any threads; the TLS
-// library stays initialised while one does. Connections made with it hold it until they close.
+// prompts and nothing turns verification off. A later connection to a server resumes a session
+// that server handed out to an earlier one (see TlsSessions). Any number may exist at once, on any
+// threads; the TLS library stays initialised while one does. Connections made with it hold it until
+// they close.
 class ClientTlsContext {
   public:
     // Throws Poco::Exception (SSLContextException and kin) when any step of the set-up fails.
