@@ -237,10 +237,9 @@ TlsConnection handshake(Poco::Net::StreamSocket socket, const ConnectionRoute& r
     try {
         const Clock::time_point started = Clock::now();
         // A session this server handed out before is resumed (see TlsSessions).
-        const std::string server = peerName(route.host, route.port);
         TlsSessions* sessions = TlsSessions::of(route.tls);
-        const Poco::Net::Session::Ptr resumed = sessions ? sessions->take(server) : Poco::Net::Session::Ptr();
-        const TlsSessions::HandshakeScope labelled(server);
+        const Poco::Net::Session::Ptr resumed = sessions ? sessions->take(peer) : Poco::Net::Session::Ptr();
+        const TlsSessions::HandshakeScope labelled(peer);
         Poco::Net::SecureStreamSocket secure =
             resumed ? Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls, resumed)
                     : Poco::Net::SecureStreamSocket::attach(socket, route.host, route.tls);

@@ -57,10 +57,10 @@ Poco::Net::Session::Ptr TlsSessions::take(const std::string& server) {
 }
 
 void TlsSessions::add(const std::string& server, SSL_SESSION* session) {
-    Poco::Net::Session::Ptr kept_(new KeptSession(session));
+    Poco::Net::Session::Ptr held(new KeptSession(session));
     std::lock_guard<std::mutex> lock(mutex);
     std::deque<Poco::Net::Session::Ptr>& sessions = kept[server];
-    sessions.push_back(std::move(kept_));
+    sessions.push_back(std::move(held));
     if (sessions.size() > kKeptPerServer) sessions.pop_front();
 }
 
